@@ -1,0 +1,39 @@
+# Drives CMake. `make` builds the release binaries, `make test` a sanitized build with every
+# test, `make run` starts the program on a demo data folder.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+RELEASE := $(BUILD)/release
+TESTBUILD := $(BUILD)/test
+
+.PHONY: all release test run bench install format clean
+
+all: release
+
+release:
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+test:
+	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVEX_SANITIZE=ON -DTORVEX_TESTS=ON >/dev/null
+	@cmake --build $(TESTBUILD) -j $(JOBS)
+	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: release
+	@if [ ! -d demo ]; then $(RELEASE)/torvex-data init --demo demo; fi
+	@cd demo && ../$(RELEASE)/torvex
+
+bench:
+	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/bench -j $(JOBS)
+	@$(BUILD)/bench/bench/torvex_bench
+
+install: release
+	@cmake --install $(RELEASE) --prefix $(PREFIX)
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,18 @@
+// The PC character set (code page 437) and Unicode: the screen, the data files and the
+// print-outs hold PC codes; the terminal, torvex.ini and text files speak UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torvex {
+
+// The Unicode character shown for a PC code; code 0 shows as a blank.
+char32_t Cp437ToUnicode(uint8_t code);
+// PC text -> UTF-8.
+std::string Cp437ToUtf8(std::string_view pc_text);
+// UTF-8 -> PC text; a character the PC set lacks (or a broken sequence) becomes "?".
+std::string Utf8ToCp437(std::string_view utf8);
+
+}  // namespace torvex

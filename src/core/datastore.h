@@ -1,0 +1,184 @@
+// The five tables of the data store, exactly as they lie in the five data files, plus the
+// derived display order. Indices count from 1 in every accessor, as the data model counts them,
+// and a wrong index throws std::out_of_range: it is a bug, never a silent overrun.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvex {
+
+inline constexpr int kMaxFunds = 16;
+inline constexpr int kIndexSeries = 17;  // the market index is series 17 / name record 17
+inline constexpr int kSeries = 17;
+inline constexpr int kPriceDates = 121;
+inline constexpr int kDividendEntries = 51;
+inline constexpr int kTablesRecords = 5;
+inline constexpr int kPeriodsPerTable = 4;
+inline constexpr int kNameLength = 17;
+inline constexpr int kDateTextLength = 8;
+
+// A fixed-width text field: one byte per character in the PC character set, blank padded.
+template <int N>
+struct FixedText {
+  std::array<char, N> bytes{};
+
+  static FixedText From(std::string_view text) {
+    FixedText t;
+    t.bytes.fill(' ');
+    for (int i = 0; i < N && i < static_cast<int>(text.size()); ++i) t.bytes[i] = text[i];
+    return t;
+  }
+  std::string_view View() const { return {bytes.data(), bytes.size()}; }
+  std::string Str() const { return std::string(View()); }
+  bool operator==(const FixedText&) const = default;
+  bool operator==(std::string_view text) const { return View() == text; }
+};
+
+using NameText = FixedText<kNameLength>;
+using DateText = FixedText<kDateTextLength>;
+
+// "x" and seven blanks: the date text of an empty price date or dividend entry.
+inline constexpr std::string_view kEmptyDateMarker = "x       ";
+// The name of a fund slot whose fund was erased: four blanks, a hyphen, twelve blanks.
+inline constexpr std::string_view kVacantFundName = "    -            ";
+// Record 17 holds this (padded) until the user names an index.
+inline constexpr std::string_view kDefaultIndexName = "Market Index     ";
+
+struct FundNameRecord {
+  NameText name;
+  int16_t position = 0;
+};
+
+struct DividendEntry {
+  float fraction = 0.0f;
+  float date_value = 0.0f;
+  DateText date_text;
+};
+
+struct PriceDateRecord {
+  float date_value = 0.0f;
+  DateText date_text;
+};
+
+struct TablesRecord {
+  std::array<int16_t, kPeriodsPerTable> periods{};
+  int16_t foreground = 0;  // records 1..3: colour pair of one colour role
+  int16_t background = 0;
+  float index_annual_return = 0.0f;  // record 1 only; kept as read in the others
+};
+
+enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables };
+
+struct DataFileSpec {
+  DataFile file;
+  const char* name;
+  uint16_t offset;  // the fixed value of the header's offset field
+  uint16_t length;  // the table's size in bytes
+};
+
+// In load order.
+inline constexpr std::array<DataFileSpec, 5> kDataFiles{{
+    {DataFile::kFundNames, "fundnam.dta", 0x006C, 17 * 19},
+    {DataFile::kDividends, "div.dta", 0x01B0, 51 * 16 * 16},
+    {DataFile::kSharePrices, "shrprc.dta", 0x34B0, 121 * 17 * 4},
+    {DataFile::kDates, "shrdts.dta", 0x54D4, 121 * 12},
+    {DataFile::kTables, "tables.dta", 0x5A80, 5 * 16},
+}};
+inline constexpr int kHeaderSize = 7;
+inline constexpr uint8_t kFileMarker = 0xFD;
+
+const DataFileSpec& SpecOf(DataFile file);
+
+// A data file that cannot be used: the program refuses to start.
+class LoadError : public std::runtime_error {
+ public:
+  LoadError(std::string file, const std::string& fault)
+      : std::runtime_error(file + ": " + fault), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
+// A write that failed; the program ends with this message once the terminal is restored.
+class SaveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Store {
+ public:
+  Store();
+
+  FundNameRecord& FundName(int record);  // 1..17
+  const FundNameRecord& FundName(int record) const;
+  DividendEntry& Dividend(int entry, int slot);  // entry 1..51, slot 1..16
+  const DividendEntry& Dividend(int entry, int slot) const;
+  float& Price(int date_row, int series);  // row 1..121, series 1..17
+  float Price(int date_row, int series) const;
+  PriceDateRecord& PriceDate(int record);  // 1..121
+  const PriceDateRecord& PriceDate(int record) const;
+  TablesRecord& Tables(int record);  // 1..5
+  const TablesRecord& Tables(int record) const;
+
+  int FundCount() const { return fund_count_; }
+  void SetFundCount(int count);
+  int DisplayOrder(int position) const;  // 1..FundCount: the slot shown at that position
+  void SetDisplayOrder(int position, int slot);
+
+  // FundCount = the leading records with a positive position; DisplayOrder from them.
+  void BuildDisplayOrder();
+  // Empties the dividends and prices of one slot, for a fund that takes it.
+  void ClearFundSlot(int slot);
+
+  // The folder that holds the five files.
+  std::filesystem::path dir = ".";
+  // The header segment field of each file as read, written back unchanged.
+  std::array<uint16_t, 5> segments{};
+
+ private:
+  std::array<FundNameRecord, 17> names_;
+  std::array<DividendEntry, 51 * 16> dividends_;
+  std::array<float, 121 * 17> prices_{};
+  std::array<PriceDateRecord, 121> dates_;
+  std::array<TablesRecord, 5> tables_;
+  std::array<int16_t, 16> display_order_{};
+  int fund_count_ = 0;
+};
+
+// The table bytes of one file (without the header), and back. Decoding checks the size only.
+std::vector<uint8_t> EncodeTable(const Store& store, DataFile file);
+void DecodeTable(Store& store, DataFile file, const uint8_t* data, size_t size);
+// The whole file image: header and table.
+std::vector<uint8_t> EncodeFile(const Store& store, DataFile file);
+
+// Checks one file image (header, size) and loads it; throws LoadError naming the fault.
+void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& image);
+// Checks the contents that the program could not use safely; throws LoadError.
+void CheckContents(const Store& store);
+
+// Reads the five files of store.dir in the fixed order, checks them and builds the display
+// order. Throws LoadError; nothing is written.
+void LoadAllFiles(Store& store);
+
+// Writes files atomically: every temporary file first, then the renames in the given order,
+// so that a failed write changes no file. Throws SaveError.
+void SaveFiles(const Store& store, std::initializer_list<DataFile> files);
+void SaveFundNames(const Store& store);
+void SaveDividends(const Store& store);
+void SaveSharePrices(const Store& store);
+void SavePriceDates(const Store& store);
+void SaveTables(const Store& store);
+
+// Little-endian helpers, shared with the tools and the tests.
+uint16_t ReadU16(const uint8_t* p);
+void WriteU16(uint8_t* p, uint16_t v);
+
+}  // namespace torvex

@@ -1,0 +1,25 @@
+// Numbers on screen and paper go through templates such as "#######.##": right-aligned in as
+// many columns as the template has characters up to its last "#", rounded to the decimals
+// after the point (an exact tie away from zero), the characters after the last "#" written
+// as they stand. A number too wide for its template is written in full after a "%".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torvex {
+
+std::string FormatUsing(std::string_view tmpl, double value);
+
+// The number typed into entry cells: blanks are skipped wherever they stand, the number ends
+// at the first character that cannot continue it (an unfilled cell, a second point), digits
+// after the point are decimals, no digit at all gives 0. Rounded once to the nearest float.
+// An unfilled cell is the character with code 0.
+float ReadNumberCells(std::string_view cells);
+
+// The text an edit starts from: up to 7 significant digits, trailing zeros of the fraction
+// dropped, no zero before the point (12.5 -> "12.5", 0.5 -> ".5", 0 -> "0"), at most
+// max_length characters.
+std::string ShortestDecimalText(float value, int max_length = 11);
+
+}  // namespace torvex

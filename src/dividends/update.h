@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/app.h"
+
+namespace torvex {
+
+// " Update dividend records ": a new newest dividend for one fund.
+void UpdateDividendRecords(App& app);
+
+// The help of the fraction field (help context 0 of the number entry field): drawn in the
+// current colours at rows 15 to 24 with the text window limited to rows 15 to 25.
+void DrawFractionHelp(Screen& screen);
+
+// Makes the dividend the fund's newest entry; the oldest of 51 is dropped.
+void StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
+                         const std::string& date_text);
+
+}  // namespace torvex

@@ -1,0 +1,31 @@
+// The 11-cell field in which fractions and returns are typed: digits and a point, overtyping
+// and Del, Enter to confirm, Esc to abandon. Unfilled cells are kept apart from blanks.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/app.h"
+
+namespace torvex {
+
+inline constexpr int kNumberCells = 11;
+inline constexpr char kUnfilled = '\0';
+
+struct NumberEntry {
+  float value = 0.0f;
+  std::string text;  // the 11 cells in order; an unfilled cell is the character with code 0
+};
+
+// The editing rules of the field, shared with the price lines of the monthly update. on_f1 is
+// called for F1; the colours are hi-lite when it returns. Draws its 11 blank cells first.
+std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
+                                           const std::function<void()>& on_f1);
+
+// The field at a row and column. F1 shows the help of the context through app.number_help
+// (context 0: the dividend fraction, 3: the index annual return; others show nothing). Gives
+// nothing after Esc.
+std::optional<NumberEntry> NumberEntryField(App& app, int row, int col, int help_context);
+
+}  // namespace torvex

@@ -1,0 +1,91 @@
+#include "entry/pricecolumn.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/numfmt.h"
+#include "entry/entryhelp.h"
+#include "entry/numberentry.h"
+
+namespace torvex {
+
+void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name_col) {
+  Screen& screen = app.screen;
+  const Store& store = app.store;
+  const int lines = store.FundCount() + 1;
+  const int x = name_col;
+  auto series_of = [&](int r) { return r <= store.FundCount() ? store.DisplayOrder(r) : kIndexSeries; };
+  auto name_of = [&](int r) { return store.FundName(series_of(r)).name.Str(); };
+  auto price_text = [&](int r) { return FormatUsing(kPriceTemplate, prices[series_of(r) - 1]); };
+  auto redraw_normal = [&](int r) {
+    screen.Use(Role::kNormal);
+    screen.HideCursor();
+    screen.Write(r + 4, x, name_of(r) + "  " + price_text(r));
+  };
+  auto show_help = [&] {
+    screen.Use(Role::kHelp);
+    EntryHelpBox(screen, help_context);
+    screen.Use(Role::kNormal);
+    screen.WriteRepeat(25, 3, ' ', 14);
+  };
+
+  int r = 1;
+  while (true) {
+    screen.Write(r + 4, x, name_of(r), Role::kHiLite);
+    screen.Write(r + 4, x + 19, price_text(r));
+    int k = screen.ReadKey().Folded();
+    if (k == code::kEsc) {
+      redraw_normal(r);
+      return;
+    }
+    if (k == code::kF1) {
+      show_help();
+    } else if (k == code::kDown) {
+      redraw_normal(r);
+      r = r % lines + 1;
+    } else if (k == code::kUp) {
+      redraw_normal(r);
+      r = r == 1 ? lines : r - 1;
+    } else if (k == code::kEnter) {
+      // Edit the price of line r in place, starting from its decimal text.
+      const int f = x + 20;
+      screen.Write(r + 4, x + 19, std::string(12, ' '), Role::kHiLite);
+      std::string cells = ShortestDecimalText(prices[series_of(r) - 1], kNumberCells);
+      cells.resize(kNumberCells, ' ');
+      screen.Write(r + 4, f, cells);
+      int cursor = f;
+      while (true) {
+        screen.ShowCursor(r + 4, cursor);
+        int e = screen.ReadKey().Folded();
+        if (e == code::kF1) {
+          show_help();
+          screen.Use(Role::kHiLite);
+          continue;
+        }
+        size_t i = static_cast<size_t>(cursor - f);
+        if (e == code::kDel) {
+          cells.erase(i, 1);
+          cells.push_back(' ');
+          screen.Write(r + 4, cursor, cells.substr(i));
+          continue;
+        }
+        if (e == '.' || (e >= '0' && e <= '9')) {
+          cells[i] = static_cast<char>(e);
+          screen.Write(r + 4, cursor, std::string(1, cells[i]));
+          e = code::kRight;
+        }
+        if (e == code::kLeft) {
+          cursor = std::max(cursor - 1, f);
+        } else if (e == code::kRight || e == code::kSpace) {
+          cursor = std::min(cursor + 1, f + kNumberCells - 1);
+        } else if (e == code::kEnter) {
+          break;
+        }
+      }
+      prices[series_of(r) - 1] = ReadNumberCells(cells);
+      redraw_normal(r);
+    }
+  }
+}
+
+}  // namespace torvex

@@ -1,0 +1,87 @@
+#include "funds/nameentry.h"
+
+#include <algorithm>
+
+namespace torvex {
+
+NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int row, int col) {
+  Screen& screen = app.screen;
+  std::string buffer(kNameLength, ' ');
+  if (mode == NameMode::kEdit) {
+    text.resize(kNameLength, ' ');
+    for (int i = 0; i < kNameLength; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      buffer[i] = c < 32 ? ' ' : text[i];
+    }
+  } else {
+    text = buffer;
+  }
+  int cursor = col;
+  const int last = col + kNameLength - 1;
+  screen.ShowCursor(row, cursor);
+  screen.Use(Role::kHiLite);
+  screen.Write(row, col, mode == NameMode::kEdit ? text : buffer);
+
+  auto left = [&] { cursor = std::max(cursor - 1, col); };
+  auto right = [&] {
+    char& c = buffer[static_cast<size_t>(cursor - col)];
+    if (c == 0) c = ' ';
+    screen.Write(row, cursor, std::string(1, c));
+    cursor = std::min(cursor + 1, last);
+  };
+  auto del = [&] {
+    for (int i = cursor - col; i < kNameLength - 1; ++i) {
+      buffer[i] = buffer[i + 1];
+      screen.Write(row, col + i, std::string(1, buffer[i]));
+    }
+    buffer[kNameLength - 1] = ' ';
+    screen.Write(row, last, " ");
+  };
+
+  while (true) {
+    screen.ShowCursor(row, cursor);
+    Key key = screen.ReadKey();
+    if (!key.Extended()) {
+      if (key.code == code::kEsc) {
+        screen.HideCursor();
+        screen.Use(Role::kNormal);
+        return {text, NameMode::kEscaped};
+      }
+      if (key.code >= 32 && key.code <= 126) {
+        buffer[static_cast<size_t>(cursor - col)] = static_cast<char>(key.code);
+        right();
+      } else if (key.code == code::kBackspace) {
+        left();
+        del();
+      } else if (key.code == code::kEnter) {
+        break;
+      }
+    } else if (key.scan == code::kLeft) {
+      left();
+    } else if (key.scan == code::kRight) {
+      right();
+    } else if (key.scan == code::kDel) {
+      del();
+    }
+  }
+  screen.HideCursor();
+  screen.Use(Role::kNormal);
+  text = buffer;
+  if (mode == NameMode::kNewFund && text.find_first_not_of(' ') != std::string::npos) {
+    AddFund(app.store, text);
+  }
+  return {text, mode};
+}
+
+void AddFund(Store& store, const std::string& name) {
+  if (store.FundCount() >= kMaxFunds) throw std::logic_error("AddFund with 16 funds");
+  int slot = store.FundCount() + 1;
+  store.SetFundCount(slot);
+  store.SetDisplayOrder(slot, slot);
+  store.FundName(slot).name = NameText::From(name);
+  store.FundName(slot).position = static_cast<int16_t>(slot);
+  store.ClearFundSlot(slot);
+  SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices});
+}
+
+}  // namespace torvex

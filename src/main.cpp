@@ -1,0 +1,122 @@
+// TORVEX: loads the data files of the current folder and wires the menu items to their
+// screens.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/datastore.h"
+#include "core/folderlock.h"
+#include "core/mainmenu.h"
+#include "core/settings.h"
+#include "dividends/update.h"
+#include "funds/addfund.h"
+#include "help/menuhelp.h"
+#include "platform/curses_terminal.h"
+#include "platform/printer.h"
+#include "prices/update.h"
+#include "tables/periods.h"
+#include "tables/tablescreens.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: torvex [--help | --version]\n"
+    "\n"
+    "TORVEX keeps the monthly share prices and dividends of up to 16 funds and a market\n"
+    "index, and shows and prints their performance over periods you choose.\n"
+    "\n"
+    "It works on the data files of the current folder (fundnam.dta, div.dta, shrprc.dta,\n"
+    "shrdts.dta, tables.dta) and reads torvex.ini there for its settings. To start on\n"
+    "your own data, create the files with:  torvex-data init\n"
+    "\n"
+    "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
+    "Esc and F1 for help. Every accepted change is saved at once.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "torvex: %s\n", message.c_str());
+  return 1;
+}
+
+void WireMenu(torvex::MenuBar& menu) {
+  using namespace torvex;
+  menu.SetAction(1, 1, UpdateSharePrices);
+  menu.SetAction(1, 2, UpdateDividendRecords);
+  menu.SetAction(1, 3, AddNewFund);
+  for (int n = 1; n <= 5; ++n) {
+    menu.SetAction(3, n, [n](App& app) { ShowPerformanceTables(app, n); });
+  }
+  menu.SetAction(4, 1, AdjustTablePeriods);
+  menu.SetHelp(ShowMenuHelp);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace torvex;
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      std::printf("TORVEX 1.1\n");
+      return 0;
+    }
+    std::fprintf(stderr, "torvex: unknown argument %s\n\n%s", argv[1], kUsage);
+    return 2;
+  }
+  // Only the character type follows the user's locale: numbers are always written with a point.
+  std::setlocale(LC_CTYPE, "");
+
+  const std::filesystem::path dir = ".";
+  FolderLock lock;
+  if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
+  Store store;
+  store.dir = dir;
+  Settings settings;
+  try {
+    LoadAllFiles(store);
+    settings = LoadSettings(dir);
+  } catch (const LoadError& e) {
+    return Fail(e.what());
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return Fail("standard input and output must be a terminal (the files were checked: " +
+                std::to_string(store.FundCount()) + " funds)");
+  }
+
+  MenuBar menu;
+  menu.SetTitle(settings.title);
+  menu.SetTableLabels(store);
+  WireMenu(menu);
+  SettingsPrinter printer(dir, settings.printer);
+
+  CursesTerminal terminal;
+  Screen screen(terminal);
+  App app{store, screen, settings, menu, printer, nullptr};
+  app.number_help = [](App& a, int context) {
+    if (context == 0) DrawFractionHelp(a.screen);
+  };
+  try {
+    DisplayKind kind = terminal.Kind();
+    if (kind == DisplayKind::kTooSmall) {
+      terminal.SetShowClipped(true);
+      ShowTooSmallRefusal(screen);
+      terminal.Close();
+      return 1;
+    }
+    ApplyDisplayMode(screen, kind, store);
+    menu.Run(app);
+  } catch (const SaveError& e) {
+    terminal.Close();
+    return Fail(e.what());
+  } catch (const std::exception& e) {
+    terminal.Close();
+    return Fail(std::string("internal error: ") + e.what());
+  }
+  terminal.Close();
+  return 0;
+}

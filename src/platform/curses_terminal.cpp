@@ -1,0 +1,245 @@
+#include "platform/curses_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <signal.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/cp437.h"
+
+namespace torvex {
+
+namespace {
+
+extern "C" void RestoreAndDie(int sig) {
+  // Leave the terminal usable, then end the way the signal would have ended us.
+  endwin();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction sa {};
+    sa.sa_handler = RestoreAndDie;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// PC colour number -> curses colour (the PC palette orders blue and red the other way).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Alternative escape forms of the keys that terminals disagree on.
+struct ExtraKey {
+  const char* sequence;
+  int code;
+};
+const ExtraKey kExtraKeys[] = {
+    {"\033OP", KEY_F(1)},    {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)}, {"\033[1P", KEY_F(1)},
+    {"\033OA", KEY_UP},      {"\033[A", KEY_UP},     {"\033OB", KEY_DOWN},  {"\033[B", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},   {"\033[C", KEY_RIGHT},  {"\033OD", KEY_LEFT},  {"\033[D", KEY_LEFT},
+    {"\033[3~", KEY_DC},
+};
+
+char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
+  switch (code) {
+    case 196: case 205: acs = ACS_HLINE; return 0;
+    case 179: case 186: acs = ACS_VLINE; return 0;
+    case 218: case 201: acs = ACS_ULCORNER; return 0;
+    case 191: case 187: acs = ACS_URCORNER; return 0;
+    case 192: case 200: acs = ACS_LLCORNER; return 0;
+    case 217: case 188: acs = ACS_LRCORNER; return 0;
+    default: return code < 128 ? Cp437ToUnicode(code) : U'?';
+  }
+}
+
+}  // namespace
+
+DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
+  if (columns < kCols || lines < kRows) return DisplayKind::kTooSmall;
+  return has_colours ? DisplayKind::kColour : DisplayKind::kMonochrome;
+}
+
+CursesTerminal::CursesTerminal() {
+  initscr();
+  Setup();
+}
+
+CursesTerminal::CursesTerminal(FILE* out, FILE* in, const char* term_type) {
+  screen_ = newterm(term_type, out, in);
+  if (screen_ == nullptr) throw std::runtime_error("cannot open the terminal");
+  set_term(static_cast<SCREEN*>(screen_));
+  Setup();
+}
+
+void CursesTerminal::Setup() {
+  open_ = true;
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  intrflush(stdscr, FALSE);
+  for (const ExtraKey& k : kExtraKeys) define_key(k.sequence, k.code);
+  if (has_colors()) {
+    start_color();
+    colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+    int pair = 1;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < (colours16_ ? 16 : 8); ++fg) {
+        short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(pair++), curses_fg, kCursesColour[bg]);
+      }
+    }
+  }
+  InstallSignalHandlers();
+}
+
+CursesTerminal::~CursesTerminal() { Close(); }
+
+void CursesTerminal::Close() {
+  if (!open_) return;
+  curs_set(1);
+  endwin();
+  if (screen_ != nullptr) delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+  open_ = false;
+}
+
+bool CursesTerminal::TooSmall() const { return COLS < kCols || LINES < kRows; }
+
+DisplayKind CursesTerminal::Kind() { return DetectDisplay(COLS, LINES, has_colors()); }
+
+int CursesTerminal::PairFor(uint8_t attr) {
+  int fg = attr & 15, bg = (attr >> 4) & 7;
+  return 1 + bg * (colours16_ ? 16 : 8) + (colours16_ ? fg : (fg & 7));
+}
+
+void CursesTerminal::Present(const Frame& frame) {
+  frame_ = frame;
+  PresentNow(!have_frame_);
+  have_frame_ = true;
+}
+
+void CursesTerminal::PresentNow(bool full) {
+  if (TooSmall() && !show_clipped_) {
+    erase();
+    mvaddstr(0, 0, "TORVEX needs a terminal of at least 80 columns and 25 rows.");
+    mvaddstr(1, 0, "Please make this window larger.");
+    curs_set(0);
+    refresh();
+    have_frame_ = false;  // draw everything again once it fits
+    return;
+  }
+  const bool colour = has_colors();
+  for (int r = 1; r <= kRows && r <= LINES; ++r) {
+    for (int c = 1; c <= kCols && c <= COLS; ++c) {
+      const Cell& cell = frame_.At(r, c);
+      if (!full && cell == shown_.At(r, c)) continue;
+      attr_t attr = A_NORMAL;
+      short pair = 0;
+      int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+      if (colour) {
+        pair = static_cast<short>(PairFor(cell.attr));
+        if (!colours16_ && fg >= 8) attr |= A_BOLD;
+      } else {
+        if (bg != 0) attr |= A_REVERSE;
+        if (fg >= 8) attr |= A_BOLD;
+      }
+      chtype acs = 0;
+      char32_t ch = utf8_ ? Cp437ToUnicode(cell.ch) : LineDrawingFallback(cell.ch, acs);
+      if (acs != 0) {
+        mvaddch(r - 1, c - 1, acs | attr | COLOR_PAIR(pair));
+        continue;
+      }
+      wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, text, attr, pair, nullptr);
+      mvadd_wch(r - 1, c - 1, &cc);
+    }
+  }
+  shown_ = frame_;
+  if (frame_.cursor_visible) {
+    if (curs_set(2) == ERR) curs_set(1);
+    move(frame_.cursor_row - 1, frame_.cursor_col - 1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
+  if (status == KEY_CODE_YES) {
+    switch (ch) {
+      case KEY_UP: return keys::kUp;
+      case KEY_DOWN: return keys::kDown;
+      case KEY_LEFT: return keys::kLeft;
+      case KEY_RIGHT: return keys::kRight;
+      case KEY_F(1): return keys::kF1;
+      case KEY_DC: return keys::kDel;
+      case KEY_BACKSPACE: return keys::kBackspace;
+      case KEY_ENTER: return keys::kEnter;
+      case KEY_RESIZE:
+        clearok(curscr, TRUE);
+        have_frame_ = false;
+        PresentNow(true);
+        have_frame_ = !TooSmall() || show_clipped_;
+        return std::nullopt;
+      default: return std::nullopt;
+    }
+  }
+  if (ch == '\r' || ch == '\n') return keys::kEnter;
+  if (ch == 127 || ch == 8) return keys::kBackspace;
+  if (ch < 128) return Key{static_cast<uint8_t>(ch), 0};
+  // A typed character of the PC set (an accented letter, say) keeps its PC code.
+  char32_t wide = static_cast<char32_t>(ch);
+  for (int code = 128; code < 256; ++code) {
+    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == wide) {
+      return Key{static_cast<uint8_t>(code), 0};
+    }
+  }
+  return std::nullopt;
+}
+
+Key CursesTerminal::ReadKey() {
+  if (!pending_.empty()) {
+    Key k = pending_.front();
+    pending_.pop_front();
+    return k;
+  }
+  timeout(-1);
+  while (true) {
+    wint_t ch = 0;
+    int status = get_wch(&ch);
+    if (status == ERR) continue;
+    std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
+    if (key) return *key;
+  }
+}
+
+bool CursesTerminal::KeyWaiting() {
+  if (!pending_.empty()) return true;
+  timeout(0);
+  while (true) {
+    wint_t ch = 0;
+    int status = get_wch(&ch);
+    if (status == ERR) break;
+    std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
+    if (key) {
+      pending_.push_back(*key);
+      break;
+    }
+  }
+  timeout(-1);
+  return !pending_.empty();
+}
+
+}  // namespace torvex

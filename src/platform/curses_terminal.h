@@ -1,0 +1,54 @@
+// The real terminal, through ncursesw: the only module that includes curses.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+#include "platform/terminal.h"
+
+namespace torvex {
+
+// Which display the program may use, from what the terminal reports.
+DisplayKind DetectDisplay(int columns, int lines, bool has_colours);
+
+class CursesTerminal : public Terminal {
+ public:
+  // On the process's own terminal.
+  CursesTerminal();
+  // On given streams, with a terminal type (for benchmarks on a pseudo-terminal).
+  CursesTerminal(FILE* out, FILE* in, const char* term_type);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void Present(const Frame& frame) override;
+  Key ReadKey() override;
+  bool KeyWaiting() override;
+  DisplayKind Kind() override;
+
+  // Shows the part of the frame that fits instead of the size notice (for the refusal on a
+  // terminal that is too small).
+  void SetShowClipped(bool clipped) { show_clipped_ = clipped; }
+  // Restores the terminal; safe to call twice.
+  void Close();
+
+ private:
+  void Setup();
+  bool TooSmall() const;
+  std::optional<Key> Translate(int status, unsigned int ch);
+  void PresentNow(bool full);
+  int PairFor(uint8_t attr);
+
+  void* screen_ = nullptr;  // SCREEN* when made by newterm
+  bool open_ = false;
+  bool utf8_ = true;
+  bool colours16_ = false;
+  bool show_clipped_ = false;
+  bool have_frame_ = false;
+  Frame frame_;
+  Frame shown_;
+  std::deque<Key> pending_;
+};
+
+}  // namespace torvex

@@ -1,0 +1,31 @@
+// Where print-outs go: appended to a file in the data folder (each print-out after the first
+// preceded by a form feed, so the file can go to a real printer later), or to the standard
+// input of a command, run without a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+
+namespace torvex {
+
+class SettingsPrinter : public PrintSink {
+ public:
+  // setting: a file name (relative to dir) or "|command words".
+  SettingsPrinter(std::filesystem::path dir, std::string setting)
+      : dir_(std::move(dir)), setting_(std::move(setting)) {}
+  std::string Print(const std::vector<std::string>& lines) override;
+
+ private:
+  std::filesystem::path dir_;
+  std::string setting_;
+};
+
+// The lines as the printer gets them: UTF-8, each ended by a line break.
+std::string PrintText(const std::vector<std::string>& lines);
+std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text);
+std::string PipeToCommand(const std::string& command_line, const std::string& text);
+
+}  // namespace torvex

@@ -1,0 +1,73 @@
+// The terminal as the screens see it: it presents a whole 25x80 frame and hands over one key
+// press at a time. The real one is curses_terminal; tests use a scripted one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace torvex {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+
+// One screen cell: a PC character code and a PC colour attribute (background << 4 | fg).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Frame {
+  std::array<Cell, kRows * kCols> cells{};
+  bool cursor_visible = false;
+  int cursor_row = 1;  // 1-based
+  int cursor_col = 1;
+  const Cell& At(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
+  Cell& At(int row, int col) { return cells[(row - 1) * kCols + (col - 1)]; }
+};
+
+// A key press: a plain key has its character code; an extended key has code 0 and a scan code.
+struct Key {
+  uint8_t code = 0;
+  uint8_t scan = 0;
+
+  bool Extended() const { return code == 0; }
+  // The one code that lists and entry fields test: the character code of a plain key, the scan
+  // code of an extended one (so "K", code 75, acts as Left there).
+  int Folded() const { return code == 0 ? scan : code; }
+  bool operator==(const Key&) const = default;
+};
+
+namespace keys {
+inline constexpr Key kUp{0, 72};
+inline constexpr Key kDown{0, 80};
+inline constexpr Key kLeft{0, 75};
+inline constexpr Key kRight{0, 77};
+inline constexpr Key kF1{0, 59};
+inline constexpr Key kDel{0, 83};
+inline constexpr Key kEnter{13, 0};
+inline constexpr Key kEsc{27, 0};
+inline constexpr Key kBackspace{8, 0};
+inline constexpr Key Char(char c) { return Key{static_cast<uint8_t>(c), 0}; }
+}  // namespace keys
+
+// Folded codes.
+namespace code {
+inline constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kF1 = 59, kDel = 83;
+inline constexpr int kEnter = 13, kEsc = 27, kBackspace = 8, kSpace = 32;
+}  // namespace code
+
+enum class DisplayKind { kColour, kMonochrome, kTooSmall };
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual void Present(const Frame& frame) = 0;
+  // Blocks until a key is pressed.
+  virtual Key ReadKey() = 0;
+  // Whether a key is already waiting (typed ahead).
+  virtual bool KeyWaiting() = 0;
+  virtual DisplayKind Kind() = 0;
+};
+
+}  // namespace torvex

@@ -1,0 +1,31 @@
+// Performance tables for the command line: the same computation and print-out as the screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/datastore.h"
+#include "tables/performance.h"
+
+namespace torvex {
+
+struct ReportRequest {
+  int table = 1;           // 1..5
+  std::string date_text;   // "MM/DD/YY", one of the stored price dates
+  int kind = 1;            // 1 percent, 2 annualized, 3 relative
+};
+
+class ReportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Computes and annualizes the table for the request; throws ReportError for a date that is not
+// stored or a table whose four periods are 0.
+PerformanceResult ComputeReport(const Store& store, const ReportRequest& request);
+
+// A header row with the period headings, start dates and "*" marks, then a row per fund in
+// display order and one for the index; a cell that shows the dash is empty. UTF-8.
+std::string ReportCsv(const Store& store, const PerformanceResult& result, int kind);
+
+}  // namespace torvex
