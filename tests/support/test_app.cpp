@@ -26,6 +26,7 @@ ScreenTest::ScreenTest() {
   store.FundName(kIndexSeries).name = NameText::From("Market Index");
   screen.SetScheme(kTestScheme);
   screen.Use(Role::kNormal);
+  screen.Clear();
 }
 
 Role ScreenTest::RoleAt(int row, int col) const {
