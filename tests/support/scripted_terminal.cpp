@@ -45,8 +45,8 @@ Key ScriptedTerminal::ReadKey() {
 }
 
 bool ScriptedTerminal::KeyWaiting() {
-  RunActions();
-  return !script_.empty() && script_.front().ahead;
+  // Actions wait for the next real read; a key typed ahead is only waiting when it is next.
+  return !script_.empty() && !script_.front().action && script_.front().ahead;
 }
 
 }  // namespace torvex::testing
