@@ -1,0 +1,48 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(PrinterTest, AppendsToTheFileWithAFormFeedBetweenPrintOuts) {
+  testing::TempDir dir;
+  SettingsPrinter printer(dir.path(), "printout.txt");
+  EXPECT_EQ(printer.Print({"one", " "}), "");
+  EXPECT_EQ(ReadFile(dir.path() / "printout.txt"), "one\n \n");
+  EXPECT_EQ(printer.Print({"two \xC4"}), "");
+  EXPECT_EQ(ReadFile(dir.path() / "printout.txt"), "one\n \n\ftwo \xE2\x94\x80\n");
+}
+
+TEST(PrinterTest, SendsTheLinesToACommandWithoutAShell) {
+  testing::TempDir dir;
+  std::filesystem::path out = dir.path() / "copy;not-a-shell.txt";
+  SettingsPrinter printer(dir.path(), "|tee " + out.string());
+  EXPECT_EQ(printer.Print({"line 1", "line 2"}), "");
+  EXPECT_EQ(ReadFile(out), "line 1\nline 2\n");
+}
+
+TEST(PrinterTest, FailuresSayWhy) {
+  testing::TempDir dir;
+  EXPECT_EQ(SettingsPrinter(dir.path(), "|false").Print({"x"}), "false exited with status 1");
+  std::string missing = SettingsPrinter(dir.path(), "|no-such-printer-command").Print({"x"});
+  EXPECT_EQ(missing.rfind("no-such-printer-command: ", 0), 0u) << missing;
+  std::string said = SettingsPrinter(dir.path(), "|ls /no/such/folder").Print({"x"});
+  EXPECT_NE(said.find("ls exited with status"), std::string::npos) << said;
+  EXPECT_NE(said.find("No such file"), std::string::npos) << said;  // the command's own words
+  std::filesystem::create_directory(dir.path() / "a-folder");
+  std::string not_file = SettingsPrinter(dir.path(), "a-folder").Print({"x"});
+  EXPECT_EQ(not_file.rfind("a-folder: ", 0), 0u) << not_file;
+}
+
+}  // namespace
+}  // namespace torvex
