@@ -1,0 +1,79 @@
+# Helpers for the end-to-end tests: the real binary in a tmux pane of its own, driven by keys
+# as a user types them, checked by reading the pane.
+# Usage in a test: source lib.sh "$@"  (arguments: the torvex and torvex-data binaries)
+set -euo pipefail
+export LC_ALL=C.UTF-8  # pane rows hold box-drawing characters: count characters, not bytes
+
+TORVEX=$1
+TORVEX_DATA=$2
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+WORK=$(mktemp -d)
+SOCKET="$WORK/tmux.sock"
+DATA="$WORK/data"
+trap 'tmux -S "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pane ---"
+  pane || true
+  exit 1
+}
+
+# A demo data folder.
+make_demo() {
+  "$TORVEX_DATA" init --demo "$DATA" >/dev/null
+}
+
+# Starts torvex in the data folder in a pane of the given size (default 80x25). When it ends,
+# the pane shows "exit status N" and stays open.
+start() {
+  local cols=${1:-80} rows=${2:-25}
+  tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x "$cols" -y "$rows" \
+    "cd '$DATA' && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
+  tmux -S "$SOCKET" set-option -s escape-time 0
+}
+
+keys() { tmux -S "$SOCKET" send-keys -t e2e "$@"; }
+type_text() { tmux -S "$SOCKET" send-keys -t e2e -l "$1"; }
+# capture-pane drops the blanks at the end of a row: expect texts without trailing blanks.
+pane() { tmux -S "$SOCKET" capture-pane -p -t e2e; }
+# Row N of the pane (1-based).
+row() { pane | sed -n "${1}p"; }
+pane_flag() { tmux -S "$SOCKET" display-message -p -t e2e "#{$1}"; }
+
+# Waits until the pane shows the text (a fixed string), for up to 10 seconds.
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if pane | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed: $text"
+}
+
+wait_gone() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if ! pane | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane still shows: $text"
+}
+
+# Checks that row N, from column C, reads the text.
+expect_at() {
+  local r=$1 c=$2 text=$3
+  local line
+  line=$(row "$r")
+  local got=${line:$((c - 1)):${#text}}
+  [ "$got" = "$text" ] || fail "row $r column $c: expected '$text', got '$got'"
+}
+
+# From the first menu: Left wraps to " Quit ", Up to its second item, Enter ends the program.
+quit_from_first_menu() {
+  keys Left
+  wait_for "Quit this program"
+  keys Up Enter
+  wait_for "exit status"
+}
