@@ -1,21 +1,21 @@
 // What the user waits for at the terminal: the first frame after start-up, and the bytes sent
-// for one move of a hi-lite bar. Runs the real curses terminal on a pseudo-terminal of 80x25.
+// for one move of a hi-lite bar. Both run on a pseudo-terminal of 80x25.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "benchdata.h"
-#include "core/mainmenu.h"
 #include "core/screen.h"
-#include "core/settings.h"
 #include "platform/curses_terminal.h"
-#include "platform/printer.h"
 
 namespace torvex {
 namespace {
@@ -45,10 +45,6 @@ class Pty {
   }
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
-  // Keys as the terminal sends them, read by the program as typed ahead.
-  void Type(const char* bytes) {
-    if (write(master_, bytes, std::strlen(bytes)) < 0) std::abort();
-  }
   FILE* Out() const { return out_; }
   FILE* In() const { return in_; }
   // Waits until the reader has taken everything written so far, then gives the count.
@@ -80,33 +76,52 @@ std::filesystem::path FullDataFolder(const char* name) {
   return dir;
 }
 
-// A whole short session as the program runs it: loading the files, the menu bar on the
-// terminal, and the three keys of Quit (Left, Up, Enter) typed ahead.
-void BM_StartAndQuit(benchmark::State& state) {
+// From starting the real program to its menu bar fully on the terminal: the process starts,
+// loads a full data set and presents the first frame. Quit is typed afterwards, untimed.
+void BM_StartToFirstFrame(benchmark::State& state) {
   const std::filesystem::path dir = FullDataFolder("torvex-bench-start");
-  Pty pty;
+  long frame_bytes = 0;
   for (auto _ : state) {
-    Store store;
-    store.dir = dir;
-    LoadAllFiles(store);
-    Settings settings = LoadSettings(dir);
-    MenuBar menu;
-    menu.SetTitle(settings.title);
-    menu.SetTableLabels(store);
-    SettingsPrinter printer(dir, settings.printer);
-    CursesTerminal terminal(pty.Out(), pty.In(), "xterm-256color");
-    Screen screen(terminal);
-    App app{store, screen, settings, menu, printer, nullptr};
-    ApplyDisplayMode(screen, terminal.Kind(), store);
-    pty.Type("\x1b[D\x1b[A\r");
-    menu.Run(app);
-    terminal.Close();
+    const auto begin = std::chrono::steady_clock::now();
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kCols;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(TORVEX_BIN, "torvex", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The key hints of the last row are the end of the first frame.
+    std::string seen;
+    char buffer[4096];
+    while (seen.find("= select") == std::string::npos) {
+      pollfd ready{master, POLLIN, 0};
+      ssize_t n = poll(&ready, 1, 5000) == 1 ? read(master, buffer, sizeof buffer) : -1;
+      if (n <= 0) {
+        state.SkipWithError("the program showed no menu");
+        break;
+      }
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    frame_bytes = static_cast<long>(seen.size());
+    const char quit[] = "\x1b[D\x1b[A\r";  // Left to Quit, Up to "Quit this program", Enter
+    if (write(master, quit, sizeof quit - 1) < 0) std::abort();
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+    waitpid(pid, nullptr, 0);
+    close(master);
   }
-  state.counters["bytes"] = benchmark::Counter(
-      static_cast<double>(pty.Drain()), benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = static_cast<double>(frame_bytes);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_StartAndQuit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One move of a hi-lite bar down a list of menu items: the old line in normal colours, the new
 // one hi-lited, and the frame presented. Only the two changed lines should be sent.
