@@ -14,21 +14,21 @@
 
 namespace torvex {
 
-namespace {
-
-[[noreturn]] void BadIndex(const char* what, int index, int low, int high) {
-  throw std::out_of_range(std::string(what) + " index " + std::to_string(index) +
-                          " outside " + std::to_string(low) + ".." + std::to_string(high));
+void BadStoreIndex(const char* what, int index, int low, int high) {
+  throw std::out_of_range(std::string(what) + " index " + std::to_string(index) + " outside " +
+                          std::to_string(low) + ".." + std::to_string(high));
 }
 
+namespace {
+
 int Check(const char* what, int index, int low, int high) {
-  if (index < low || index > high) BadIndex(what, index, low, high);
+  if (index < low || index > high) BadStoreIndex(what, index, low, high);
   return index;
 }
 
 float ReadF32(const uint8_t* p) {
-  uint32_t bits = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                  uint32_t{p[3]} << 24;
+  uint32_t bits =
+      uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   return std::bit_cast<float>(bits);
 }
 
@@ -37,8 +37,12 @@ void WriteF32(uint8_t* p, float v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
-void WriteI16(uint8_t* p, int16_t v) { WriteU16(p, static_cast<uint16_t>(v)); }
+int16_t ReadI16(const uint8_t* p) {
+  return static_cast<int16_t>(ReadU16(p));
+}
+void WriteI16(uint8_t* p, int16_t v) {
+  WriteU16(p, static_cast<uint16_t>(v));
+}
 
 template <int N>
 void ReadText(const uint8_t* p, FixedText<N>& t) {
@@ -49,17 +53,23 @@ void WriteText(uint8_t* p, const FixedText<N>& t) {
   std::memcpy(p, t.bytes.data(), N);
 }
 
-std::string SystemMessage(int err) { return std::strerror(err); }
+std::string SystemMessage(int err) {
+  return std::strerror(err);
+}
 
 }  // namespace
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 void WriteU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-const DataFileSpec& SpecOf(DataFile file) { return kDataFiles[static_cast<int>(file)]; }
+const DataFileSpec& SpecOf(DataFile file) {
+  return kDataFiles[static_cast<int>(file)];
+}
 
 Store::Store() {
   for (auto& r : names_) r.name = NameText::From("");
@@ -67,25 +77,11 @@ Store::Store() {
   for (auto& d : dates_) d.date_text = DateText::From(kEmptyDateMarker);
 }
 
-FundNameRecord& Store::FundName(int record) { return names_[Check("name record", record, 1, 17) - 1]; }
-const FundNameRecord& Store::FundName(int record) const {
+FundNameRecord& Store::FundName(int record) {
   return names_[Check("name record", record, 1, 17) - 1];
 }
-DividendEntry& Store::Dividend(int entry, int slot) {
-  Check("dividend entry", entry, 1, kDividendEntries);
-  Check("dividend slot", slot, 1, kMaxFunds);
-  return dividends_[16 * (entry - 1) + (slot - 1)];
-}
-const DividendEntry& Store::Dividend(int entry, int slot) const {
-  return const_cast<Store*>(this)->Dividend(entry, slot);
-}
-float& Store::Price(int date_row, int series) {
-  Check("price row", date_row, 1, kPriceDates);
-  Check("price series", series, 1, kSeries);
-  return prices_[17 * (date_row - 1) + (series - 1)];
-}
-float Store::Price(int date_row, int series) const {
-  return const_cast<Store*>(this)->Price(date_row, series);
+const FundNameRecord& Store::FundName(int record) const {
+  return names_[Check("name record", record, 1, 17) - 1];
 }
 PriceDateRecord& Store::PriceDate(int record) {
   return dates_[Check("price date", record, 1, kPriceDates) - 1];
@@ -100,7 +96,9 @@ const TablesRecord& Store::Tables(int record) const {
   return tables_[Check("tables record", record, 1, kTablesRecords) - 1];
 }
 
-void Store::SetFundCount(int count) { fund_count_ = Check("fund count", count, 0, kMaxFunds); }
+void Store::SetFundCount(int count) {
+  fund_count_ = Check("fund count", count, 0, kMaxFunds);
+}
 int Store::DisplayOrder(int position) const {
   return display_order_[Check("display position", position, 1, kMaxFunds) - 1];
 }
@@ -240,9 +238,8 @@ void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& imag
   if (image[0] != kFileMarker) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", image[0]);
-    throw LoadError(spec.name,
-                    std::string("not a TORVEX data file (the first byte is ") + hex +
-                        ", not 0xFD)");
+    throw LoadError(
+        spec.name, std::string("not a TORVEX data file (the first byte is ") + hex + ", not 0xFD)");
   }
   uint16_t length = ReadU16(&image[5]);
   if (length != spec.length) {
@@ -288,8 +285,8 @@ void CheckContents(const Store& store) {
   for (int j = 1; j <= 3; ++j) {
     const TablesRecord& t = store.Tables(j);
     if (t.foreground < 0 || t.foreground > 15 || t.background < 0 || t.background > 7) {
-      throw LoadError("tables.dta", std::string("the colours of the ") + kRoles[j - 1] +
-                                        " are " + std::to_string(t.foreground) + " on " +
+      throw LoadError("tables.dta", std::string("the colours of the ") + kRoles[j - 1] + " are " +
+                                        std::to_string(t.foreground) + " on " +
                                         std::to_string(t.background) +
                                         " (foreground 0 to 15, background 0 to 7 allowed)");
     }
@@ -314,10 +311,9 @@ void LoadAllFiles(Store& store) {
     if (image.size() > size_t{kHeaderSize} + spec.length) {
       std::error_code ec;
       auto size = std::filesystem::file_size(path, ec);
-      throw LoadError(spec.name, "the file has " +
-                                     (ec ? std::string("more") : std::to_string(size)) +
-                                     " bytes, " + std::to_string(kHeaderSize + spec.length) +
-                                     " expected");
+      throw LoadError(spec.name,
+                      "the file has " + (ec ? std::string("more") : std::to_string(size)) +
+                          " bytes, " + std::to_string(kHeaderSize + spec.length) + " expected");
     }
     LoadFileImage(loaded, spec.file, image);
   }
@@ -402,10 +398,20 @@ void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
   if (failed != nullptr) throw SaveError(std::string(failed) + ": " + SystemMessage(err));
 }
 
-void SaveFundNames(const Store& store) { SaveFiles(store, {DataFile::kFundNames}); }
-void SaveDividends(const Store& store) { SaveFiles(store, {DataFile::kDividends}); }
-void SaveSharePrices(const Store& store) { SaveFiles(store, {DataFile::kSharePrices}); }
-void SavePriceDates(const Store& store) { SaveFiles(store, {DataFile::kDates}); }
-void SaveTables(const Store& store) { SaveFiles(store, {DataFile::kTables}); }
+void SaveFundNames(const Store& store) {
+  SaveFiles(store, {DataFile::kFundNames});
+}
+void SaveDividends(const Store& store) {
+  SaveFiles(store, {DataFile::kDividends});
+}
+void SaveSharePrices(const Store& store) {
+  SaveFiles(store, {DataFile::kSharePrices});
+}
+void SavePriceDates(const Store& store) {
+  SaveFiles(store, {DataFile::kDates});
+}
+void SaveTables(const Store& store) {
+  SaveFiles(store, {DataFile::kTables});
+}
 
 }  // namespace torvex

@@ -113,16 +113,34 @@ class SaveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws std::out_of_range for an index outside low..high.
+[[noreturn]] void BadStoreIndex(const char* what, int index, int low, int high);
+
 class Store {
  public:
   Store();
 
   FundNameRecord& FundName(int record);  // 1..17
   const FundNameRecord& FundName(int record) const;
-  DividendEntry& Dividend(int entry, int slot);  // entry 1..51, slot 1..16
-  const DividendEntry& Dividend(int entry, int slot) const;
-  float& Price(int date_row, int series);  // row 1..121, series 1..17
-  float Price(int date_row, int series) const;
+  // The two accessors of the computation's inner loops are inline.
+  DividendEntry& Dividend(int entry, int slot) {  // entry 1..51, slot 1..16
+    if (entry < 1 || entry > kDividendEntries)
+      BadStoreIndex("dividend entry", entry, 1, kDividendEntries);
+    if (slot < 1 || slot > kMaxFunds) BadStoreIndex("dividend slot", slot, 1, kMaxFunds);
+    return dividends_[kMaxFunds * (entry - 1) + (slot - 1)];
+  }
+  const DividendEntry& Dividend(int entry, int slot) const {
+    return const_cast<Store*>(this)->Dividend(entry, slot);
+  }
+  float& Price(int date_row, int series) {  // row 1..121, series 1..17
+    if (date_row < 1 || date_row > kPriceDates)
+      BadStoreIndex("price row", date_row, 1, kPriceDates);
+    if (series < 1 || series > kSeries) BadStoreIndex("price series", series, 1, kSeries);
+    return prices_[kSeries * (date_row - 1) + (series - 1)];
+  }
+  float Price(int date_row, int series) const {
+    return const_cast<Store*>(this)->Price(date_row, series);
+  }
   PriceDateRecord& PriceDate(int record);  // 1..121
   const PriceDateRecord& PriceDate(int record) const;
   TablesRecord& Tables(int record);  // 1..5

@@ -1,6 +1,7 @@
 #include "tables/performance.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -9,7 +10,9 @@ namespace torvex {
 namespace {
 
 // Every stored value is a float; formulas run in double from float operands.
-float Stored(double v) { return static_cast<float>(v); }
+float Stored(double v) {
+  return static_cast<float>(v);
+}
 
 }  // namespace
 
@@ -32,22 +35,38 @@ float MatchToleranceFor(int period) {
 
 std::string ColumnHeadingFor(int period) {
   switch (period) {
-    case 0: return "  No period ";
-    case 1: return "  One Month ";
-    case 2: return " Two Months ";
-    case 3: return "Three Months";
-    case 6: return " Six Months ";
-    case 12: return "  One Year  ";
-    case 24: return "  Two Years ";
-    case 36: return " Three Years";
-    case 48: return " Four Years ";
-    case 60: return " Five Years ";
-    case 72: return "  Six Years ";
-    case 84: return " Seven Years";
-    case 96: return " Eight Years";
-    case 108: return " Nine Years ";
-    case 120: return "  Ten Years ";
-    default: return "";
+    case 0:
+      return "  No period ";
+    case 1:
+      return "  One Month ";
+    case 2:
+      return " Two Months ";
+    case 3:
+      return "Three Months";
+    case 6:
+      return " Six Months ";
+    case 12:
+      return "  One Year  ";
+    case 24:
+      return "  Two Years ";
+    case 36:
+      return " Three Years";
+    case 48:
+      return " Four Years ";
+    case 60:
+      return " Five Years ";
+    case 72:
+      return "  Six Years ";
+    case 84:
+      return " Seven Years";
+    case 96:
+      return " Eight Years";
+    case 108:
+      return " Nine Years ";
+    case 120:
+      return "  Ten Years ";
+    default:
+      return "";
   }
 }
 
@@ -132,23 +151,40 @@ PerformanceResult ComputePerformance(const Store& store, int table, int terminal
     r.period_scale[i] = Stored(p / (static_cast<double>(t_end) - t_start));
     const double scale = r.period_scale[i];
 
-    for (int j = 1; j <= store.FundCount(); ++j) {
+    // Dividends after the start date and not after the terminal date, reinvested. The entries
+    // are newest first, so a fund's walk stops at its first one on or before the start. Each
+    // step rounds to float, so a walk is a chain; the funds' chains run side by side.
+    const int funds = store.FundCount();
+    std::array<float, kMaxFunds> end_price{};
+    std::array<bool, kMaxFunds> walking{};
+    for (int j = 1; j <= funds; ++j) {
+      end_price[j - 1] = store.Price(e, j);
+      walking[j - 1] = store.Price(s, j) > 0;
+    }
+    for (int n = 1; n <= kDividendEntries; ++n) {
+      bool any = false;
+      for (int j = 1; j <= funds; ++j) {
+        if (!walking[j - 1]) continue;
+        const DividendEntry& div = store.Dividend(n, j);
+        if (!(div.date_value > t_start + kDividendDateSlack)) {
+          walking[j - 1] = false;
+          continue;
+        }
+        any = true;
+        if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
+          end_price[j - 1] = Stored(end_price[j - 1] * (1.0 + div.fraction));
+        }
+      }
+      if (!any) break;
+    }
+
+    for (int j = 1; j <= funds; ++j) {
       const float p0 = store.Price(s, j);
-      float p1 = store.Price(e, j);
       if (p0 <= 0) {
         r.growth[j - 1][i] = 0.0f;
         continue;
       }
-      // Dividends after the start date and not after the terminal date, reinvested. The
-      // entries are newest first, so the walk stops at the first one on or before the start.
-      for (int n = 1; n <= kDividendEntries; ++n) {
-        const DividendEntry& div = store.Dividend(n, j);
-        if (!(div.date_value > t_start + kDividendDateSlack)) break;
-        if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
-          p1 = Stored(p1 * (1.0 + div.fraction));
-        }
-      }
-      p1 = Stored(p0 + (static_cast<double>(p1) - p0) * scale);
+      float p1 = Stored(p0 + (static_cast<double>(end_price[j - 1]) - p0) * scale);
       if (p1 <= 0) p1 = 0.0f;
       r.growth[j - 1][i] = Stored(static_cast<double>(p1) / p0);
       r.percent[j - 1][i] = Stored(100.0 * r.growth[j - 1][i] - 100.0);
