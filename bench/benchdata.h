@@ -1,6 +1,7 @@
 // A full data set for the benchmarks: 16 funds, 121 dates, 51 dividends each.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/datastore.h"
@@ -19,6 +20,18 @@ inline void FillFull(Store& store) {
     }
   }
   store.BuildDisplayOrder();
+}
+
+// A data folder under the system's temporary folder holding the full data set.
+inline std::filesystem::path FullDataFolder(const char* name) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(dir);
+  Store full;
+  full.dir = dir;
+  FillFull(full);
+  SaveFiles(full, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                   DataFile::kDates, DataFile::kTables});
+  return dir;
 }
 
 }  // namespace torvex

@@ -1,21 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <string>
 
 #include "benchdata.h"
 
 namespace torvex {
 namespace {
 
+// The start-up load: the five files of a full data set, checked, and the display order.
 void BM_LoadAllFiles(benchmark::State& state) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "torvex-bench-load";
-  std::filesystem::create_directories(dir);
-  Store full;
-  full.dir = dir;
-  FillFull(full);
-  SaveFiles(full, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                   DataFile::kDates, DataFile::kTables});
+  const std::filesystem::path dir = FullDataFolder("torvex-bench-load");
   for (auto _ : state) {
     Store store;
     store.dir = dir;

@@ -65,17 +65,6 @@ class Pty {
   std::atomic<long> bytes_{0};
 };
 
-std::filesystem::path FullDataFolder(const char* name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(dir);
-  Store full;
-  full.dir = dir;
-  FillFull(full);
-  SaveFiles(full, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                   DataFile::kDates, DataFile::kTables});
-  return dir;
-}
-
 // From starting the real program to its menu bar fully on the terminal: the process starts,
 // loads a full data set and presents the first frame. Quit is typed afterwards, untimed.
 void BM_StartToFirstFrame(benchmark::State& state) {
