@@ -42,9 +42,9 @@ float Cents(double price) { return static_cast<float>(std::round(price * 100.0) 
 struct DemoFund {
   const char* name;
   double start_price;
-  double drift;       // mean monthly change
-  double swing;       // spread of the monthly change
-  double dividend;    // typical quarterly fraction, 0 for none
+  double drift;     // mean monthly change
+  double swing;     // spread of the monthly change
+  double dividend;  // typical quarterly fraction, 0 for none
 };
 
 constexpr DemoFund kFunds[] = {
@@ -95,7 +95,8 @@ void FillDemo(Store& store) {
     int year = m / 12, month = m % 12 + 1;
     int day = MonthLength(year, month);
     if (year == 2024 && month == 6) day = 28;
-    store.PriceDate(d) = {DateValue(year, month, day), DateText::From(DateTextOf(year, month, day))};
+    store.PriceDate(d) = {DateValue(year, month, day),
+                          DateText::From(DateTextOf(year, month, day))};
   }
 
   Sequence random(19800131u);
@@ -136,7 +137,9 @@ void FillDemo(Store& store) {
 std::string SettingsFileText(const std::string& title) {
   return "# TORVEX installation settings for the data files in this folder.\n"
          "# title: shown under the heading of the menu and on every print-out (72 characters).\n"
-         "title = " + title + "\n"
+         "title = " +
+         title +
+         "\n"
          "# printer: a file in this folder that print-outs are added to, or |command to send\n"
          "# them to a command's input, for example: printer = |lp\n"
          "printer = printout.txt\n";

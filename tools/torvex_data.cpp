@@ -123,8 +123,7 @@ int Init(const Args& args) {
   }
   for (const DataFileSpec& spec : kDataFiles) {
     if (std::filesystem::exists(dir / spec.name)) {
-      std::fprintf(stderr,
-                   "torvex-data: %s already exists; init never overwrites data files\n",
+      std::fprintf(stderr, "torvex-data: %s already exists; init never overwrites data files\n",
                    (dir / spec.name).c_str());
       return 1;
     }

@@ -37,12 +37,8 @@ void WriteF32(uint8_t* p, float v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-int16_t ReadI16(const uint8_t* p) {
-  return static_cast<int16_t>(ReadU16(p));
-}
-void WriteI16(uint8_t* p, int16_t v) {
-  WriteU16(p, static_cast<uint16_t>(v));
-}
+int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+void WriteI16(uint8_t* p, int16_t v) { WriteU16(p, static_cast<uint16_t>(v)); }
 
 template <int N>
 void ReadText(const uint8_t* p, FixedText<N>& t) {
@@ -53,23 +49,17 @@ void WriteText(uint8_t* p, const FixedText<N>& t) {
   std::memcpy(p, t.bytes.data(), N);
 }
 
-std::string SystemMessage(int err) {
-  return std::strerror(err);
-}
+std::string SystemMessage(int err) { return std::strerror(err); }
 
 }  // namespace
 
-uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void WriteU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-const DataFileSpec& SpecOf(DataFile file) {
-  return kDataFiles[static_cast<int>(file)];
-}
+const DataFileSpec& SpecOf(DataFile file) { return kDataFiles[static_cast<int>(file)]; }
 
 Store::Store() {
   for (auto& r : names_) r.name = NameText::From("");
@@ -96,9 +86,7 @@ const TablesRecord& Store::Tables(int record) const {
   return tables_[Check("tables record", record, 1, kTablesRecords) - 1];
 }
 
-void Store::SetFundCount(int count) {
-  fund_count_ = Check("fund count", count, 0, kMaxFunds);
-}
+void Store::SetFundCount(int count) { fund_count_ = Check("fund count", count, 0, kMaxFunds); }
 int Store::DisplayOrder(int position) const {
   return display_order_[Check("display position", position, 1, kMaxFunds) - 1];
 }
@@ -398,20 +386,10 @@ void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
   if (failed != nullptr) throw SaveError(std::string(failed) + ": " + SystemMessage(err));
 }
 
-void SaveFundNames(const Store& store) {
-  SaveFiles(store, {DataFile::kFundNames});
-}
-void SaveDividends(const Store& store) {
-  SaveFiles(store, {DataFile::kDividends});
-}
-void SaveSharePrices(const Store& store) {
-  SaveFiles(store, {DataFile::kSharePrices});
-}
-void SavePriceDates(const Store& store) {
-  SaveFiles(store, {DataFile::kDates});
-}
-void SaveTables(const Store& store) {
-  SaveFiles(store, {DataFile::kTables});
-}
+void SaveFundNames(const Store& store) { SaveFiles(store, {DataFile::kFundNames}); }
+void SaveDividends(const Store& store) { SaveFiles(store, {DataFile::kDividends}); }
+void SaveSharePrices(const Store& store) { SaveFiles(store, {DataFile::kSharePrices}); }
+void SavePriceDates(const Store& store) { SaveFiles(store, {DataFile::kDates}); }
+void SaveTables(const Store& store) { SaveFiles(store, {DataFile::kTables}); }
 
 }  // namespace torvex

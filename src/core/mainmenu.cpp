@@ -39,8 +39,8 @@ void ShowTooSmallRefusal(Screen& screen) {
 }
 
 MenuBar::MenuBar() {
-  items_[0] = {" Update share prices     ", " Update dividend records ", " Add a new fund to list  ",
-               "", ""};
+  items_[0] = {" Update share prices     ", " Update dividend records ",
+               " Add a new fund to list  ", "", ""};
   items_[1] = {" Fund names list            ", " Dates of share prices      ",
                " Share prices for a fund    ", " Dividend record for a fund ",
                " Market index history       "};
@@ -87,10 +87,10 @@ void MenuBar::DrawWholeScreen(Screen& screen) const {
   for (const MenuSpec& m : kMenuSpecs) screen.Write(4, m.title_col, m.title);
   screen.Write(24, 1, " <F1>=Help ", Role::kHelp);
   screen.Use(Role::kNormal);
-  screen.Write(24, 14, std::string{static_cast<char>(24), static_cast<char>(25)} +
-                           " moves hi-lite bar || ");
-  screen.Write(24, 38, std::string{static_cast<char>(27), static_cast<char>(26)} +
-                           " changes menu || ");
+  screen.Write(
+      24, 14, std::string{static_cast<char>(24), static_cast<char>(25)} + " moves hi-lite bar || ");
+  screen.Write(24, 38,
+               std::string{static_cast<char>(27), static_cast<char>(26)} + " changes menu || ");
   screen.Write(24, 57, "<Enter/Return> = select");
 }
 
@@ -101,8 +101,9 @@ void MenuBar::DrawOpenMenu(Screen& screen) {
   screen.Use(Role::kNormal);
   DrawBoxEdge(screen, 5, b, w - 2, true, true);
   for (int i = 1; i <= c; ++i) {
-    screen.Write(5 + i, b, std::string(1, box::kDV) + " " + ItemText(current_, i) + " " +
-                               std::string(1, box::kDV));
+    screen.Write(
+        5 + i, b,
+        std::string(1, box::kDV) + " " + ItemText(current_, i) + " " + std::string(1, box::kDV));
   }
   DrawBoxEdge(screen, 6 + c, b, w - 2, false, true);
   bar_row_ = 5 + preselect_;
@@ -160,8 +161,7 @@ void MenuBar::Run(App& app) {
           box_drawn_ = false;
           bar_row_ = 5;
           break;
-        default:
-          break;
+        default: break;
       }
       continue;
     }

@@ -15,8 +15,7 @@ namespace {
 // string by hand is exact.
 std::string RoundedMagnitude(double magnitude, int decimals) {
   static thread_local char buf[1500];
-  auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 1074);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 1074);
   if (ec != std::errc()) throw std::logic_error("FormatUsing: number too long");
   std::string_view exact(buf, static_cast<size_t>(end - buf));
   size_t point = exact.find('.');

@@ -10,12 +10,9 @@ void Screen::Use(Role role) { current_ = PairOf(role); }
 
 ColourPair Screen::PairOf(Role role) const {
   switch (role) {
-    case Role::kNormal:
-      return scheme_.normal;
-    case Role::kHiLite:
-      return scheme_.hilite;
-    case Role::kHelp:
-      return scheme_.help;
+    case Role::kNormal: return scheme_.normal;
+    case Role::kHiLite: return scheme_.hilite;
+    case Role::kHelp: return scheme_.help;
   }
   return scheme_.normal;
 }

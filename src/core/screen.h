@@ -135,8 +135,8 @@ struct BarLine {
   std::string text;
 };
 struct BarListOptions {
-  int start = 0;             // index of the line the bar starts on
-  bool esc_abandons = true;  // false: Esc is ignored
+  int start = 0;                 // index of the line the bar starts on
+  bool esc_abandons = true;      // false: Esc is ignored
   bool left_right_move = false;  // Right acts as Down and Left as Up
 };
 // Returns the chosen index, or -1 on Esc. The chosen line stays hi-lited.

@@ -32,8 +32,8 @@ Settings ParseSettings(const std::string& text) {
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;
     size_t eq = t.find('=');
     if (eq == std::string::npos) {
-      throw LoadError(kSettingsFile, "line " + std::to_string(number) +
-                                         " is not of the form name = value");
+      throw LoadError(kSettingsFile,
+                      "line " + std::to_string(number) + " is not of the form name = value");
     }
     std::string key = Trim(t.substr(0, eq));
     std::string value = Trim(t.substr(eq + 1));

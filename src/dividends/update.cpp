@@ -151,10 +151,10 @@ void UpdateDividendRecords(App& app) {
   for (char& c : shown) {
     if (c == kUnfilled) c = ' ';
   }
-  DrawMessageBox(screen, 13, 14, 50,
-                 {"           You have entered " + shown,
-                  " as the fractional dividend for " + name + " ",
-                  "           with the trade date " + date->long_text + "         "});
+  DrawMessageBox(
+      screen, 13, 14, 50,
+      {"           You have entered " + shown, " as the fractional dividend for " + name + " ",
+       "           with the trade date " + date->long_text + "         "});
   std::vector<BarLine> choices = {{19, 23, " Accept and save the above update "},
                                   {20, 23, " Reject the update, go to menu    "}};
   DrawChoiceBox(screen, 18, 21, 36, {" " + choices[0].text + " ", " " + choices[1].text + " "});

@@ -9,8 +9,7 @@ namespace torvex {
 
 namespace {
 
-constexpr std::string_view kBlank58 =
-    "                                                          ";
+constexpr std::string_view kBlank58 = "                                                          ";
 constexpr std::string_view kMonthMessage =
     "         The number of the month is out of range.         ";
 constexpr std::string_view kDayMessage =

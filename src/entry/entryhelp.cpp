@@ -34,10 +34,12 @@ constexpr std::string_view kIntervalHelp[] = {
 };
 
 const std::vector<std::string_view> kPriceLineHelp = {
-    " Enter the update price    ", " for the fund by typing    ", " the number (a period and  ",
-    " decimal places are O.K.)  ", " Press <Enter/Return> to   ", " accept the entry and pro- ",
-    " ceed to next line.        ", "",                            " While on a line, edit by  ",
-    " using Left/Right cursors  ", " to move to a digit and    ", " then use <Del> or over-   ",
+    " Enter the update price    ", " for the fund by typing    ",
+    " the number (a period and  ", " decimal places are O.K.)  ",
+    " Press <Enter/Return> to   ", " accept the entry and pro- ",
+    " ceed to next line.        ", "",
+    " While on a line, edit by  ", " using Left/Right cursors  ",
+    " to move to a digit and    ", " then use <Del> or over-   ",
     " type.                     ", " Press <Esc> to abort...   ",
 };
 
@@ -65,17 +67,10 @@ void EntryHelpBox(Screen& screen, int context) {
       for (int i = 0; i < 6; ++i) screen.Write(15 + i, 2, kIntervalHelp[i]);
       for (int i = 6; i < 9; ++i) screen.Write(16 + i, 2, kIntervalHelp[i]);
       break;
-    case 2:
-      DrawMessageBox(screen, 5, 52, 27, kPriceLineHelp);
-      break;
-    case 4:
-      DrawMessageBox(screen, 5, 52, 27, kPriceColumnHelp);
-      break;
-    case 5:
-      DrawMessageBox(screen, 11, 27, 23, kValueEditHelp);
-      break;
-    default:
-      break;
+    case 2: DrawMessageBox(screen, 5, 52, 27, kPriceLineHelp); break;
+    case 4: DrawMessageBox(screen, 5, 52, 27, kPriceColumnHelp); break;
+    case 5: DrawMessageBox(screen, 11, 27, 23, kValueEditHelp); break;
+    default: break;
   }
 }
 

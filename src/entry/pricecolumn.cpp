@@ -14,7 +14,9 @@ void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name
   const Store& store = app.store;
   const int lines = store.FundCount() + 1;
   const int x = name_col;
-  auto series_of = [&](int r) { return r <= store.FundCount() ? store.DisplayOrder(r) : kIndexSeries; };
+  auto series_of = [&](int r) {
+    return r <= store.FundCount() ? store.DisplayOrder(r) : kIndexSeries;
+  };
   auto name_of = [&](int r) { return store.FundName(series_of(r)).name.Str(); };
   auto price_text = [&](int r) { return FormatUsing(kPriceTemplate, prices[series_of(r) - 1]); };
   auto redraw_normal = [&](int r) {

@@ -254,10 +254,16 @@ struct HelpBlock {
 
 // By menu (1, 2, 4) and item.
 const HelpBlock kMenu1[] = {{1, &kUpdatePrices}, {1, &kUpdateDividends}, {1, &kAddFund}};
-const HelpBlock kMenu2[] = {{5, &kFundNames},      {5, &kPriceDates},   {5, &kFundPrices},
-                            {5, &kDividendRecord}, {5, &kIndexHistory}};
-const HelpBlock kMenu4[] = {{17, &kAdjustPeriods}, {19, &kSelectColours}, {20, &kReorderFunds},
-                            {21, &kIndexReturn},   {17, &kIndexName}};
+const HelpBlock kMenu2[] = {{5, &kFundNames},
+                            {5, &kPriceDates},
+                            {5, &kFundPrices},
+                            {5, &kDividendRecord},
+                            {5, &kIndexHistory}};
+const HelpBlock kMenu4[] = {{17, &kAdjustPeriods},
+                            {19, &kSelectColours},
+                            {20, &kReorderFunds},
+                            {21, &kIndexReturn},
+                            {17, &kIndexName}};
 const std::vector<std::string_view>* const kTablePages[] = {&kTablesPage1, &kTablesPage2,
                                                             &kTablesPage3, &kTablesPage4};
 
@@ -275,12 +281,8 @@ void ShowMenuHelp(App& app, int menu, int items, int bar_row) {
   screen.SetTextWindow(items + 7, 23);
   const int item = bar_row - 5;
   switch (menu) {
-    case 1:
-      WriteBlock(screen, kMenu1[item - 1].col, *kMenu1[item - 1].lines);
-      break;
-    case 2:
-      WriteBlock(screen, kMenu2[item - 1].col, *kMenu2[item - 1].lines);
-      break;
+    case 1: WriteBlock(screen, kMenu1[item - 1].col, *kMenu1[item - 1].lines); break;
+    case 2: WriteBlock(screen, kMenu2[item - 1].col, *kMenu2[item - 1].lines); break;
     case 3:
       for (int page = 0; page < 4; ++page) {
         if (page > 0) screen.ClearWindow();
@@ -290,11 +292,8 @@ void ShowMenuHelp(App& app, int menu, int items, int bar_row) {
         if (!key.Extended() && key.code == code::kEsc) break;
       }
       break;
-    case 4:
-      WriteBlock(screen, kMenu4[item - 1].col, *kMenu4[item - 1].lines);
-      break;
-    default:
-      break;  // the Quit menu has no help
+    case 4: WriteBlock(screen, kMenu4[item - 1].col, *kMenu4[item - 1].lines); break;
+    default: break;  // the Quit menu has no help
   }
 }
 

@@ -42,20 +42,26 @@ struct ExtraKey {
   int code;
 };
 const ExtraKey kExtraKeys[] = {
-    {"\033OP", KEY_F(1)},    {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)}, {"\033[1P", KEY_F(1)},
-    {"\033OA", KEY_UP},      {"\033[A", KEY_UP},     {"\033OB", KEY_DOWN},  {"\033[B", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},   {"\033[C", KEY_RIGHT},  {"\033OD", KEY_LEFT},  {"\033[D", KEY_LEFT},
+    {"\033OP", KEY_F(1)},  {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)}, {"\033[1P", KEY_F(1)},
+    {"\033OA", KEY_UP},    {"\033[A", KEY_UP},     {"\033OB", KEY_DOWN},  {"\033[B", KEY_DOWN},
+    {"\033OC", KEY_RIGHT}, {"\033[C", KEY_RIGHT},  {"\033OD", KEY_LEFT},  {"\033[D", KEY_LEFT},
     {"\033[3~", KEY_DC},
 };
 
 char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
   switch (code) {
-    case 196: case 205: acs = ACS_HLINE; return 0;
-    case 179: case 186: acs = ACS_VLINE; return 0;
-    case 218: case 201: acs = ACS_ULCORNER; return 0;
-    case 191: case 187: acs = ACS_URCORNER; return 0;
-    case 192: case 200: acs = ACS_LLCORNER; return 0;
-    case 217: case 188: acs = ACS_LRCORNER; return 0;
+    case 196:
+    case 205: acs = ACS_HLINE; return 0;
+    case 179:
+    case 186: acs = ACS_VLINE; return 0;
+    case 218:
+    case 201: acs = ACS_ULCORNER; return 0;
+    case 191:
+    case 187: acs = ACS_URCORNER; return 0;
+    case 192:
+    case 200: acs = ACS_LLCORNER; return 0;
+    case 217:
+    case 188: acs = ACS_LRCORNER; return 0;
     default: return code < 128 ? Cp437ToUnicode(code) : U'?';
   }
 }

@@ -84,7 +84,8 @@ std::string PipeToCommand(const std::string& command_line, const std::string& te
     return words[0] + ": " + std::strerror(spawn_err);
   }
   // A command that stops reading early must not kill the program with SIGPIPE.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   std::string write_error = WriteAll(in_pipe[1], text);

@@ -90,7 +90,9 @@ void UpdateSharePrices(App& app) {
   // Step 2: the prices, line by line.
   PriceColumn update_prices{};
   const int lines = store.FundCount() + 1;
-  auto series_of = [&](int p) { return p <= store.FundCount() ? store.DisplayOrder(p) : kIndexSeries; };
+  auto series_of = [&](int p) {
+    return p <= store.FundCount() ? store.DisplayOrder(p) : kIndexSeries;
+  };
   auto name_of = [&](int p) { return store.FundName(series_of(p)).name.Str(); };
   screen.Use(Role::kNormal);
   screen.Clear();
@@ -136,9 +138,9 @@ void UpdateSharePrices(App& app) {
     screen.Write(24, 16, "Use the Up/Down cursors to move the Hi-Lite bar.");
     screen.Write(25, 17, "Press <Enter/Return> to select the next step.");
     screen.Write(8, 56, "Select the next step");
-    DrawChoiceBox(screen, 9, 52, 27,
-                  {" " + labels[0].text + " ", " " + labels[1].text + " ",
-                   " " + labels[2].text + " "});
+    DrawChoiceBox(
+        screen, 9, 52, 27,
+        {" " + labels[0].text + " ", " " + labels[1].text + " ", " " + labels[2].text + " "});
     int choice = HiLiteBarList(screen, labels, {.start = 0, .esc_abandons = false});
     if (choice == 0) {
       ShiftPriceHistory(store);

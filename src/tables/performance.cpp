@@ -10,76 +10,49 @@ namespace torvex {
 namespace {
 
 // Every stored value is a float; formulas run in double from float operands.
-float Stored(double v) {
-  return static_cast<float>(v);
-}
+float Stored(double v) { return static_cast<float>(v); }
 
 }  // namespace
 
 float MatchToleranceFor(int period) {
   switch (period) {
-    case 1:
-      return 0.11f;
+    case 1: return 0.11f;
     case 2:
-    case 3:
-      return 0.216f;
-    case 6:
-      return 0.3218f;
+    case 3: return 0.216f;
+    case 6: return 0.3218f;
     case 12:
-    case 24:
-      return 0.501f;
-    default:
-      return period > 24 ? 1.01f : 0.0f;
+    case 24: return 0.501f;
+    default: return period > 24 ? 1.01f : 0.0f;
   }
 }
 
 std::string ColumnHeadingFor(int period) {
   switch (period) {
-    case 0:
-      return "  No period ";
-    case 1:
-      return "  One Month ";
-    case 2:
-      return " Two Months ";
-    case 3:
-      return "Three Months";
-    case 6:
-      return " Six Months ";
-    case 12:
-      return "  One Year  ";
-    case 24:
-      return "  Two Years ";
-    case 36:
-      return " Three Years";
-    case 48:
-      return " Four Years ";
-    case 60:
-      return " Five Years ";
-    case 72:
-      return "  Six Years ";
-    case 84:
-      return " Seven Years";
-    case 96:
-      return " Eight Years";
-    case 108:
-      return " Nine Years ";
-    case 120:
-      return "  Ten Years ";
-    default:
-      return "";
+    case 0: return "  No period ";
+    case 1: return "  One Month ";
+    case 2: return " Two Months ";
+    case 3: return "Three Months";
+    case 6: return " Six Months ";
+    case 12: return "  One Year  ";
+    case 24: return "  Two Years ";
+    case 36: return " Three Years";
+    case 48: return " Four Years ";
+    case 60: return " Five Years ";
+    case 72: return "  Six Years ";
+    case 84: return " Seven Years";
+    case 96: return " Eight Years";
+    case 108: return " Nine Years ";
+    case 120: return "  Ten Years ";
+    default: return "";
   }
 }
 
 const PerformanceResult::Grid& PerformanceResult::Values(int shown_table) const {
   switch (shown_table) {
-    case 1:
-      return percent;
-    case 2:
-      return annual;
-    case 3:
-      return relative;
-    default:
-      throw std::out_of_range("performance table number");
+    case 1: return percent;
+    case 2: return annual;
+    case 3: return relative;
+    default: throw std::out_of_range("performance table number");
   }
 }
 

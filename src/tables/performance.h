@@ -9,14 +9,14 @@
 
 namespace torvex {
 
-inline constexpr float kExactWindow = 0.02f;        // a start nearer than this is exact
+inline constexpr float kExactWindow = 0.02f;         // a start nearer than this is exact
 inline constexpr float kDividendDateSlack = 0.001f;  // added to both ends when picking dividends
 inline constexpr std::string_view kApproxNote =
     "* Performance approx. - This date did not produce an exact time period.";
 inline constexpr std::string_view kNoPeriodHeading = "  No period ";
 
 // The fifteen period lengths a table column can take, in cycling order; 0 is no period.
-inline constexpr std::array<int, 15> kPeriodChoices = {0,  1,  2,  3,  6,  12, 24, 36,
+inline constexpr std::array<int, 15> kPeriodChoices = {0,  1,  2,  3,  6,  12,  24, 36,
                                                        48, 60, 72, 84, 96, 108, 120};
 
 // The largest accepted distance of an approximate start for a period.

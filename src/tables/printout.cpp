@@ -49,17 +49,12 @@ bool ConfirmPrint(App& app) {
 }
 
 std::vector<std::string> PrintTableLines(const Store& store, const PerformanceResult& r,
-                                         int shown_table, const std::string& title,
-                                         int title_col) {
+                                         int shown_table, const std::string& title, int title_col) {
   std::vector<std::string> lines;
   const std::string index_name = store.FundName(kIndexSeries).name.Str();
   switch (shown_table) {
-    case 1:
-      lines.push_back(At(28, "Percent Changes in Share Prices"));
-      break;
-    case 2:
-      lines.push_back(At(22, "ANNUALIZED Percent Changes in Share Prices"));
-      break;
+    case 1: lines.push_back(At(28, "Percent Changes in Share Prices")); break;
+    case 2: lines.push_back(At(22, "ANNUALIZED Percent Changes in Share Prices")); break;
     default:
       lines.push_back(At(22, "Relative Percent Changes in Share Prices"));
       lines.push_back(At(14, "Differences between annualized fund and " + index_name));
@@ -67,8 +62,8 @@ std::vector<std::string> PrintTableLines(const Store& store, const PerformanceRe
   }
   lines.push_back(At(title_col + 2, title));
   lines.push_back("");
-  lines.push_back(At(37, "All time periods end on " +
-                             store.PriceDate(r.terminal_record).date_text.Str()));
+  lines.push_back(
+      At(37, "All time periods end on " + store.PriceDate(r.terminal_record).date_text.Str()));
   std::string headings, froms, captions, rules;
   for (int i = 0; i < 4; ++i) {
     PlaceAt(headings, 26 + 14 * i, r.heading[i]);
@@ -92,8 +87,8 @@ std::vector<std::string> PrintTableLines(const Store& store, const PerformanceRe
 }
 
 void PrintTable(App& app, int shown_table, const PerformanceResult& result) {
-  std::vector<std::string> lines = PrintTableLines(app.store, result, shown_table,
-                                                   app.menu.Title(), app.menu.TitleCol());
+  std::vector<std::string> lines =
+      PrintTableLines(app.store, result, shown_table, app.menu.Title(), app.menu.TitleCol());
   std::string error = app.printer.Print(lines);
   if (error.empty()) return;
   Screen& screen = app.screen;

@@ -10,9 +10,9 @@
 namespace torvex {
 
 struct ReportRequest {
-  int table = 1;           // 1..5
-  std::string date_text;   // "MM/DD/YY", one of the stored price dates
-  int kind = 1;            // 1 percent, 2 annualized, 3 relative
+  int table = 1;          // 1..5
+  std::string date_text;  // "MM/DD/YY", one of the stored price dates
+  int kind = 1;           // 1 percent, 2 annualized, 3 relative
 };
 
 class ReportError : public std::runtime_error {

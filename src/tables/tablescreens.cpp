@@ -21,12 +21,18 @@ struct TableLook {
 };
 
 constexpr std::array<TableLook, 3> kLooks{{
-    {9, "Percent changes in share prices - Time periods end on ",
-     {"Table 2, annualized returns", "Table 3, relative to market"}, {2, 3}},
-    {6, "Annualized(%) changes in share prices - Time periods end on ",
-     {"Table 1, percentage returns", "Table 3, relative to market"}, {1, 3}},
-    {7, "Relative(%) changes in share prices - Time periods end on ",
-     {"Table 1, percentage returns", "Table 2, annualized returns"}, {1, 2}},
+    {9,
+     "Percent changes in share prices - Time periods end on ",
+     {"Table 2, annualized returns", "Table 3, relative to market"},
+     {2, 3}},
+    {6,
+     "Annualized(%) changes in share prices - Time periods end on ",
+     {"Table 1, percentage returns", "Table 3, relative to market"},
+     {1, 3}},
+    {7,
+     "Relative(%) changes in share prices - Time periods end on ",
+     {"Table 1, percentage returns", "Table 2, annualized returns"},
+     {1, 2}},
 }};
 
 int LastLine(int col) { return col == 1 ? 16 : 15; }
@@ -43,7 +49,8 @@ void DrawDateList(Screen& screen, const std::array<std::string, kPriceDates>& da
     }
   }
   screen.WriteRepeat(19, 1, '-', 80);
-  screen.Write(20, 16, "Select the terminal date for Performance Table #" + std::to_string(table % 10));
+  screen.Write(20, 16,
+               "Select the terminal date for Performance Table #" + std::to_string(table % 10));
   screen.Write(22, 11, "Use <Up/Down> cursors to move Hi-Lite bar within a column.");
   screen.Write(23, 17, "Change columns by using <Left/Right> cursors.");
   screen.Write(24, 15, "Press <Enter/Return> to select the Hi-Lited date.");
@@ -148,8 +155,8 @@ void ShowPerformanceTables(App& app, int table) {
     for (const BarLine& item : items) screen.Write(item.row, item.col, item.text);
     screen.Write(23, 4, "Move Hi-Lite + <Enter/Return> for next action   -   Press <Esc> to quit");
     screen.DiscardWaitingKeys();
-    int choice = HiLiteBarList(screen, items, {.start = 0, .esc_abandons = true,
-                                               .left_right_move = true});
+    int choice =
+        HiLiteBarList(screen, items, {.start = 0, .esc_abandons = true, .left_right_move = true});
     if (choice < 0) {
       screen.Use(Role::kNormal);
       screen.ResetTextWindow();

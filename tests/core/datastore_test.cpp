@@ -21,7 +21,8 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
 
 void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 struct OrderCase {
@@ -46,22 +47,22 @@ TEST_P(DisplayOrderTest, FollowsTheLeadingPositiveRecords) {
   store.BuildDisplayOrder();
   ASSERT_EQ(store.FundCount(), c.fund_count);
   for (size_t p = 0; p < c.display_order.size(); ++p) {
-    EXPECT_EQ(store.DisplayOrder(static_cast<int>(p) + 1), c.display_order[p]) << "position " << p + 1;
+    EXPECT_EQ(store.DisplayOrder(static_cast<int>(p) + 1), c.display_order[p])
+        << "position " << p + 1;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayOrderTest,
-    ::testing::Values(
-        OrderCase{"fresh", {}, 0, 0, {}},
-        OrderCase{"permuted", {2, 1, 3, 0}, 0, 3, {2, 1, 3}},
-        OrderCase{"gap_hides_later", {1, 2, 3, 0, 5}, 0, 3, {1, 2, 3}},
-        OrderCase{"negative_ends", {1, -4, 2}, 0, 1, {1}},
-        OrderCase{"sixteen_ignore_17",
-                  {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-                  5,
-                  16,
-                  {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}}),
+    ::testing::Values(OrderCase{"fresh", {}, 0, 0, {}},
+                      OrderCase{"permuted", {2, 1, 3, 0}, 0, 3, {2, 1, 3}},
+                      OrderCase{"gap_hides_later", {1, 2, 3, 0, 5}, 0, 3, {1, 2, 3}},
+                      OrderCase{"negative_ends", {1, -4, 2}, 0, 1, {1}},
+                      OrderCase{"sixteen_ignore_17",
+                                {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+                                5,
+                                16,
+                                {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}}),
     [](const auto& test_info) { return test_info.param.name; });
 
 TEST(DateValueTest, MonthsSince1980) {
@@ -156,12 +157,15 @@ std::vector<uint8_t> RandomValidImage(DataFile file, std::mt19937& rng) {
     std::vector<int16_t> positions(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) positions[i] = static_cast<int16_t>(i + 1);
     std::shuffle(positions.begin(), positions.end(), rng);
-    for (int i = 0; i < count; ++i) WriteU16(data + 19 * i + 17, static_cast<uint16_t>(positions[i]));
-    if (count < 16) WriteU16(data + 19 * count + 17, static_cast<uint16_t>(-static_cast<int>(rng() % 3)));
+    for (int i = 0; i < count; ++i)
+      WriteU16(data + 19 * i + 17, static_cast<uint16_t>(positions[i]));
+    if (count < 16)
+      WriteU16(data + 19 * count + 17, static_cast<uint16_t>(-static_cast<int>(rng() % 3)));
   }
   if (file == DataFile::kTables) {
     for (int j = 0; j < 5; ++j) {
-      for (int c = 0; c < 4; ++c) WriteU16(data + 16 * j + 2 * c, static_cast<uint16_t>(rng() % 121));
+      for (int c = 0; c < 4; ++c)
+        WriteU16(data + 16 * j + 2 * c, static_cast<uint16_t>(rng() % 121));
       if (j < 3) {
         WriteU16(data + 16 * j + 8, static_cast<uint16_t>(rng() % 16));
         WriteU16(data + 16 * j + 10, static_cast<uint16_t>(rng() % 8));

@@ -43,7 +43,8 @@ TEST_F(FundPickerTest, SixteenFundsFillRowsThreeToEighteen) {
   EXPECT_EQ(Text(18, 29, 17), testing::NameField("Fund 16"));
   EXPECT_TRUE(IsRole(18, 29, 17, Role::kHiLite));  // Up from the first wraps to the last
   EXPECT_EQ(Row(19), std::string(80, '-'));
-  EXPECT_EQ(Text(21, 6, 68), "Use the Up/Down cursors to move the Hi-Lite bar to the desired fund.");
+  EXPECT_EQ(Text(21, 6, 68),
+            "Use the Up/Down cursors to move the Hi-Lite bar to the desired fund.");
   EXPECT_EQ(Text(22, 17, 45), "Then press <Enter/Return> to select the fund.");
   EXPECT_EQ(Text(24, 24, 32), "Press <Esc> to stop this option.");
 }

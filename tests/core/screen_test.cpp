@@ -50,7 +50,9 @@ TEST_F(ScreenWidgetsTest, TextWindowScrollsOnlyItsBand) {
 TEST_F(ScreenWidgetsTest, MessageAndChoiceBoxes) {
   DrawMessageBox(screen, 2, 3, 4, {"ab", ""});
   EXPECT_EQ(Text(2, 3, 6), "\xDA\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(Text(3, 3, 6), "\xB3" "ab  \xB3");
+  EXPECT_EQ(Text(3, 3, 6),
+            "\xB3"
+            "ab  \xB3");
   EXPECT_EQ(Text(4, 3, 6), "\xB3    \xB3");
   EXPECT_EQ(Text(5, 3, 6), "\xC0\xC4\xC4\xC4\xC4\xD9");
   DrawChoiceBox(screen, 10, 1, 2, {"ok"});
@@ -66,15 +68,16 @@ TEST_F(ScreenWidgetsTest, HiLiteBarWrapsAndFoldsKeys) {
     EXPECT_TRUE(IsRole(5, 5, 5, Role::kHiLite));
     EXPECT_TRUE(IsRole(3, 5, 3, Role::kNormal));
   });
-  terminal.Press(keys::kDown);          // and back round to the first
-  terminal.Press(keys::Char('P'));      // "P" is code 80, Down in the folded code space
+  terminal.Press(keys::kDown);      // and back round to the first
+  terminal.Press(keys::Char('P'));  // "P" is code 80, Down in the folded code space
   terminal.Press(keys::kEnter);
   EXPECT_EQ(HiLiteBarList(screen, lines, {}), 1);
   terminal.Press(keys::kEsc);
   EXPECT_EQ(HiLiteBarList(screen, lines, {}), -1);
   terminal.Press({keys::kEsc, keys::kRight, keys::kEnter});
-  EXPECT_EQ(HiLiteBarList(screen, lines, {.start = 0, .esc_abandons = false,
-                                          .left_right_move = true}), 1);
+  EXPECT_EQ(
+      HiLiteBarList(screen, lines, {.start = 0, .esc_abandons = false, .left_right_move = true}),
+      1);
 }
 
 TEST_F(ScreenWidgetsTest, DiscardsOnlyKeysAlreadyWaiting) {

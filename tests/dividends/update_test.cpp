@@ -40,7 +40,8 @@ TEST_F(DividendUpdateTest, CurrentRecordScreen) {
   terminal.Press({keys::kDown, keys::kEnter});
   EXPECT_FALSE(Update());
   EXPECT_EQ(Text(1, 16, 45), "Current dividend record for " + NameField("Fund 2"));
-  EXPECT_EQ(Text(3, 2, 78), " Trade Date  Fract. Div.   Trade Date  Fract. Div.   Trade Date  Fract. Div.  ");
+  EXPECT_EQ(Text(3, 2, 78),
+            " Trade Date  Fract. Div.   Trade Date  Fract. Div.   Trade Date  Fract. Div.  ");
   std::string rule = std::string(10, '-') + "  " + std::string(11, '-');
   EXPECT_EQ(Text(4, 3, 75), rule + "   " + rule + "   " + rule);
   EXPECT_EQ(Text(5, 4, 22), "03/15/95    0.012500  ");
@@ -80,8 +81,7 @@ TEST_F(DividendUpdateTest, DateScreenAndAFullUpdate) {
                                     std::string(11, ' ') + "\xB3");
     EXPECT_EQ(Text(15, 14, 52),
               "\xB3 as the fractional dividend for " + NameField("Fund 2") + " \xB3");
-    EXPECT_EQ(Text(16, 14, 52),
-              "\xB3           with the trade date 03/16/1995         \xB3");
+    EXPECT_EQ(Text(16, 14, 52), "\xB3           with the trade date 03/16/1995         \xB3");
     EXPECT_EQ(Text(18, 21, 38), "\xC9" + std::string(36, '\xCD') + "\xBB");
     EXPECT_EQ(Text(19, 21, 38), "\xBA  Accept and save the above update  \xBA");
     EXPECT_EQ(Text(20, 21, 38), "\xBA  Reject the update, go to menu     \xBA");
@@ -145,8 +145,10 @@ TEST_F(DividendUpdateTest, SizeLimitsOfTheFraction) {
     terminal.Type(date).Press(keys::kEnter).Type(c.typed).Press(keys::kEnter);
     terminal.Then([&] {
       if (c.refused) {
-        EXPECT_EQ(Text(14, 7, 65), "    This dividend has been rejected because it is too large.     ");
-        EXPECT_EQ(Text(20, 7, 65), "                Press any key to proceed...                      ");
+        EXPECT_EQ(Text(14, 7, 65),
+                  "    This dividend has been rejected because it is too large.     ");
+        EXPECT_EQ(Text(20, 7, 65),
+                  "                Press any key to proceed...                      ");
         EXPECT_EQ(Text(13, 6, 67), "\xDA" + std::string(65, '\xC4') + "\xBF");
       } else if (c.warned) {
         EXPECT_EQ(Text(14, 9, 61), "              This dividend is unusually large.              ");
@@ -156,7 +158,7 @@ TEST_F(DividendUpdateTest, SizeLimitsOfTheFraction) {
       }
     });
     if (c.refused || c.warned) terminal.Press(keys::Char(' '));  // the key after the box
-    if (!c.refused) terminal.Press(keys::kEnter);                 // accept at the choice
+    if (!c.refused) terminal.Press(keys::kEnter);                // accept at the choice
     ASSERT_TRUE(Update()) << c.typed;
     const DividendEntry newest = Reload().Dividend(1, 1);
     if (c.refused) {

@@ -55,16 +55,11 @@ TEST_F(DateEntryTest, DatesAndTheirValuesOrMessages) {
   const char* kMonth = "         The number of the month is out of range.         ";
   const char* kDay = "           The number of the day is out of range.         ";
   const Case cases[] = {
-      {"022900", 242.0f, nullptr},
-      {"022901", std::nullopt, kDay},
-      {"022893", 158.0f, nullptr},
-      {"030192", static_cast<float>(146.0 + 1.0 / 31), nullptr},
-      {"123179", 1200.0f, nullptr},
-      {"010180", static_cast<float>(1.0 / 31), nullptr},
-      {"130190", std::nullopt, kMonth},
-      {"000590", std::nullopt, kMonth},
-      {"043190", std::nullopt, kDay},
-      {"120090", std::nullopt, kDay},
+      {"022900", 242.0f, nullptr},      {"022901", std::nullopt, kDay},
+      {"022893", 158.0f, nullptr},      {"030192", static_cast<float>(146.0 + 1.0 / 31), nullptr},
+      {"123179", 1200.0f, nullptr},     {"010180", static_cast<float>(1.0 / 31), nullptr},
+      {"130190", std::nullopt, kMonth}, {"000590", std::nullopt, kMonth},
+      {"043190", std::nullopt, kDay},   {"120090", std::nullopt, kDay},
   };
   for (const Case& c : cases) {
     screen.Clear();
@@ -99,17 +94,17 @@ TEST_F(DateEntryTest, FiveRightsGiveZerosAndTheMonthMessage) {
 
 TEST_F(DateEntryTest, EditingKeys) {
   terminal.Press(keys::kLeft);
-  ExpectCursorAt(50);  // Left stops at the first cell
+  ExpectCursorAt(50);               // Left stops at the first cell
   terminal.Press(keys::Char(' '));  // Space writes 0 and moves on
   ExpectCursorAt(51);
   terminal.Press(keys::kDel);
   ExpectCursorAt(53);
   terminal.Press(keys::kLeft);
-  ExpectCursorAt(51);  // Left from 53 skips the slash
+  ExpectCursorAt(51);               // Left from 53 skips the slash
   terminal.Press(keys::Char('M'));  // M is Right in the folded code space
   ExpectCursorAt(53);
   terminal.Press(keys::Char('1')).Press(keys::kRight);
-  ExpectCursorAt(56);  // Right from 54 goes to 56
+  ExpectCursorAt(56);               // Right from 54 goes to 56
   terminal.Press(keys::Char('K'));  // K is Left
   ExpectCursorAt(54);
   terminal.Press(keys::Char('S'));  // S is Del: writes 0

@@ -29,7 +29,10 @@ TEST_F(NumberEntryTest, TypedNumbers) {
     const char* typed;
     float value;
   };
-  const Case cases[] = {{"12.5", 12.5f}, {"", 0.0f}, {"1.2.3", 1.2f}, {"0.015", 0.015f},
+  const Case cases[] = {{"12.5", 12.5f},
+                        {"", 0.0f},
+                        {"1.2.3", 1.2f},
+                        {"0.015", 0.015f},
                         {"99999999999", 99999999999.0f}};
   for (const Case& c : cases) {
     terminal.Type(c.typed).Press(keys::kEnter);
@@ -63,8 +66,8 @@ TEST_F(NumberEntryTest, DelPullsTheCellsLeft) {
 
 TEST_F(NumberEntryTest, FoldedLettersActAsKeys) {
   // "K" Left, "M" Right, "S" Del.
-  terminal.Type("123").Press({keys::Char('K'), keys::Char('K'), keys::Char('S'),
-                              keys::Char('M'), keys::kEnter});
+  terminal.Type("123").Press(
+      {keys::Char('K'), keys::Char('K'), keys::Char('S'), keys::Char('M'), keys::kEnter});
   ASSERT_TRUE(Enter());
   EXPECT_EQ(result->value, 13.0f);
 }

@@ -18,8 +18,9 @@ class PriceColumnTest : public ScreenTest {
   void DrawLines() {
     for (int r = 1; r <= store.FundCount() + 1; ++r) {
       int s = r <= store.FundCount() ? store.DisplayOrder(r) : 17;
-      screen.Write(r + 4, kX, store.FundName(s).name.Str() + "  " +
-                                  FormatUsing("#########.##", prices[s - 1]));
+      screen.Write(
+          r + 4, kX,
+          store.FundName(s).name.Str() + "  " + FormatUsing("#########.##", prices[s - 1]));
     }
     screen.Write(25, 3, " <F1> = Help ", Role::kHelp);
     screen.Use(Role::kNormal);

@@ -125,7 +125,8 @@ TEST_F(AddFundTest, OtherModesOfTheNameField) {
   NameEntryResult result;
   std::string with_control = "Old\x01name";
   terminal.Press({keys::kRight, keys::kRight, keys::kRight, keys::Char('-'), keys::kEnter});
-  ASSERT_TRUE(Run([&](App& a) { result = NameEntryField(a, with_control, NameMode::kEdit, 10, 44); }));
+  ASSERT_TRUE(
+      Run([&](App& a) { result = NameEntryField(a, with_control, NameMode::kEdit, 10, 44); }));
   EXPECT_EQ(result.mode, NameMode::kEdit);
   EXPECT_EQ(result.text, NameField("Old-name"));
   terminal.Type("S&P 500").Press(keys::kEnter);

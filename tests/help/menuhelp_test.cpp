@@ -55,13 +55,9 @@ TEST_F(MenuHelpTest, PerformanceTablesHelpPagesToTheEnd) {
     EXPECT_EQ(Text(22, 1, 40), "      Press <Esc> to return to menu ....");
   });
   terminal.Press(keys::Char(' '));
-  terminal.Then([&] {
-    EXPECT_EQ(Text(12, 1, 20), " select.  The length");
-  });
+  terminal.Then([&] { EXPECT_EQ(Text(12, 1, 20), " select.  The length"); });
   terminal.Press(keys::kEnter);
-  terminal.Then([&] {
-    EXPECT_EQ(Text(20, 1, 80), " to be seen easily." + std::string(61, ' '));
-  });
+  terminal.Then([&] { EXPECT_EQ(Text(20, 1, 80), " to be seen easily." + std::string(61, ' ')); });
   terminal.Press(keys::kDown);
   terminal.Then([&] {
     EXPECT_EQ(Text(12, 1, 20), " Five different tabl");

@@ -25,9 +25,7 @@ class UpdatePricesTest : public ScreenTest {
     }
     SaveAll();
   }
-  bool Update() {
-    return Run(UpdateSharePrices);
-  }
+  bool Update() { return Run(UpdateSharePrices); }
   void TypeDate(const char* mmddyy) { terminal.Type(mmddyy).Press(keys::kEnter); }
   void TypePrices(std::initializer_list<const char*> prices) {
     for (const char* p : prices) terminal.Type(p).Press(keys::kEnter);
@@ -60,8 +58,10 @@ TEST_F(UpdatePricesTest, IntervalFromTheNewestDate) {
     const char* date;
     enum { kPasses, kAsks, kRefused } outcome;
   };
-  const Case cases[] = {{"022895", Case::kPasses}, {"021095", Case::kAsks},
-                        {"043095", Case::kAsks},   {"013195", Case::kRefused},
+  const Case cases[] = {{"022895", Case::kPasses},
+                        {"021095", Case::kAsks},
+                        {"043095", Case::kAsks},
+                        {"013195", Case::kRefused},
                         {"011595", Case::kRefused}};
   for (const Case& c : cases) {
     ThreeMonths();
@@ -118,8 +118,8 @@ TEST_F(UpdatePricesTest, PriceGridWithTheLastPrices) {
   EXPECT_EQ(Text(3, 8, 43), "Fund Name          Update Price  Last Price");
   EXPECT_EQ(Text(4, 8, 43), "-----------------  ------------  ----------");
   // name, two blanks, the typed price through "#########.##", two blanks, the last price
-  EXPECT_EQ(Text(5, 8, 43), testing::NameField("Fund 1") + "  " + "       11.50" + "  " +
-                                "     11.00");
+  EXPECT_EQ(Text(5, 8, 43),
+            testing::NameField("Fund 1") + "  " + "       11.50" + "  " + "     11.00");
   EXPECT_TRUE(IsRole(5, 8, 31, Role::kNormal));
   EXPECT_EQ(Text(6, 8, 17), testing::NameField("Fund 2"));
   EXPECT_TRUE(IsRole(6, 8, 17, Role::kHiLite));
@@ -164,7 +164,8 @@ TEST_F(UpdatePricesTest, AcceptShiftsTheHistoryAndSavesBothFiles) {
 TEST_F(UpdatePricesTest, FirstUpdateEver) {
   AddFunds(store, 1);
   SaveAll();
-  terminal.Then([&] { EXPECT_EQ(Text(5, 14, 46), "The last share price update was for (No entry)"); });
+  terminal.Then(
+      [&] { EXPECT_EQ(Text(5, 14, 46), "The last share price update was for (No entry)"); });
   TypeDate("063090");
   terminal.Then([&] { EXPECT_EQ(Text(5, 41, 10), "      0.00"); });
   TypePrices({"10", "100"});

@@ -82,9 +82,9 @@ TEST(PerformanceTest, ExactMonthEndMatch) {
 TEST(PerformanceTest, StartSearchCases) {
   struct Case {
     const char* name;
-    float record2;   // value of record 2
-    float record3;   // value of record 3
-    int start;       // 0 = no period
+    float record2;  // value of record 2
+    float record3;  // value of record 3
+    int start;      // 0 = no period
     char mark;
   };
   const Case cases[] = {
@@ -175,8 +175,11 @@ TEST(PerformanceTest, DividendsInsideThePeriodAreReinvested) {
   };
   // Newest first: after the terminal date (skipped, the walk goes on), on the terminal date
   // (counted), inside (counted), on the start date (stops the walk), older.
-  const Div divs[] = {{"06/15/90", 0.5f}, {"05/31/90", 0.1f}, {"03/15/90", 0.2f},
-                      {"02/28/90", 0.3f}, {"01/15/90", 0.4f}};
+  const Div divs[] = {{"06/15/90", 0.5f},
+                      {"05/31/90", 0.1f},
+                      {"03/15/90", 0.2f},
+                      {"02/28/90", 0.3f},
+                      {"01/15/90", 0.4f}};
   int k = 1;
   for (const Div& d : divs) {
     s.store.Dividend(k++, 1) = {d.fraction, *DateValueOfText(d.date), DateText::From(d.date)};
@@ -229,7 +232,8 @@ TEST(PerformanceTest, Annualizing) {
   EXPECT_NEAR(r.annual[1][1], 10.0, 1e-4);
   EXPECT_EQ(Shown(r, 2, 2, 2), "        10.0");
   EXPECT_EQ(r.annual[0][0], F(100.0 * std::pow(static_cast<double>(F(101.0 / 100.0)),
-                                               static_cast<double>(F(12.0))) - 100.0));
+                                               static_cast<double>(F(12.0))) -
+                              100.0));
 }
 
 // Whatever the prices, with month-end dates and no dividends the growth is the price ratio.
@@ -255,8 +259,8 @@ TEST(PerformancePropertyTest, MonthEndGrowthIsThePriceRatio) {
       ASSERT_EQ(r.approx_mark[i], ' ');
       ASSERT_EQ(r.period_scale[i], 1.0f);
       for (int sl : {1, 2, 3, 17}) {
-        ASSERT_EQ(r.growth[sl - 1][i], F(static_cast<double>(s.store.Price(e, sl)) /
-                                         s.store.Price(e + p, sl)));
+        ASSERT_EQ(r.growth[sl - 1][i],
+                  F(static_cast<double>(s.store.Price(e, sl)) / s.store.Price(e + p, sl)));
       }
     }
   }

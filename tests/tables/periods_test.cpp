@@ -1,7 +1,6 @@
 #include "tables/periods.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "support/test_app.h"
@@ -79,15 +78,15 @@ TEST_F(PeriodsTest, CycleRules) {
   };
   const Key plus = keys::Char('+'), minus = keys::Char('-');
   const Case cases[] = {
-      {{minus}, {120, 3, 12, 120}},                          // "-" first gives 120
-      {{plus, plus, plus, plus}, {6, 3, 12, 120}},           // 1, 2, 3, 6
-      {{keys::kRight, plus}, {1, 0, 12, 120}},               // after a move "+" gives 0
-      {{keys::kRight, minus}, {1, 0, 12, 120}},              // and so does "-"
-      {{keys::kRight, plus, plus}, {1, 1, 12, 120}},         // then steps on from 0
+      {{minus}, {120, 3, 12, 120}},                   // "-" first gives 120
+      {{plus, plus, plus, plus}, {6, 3, 12, 120}},    // 1, 2, 3, 6
+      {{keys::kRight, plus}, {1, 0, 12, 120}},        // after a move "+" gives 0
+      {{keys::kRight, minus}, {1, 0, 12, 120}},       // and so does "-"
+      {{keys::kRight, plus, plus}, {1, 1, 12, 120}},  // then steps on from 0
       {{keys::kRight, minus, minus}, {1, 120, 12, 120}},
       {{keys::kLeft, plus, plus, plus, plus, plus, plus}, {1, 3, 12, 12}},  // Left 1 -> 4
       {{keys::kRight, keys::kRight, keys::kRight, keys::kRight, minus}, {0, 3, 12, 120}},
-      {std::vector<Key>(16, plus), {1, 3, 12, 120}},         // 15 steps wrap round to 1
+      {std::vector<Key>(16, plus), {1, 3, 12, 120}},  // 15 steps wrap round to 1
   };
   for (const Case& c : cases) {
     store.Tables(1).periods = {1, 3, 12, 120};

@@ -47,14 +47,16 @@ class PrintoutTest : public ::testing::Test {
         Blanks(25) + "  One Month " + "  " + "  One Year  " + "  " + "  No period " + "  " +
             "  No period ",
         Blanks(23) + "      from          from          from          from    ",
-        Blanks(26) + "(05/31/90) " + "   " + "(06/27/89)*" + "   " + Blanks(11) + "   " + Blanks(11),
+        Blanks(26) + "(05/31/90) " + "   " + "(06/27/89)*" + "   " + Blanks(11) + "   " +
+            Blanks(11),
         Blanks(23) + "  ------------  ------------  ------------  ------------",
     };
   }
   static std::string ValueLine(const std::string& name, const std::string& c1,
                                const std::string& c2) {
     auto cell = [](const std::string& v, int width) {
-      return v == "-" ? Blanks(width - 5) + "-    " : Blanks(width - static_cast<int>(v.size())) + v;
+      return v == "-" ? Blanks(width - 5) + "-    "
+                      : Blanks(width - static_cast<int>(v.size())) + v;
     };
     std::string padded = name;
     padded.resize(17, ' ');
@@ -63,12 +65,14 @@ class PrintoutTest : public ::testing::Test {
   static std::vector<std::string> Tail(const std::string& note) {
     return {"", Blanks(6) + note, " "};
   }
-  static void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  static void ExpectLines(const std::vector<std::string>& got,
+                          const std::vector<std::string>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   }
   Store store;
-  const std::string note = "* Performance approx. - This date did not produce an exact time period.";
+  const std::string note =
+      "* Performance approx. - This date did not produce an exact time period.";
 };
 
 TEST_F(PrintoutTest, PercentChanges) {

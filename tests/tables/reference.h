@@ -14,7 +14,7 @@
 namespace torvex::testing {
 
 struct Reference {
-  std::array<int, 4> start{};     // 0: no period
+  std::array<int, 4> start{};  // 0: no period
   std::array<int, 4> period{};
   std::array<bool, 4> approx{};
   // [table 1..3][series 1..17][column 1..4]: the cell as shown, "       -    " for a dash.
@@ -58,19 +58,22 @@ inline Reference ComputeReference(const Store& store, int table, int e) {
         for (int k = 1; k <= kDividendEntries; ++k) {
           const DividendEntry& div = store.Dividend(k, s);
           if (!(div.date_value > v(best) + kDividendDateSlack)) break;
-          if (div.date_value <= t_end + kDividendDateSlack) end_price = f(end_price * (1.0 + div.fraction));
+          if (div.date_value <= t_end + kDividendDateSlack)
+            end_price = f(end_price * (1.0 + div.fraction));
         }
       }
       if (start_price <= 0) {
         if (s == 17) index_ok[i] = false;
         continue;
       }
-      double rescaled = std::max(0.0, static_cast<double>(f(start_price + (end_price - start_price) * scale)));
+      double rescaled =
+          std::max(0.0, static_cast<double>(f(start_price + (end_price - start_price) * scale)));
       growth[s - 1][i] = f(rescaled / start_price);
     }
     const float exponent = f(12.0 / p);
     for (int s = 1; s <= 17; ++s) {
-      annual[s - 1][i] = f(100.0 * std::pow(static_cast<double>(growth[s - 1][i]), exponent) - 100.0);
+      annual[s - 1][i] =
+          f(100.0 * std::pow(static_cast<double>(growth[s - 1][i]), exponent) - 100.0);
     }
     if (!(growth[16][i] > 0)) index_ok[i] = false;
   }

@@ -76,7 +76,8 @@ TEST_F(TableScreensTest, DateCursorMoves) {
   MonthEndDates(store, 10, 2000, 12);
   store.Tables(1).periods = {1, 0, 0, 0};
   auto hilited = [&](int row, int col) {
-    terminal.Then([this, row, col] { EXPECT_TRUE(IsRole(row, col, 8, Role::kHiLite)) << row << "," << col; });
+    terminal.Then(
+        [this, row, col] { EXPECT_TRUE(IsRole(row, col, 8, Role::kHiLite)) << row << "," << col; });
   };
   terminal.Press(keys::kUp);  // line 1 to line 16 of column 1
   hilited(18, 2);
@@ -111,7 +112,7 @@ TEST_F(TableScreensTest, PercentTableOfTheDemoData) {
   EXPECT_FALSE(Show(1));
   EXPECT_EQ(Text(1, 9, 62), "Percent changes in share prices - Time periods end on 11/30/26");
   EXPECT_EQ(Text(3, 21, 57), std::string("  One Month ") + "   " + "Three Months" + "   " +
-                                " Six Months " + "   " + "  One Year  ");
+                                 " Six Months " + "   " + "  One Year  ");
   EXPECT_EQ(Text(4, 18, 60), "   ------------   ------------   ------------   ------------");
   ExpectTableMatchesReference(1, 1);
   EXPECT_EQ(Row(22), std::string(80, '-'));

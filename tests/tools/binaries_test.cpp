@@ -37,8 +37,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 // Runs a binary in a folder with no terminal: input from /dev/null.
-Result RunIn(const std::filesystem::path& dir, const std::string& binary,
-             const std::string& args) {
+Result RunIn(const std::filesystem::path& dir, const std::string& binary, const std::string& args) {
   TempDir capture;
   std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
   std::string command = "cd " + Quote(dir.string()) + " && " + Quote(binary) + " " + args +
@@ -93,13 +92,15 @@ TEST(StartUpTest, RefusalsNameTheFileAndTheFaultAndWriteNothing) {
     return [=](const std::filesystem::path& d) { std::filesystem::resize_file(d / file, size); };
   };
   const Case cases[] = {
-      {"missing file", [](const std::filesystem::path& d) { std::filesystem::remove(d / "div.dta"); },
+      {"missing file",
+       [](const std::filesystem::path& d) { std::filesystem::remove(d / "div.dta"); },
        "torvex: div.dta: File not found"},
       {"marker", patch("shrprc.dta", 0, {0x00}),
        "torvex: shrprc.dta: not a TORVEX data file (the first byte is 0x00, not 0xFD)"},
       {"length field", patch("shrdts.dta", 5, {0xAB, 0x05}),
        "torvex: shrdts.dta: the length field says 1451 bytes, this table has 1452"},
-      {"too long", resize("tables.dta", 88), "torvex: tables.dta: the file has 88 bytes, 87 expected"},
+      {"too long", resize("tables.dta", 88),
+       "torvex: tables.dta: the file has 88 bytes, 87 expected"},
       {"too short", resize("fundnam.dta", 300),
        "torvex: fundnam.dta: the file has 300 bytes, 330 expected"},
       {"header only", resize("div.dta", 3),
@@ -196,7 +197,9 @@ TEST_F(BinariesTest, InitialFiles) {
   EXPECT_EQ(store.PriceDate(1).date_text, kEmptyDateMarker);
   EXPECT_EQ(store.Tables(1).index_annual_return, 0.0f);
   // Three different colour pairs.
-  auto pair = [&](int j) { return std::pair(store.Tables(j).foreground, store.Tables(j).background); };
+  auto pair = [&](int j) {
+    return std::pair(store.Tables(j).foreground, store.Tables(j).background);
+  };
   EXPECT_NE(pair(1), pair(2));
   EXPECT_NE(pair(2), pair(3));
   EXPECT_NE(pair(1), pair(3));
@@ -232,8 +235,8 @@ TEST_F(BinariesTest, ReportIsThePrintOut) {
   Settings settings = LoadSettings(dir.path());
   for (int kind = 1; kind <= 3; ++kind) {
     const char* names[] = {"percent", "annual", "relative"};
-    Result r = Data(dir.path(), std::string("report --table 2 --date 10/31/26 --kind ") +
-                                    names[kind - 1]);
+    Result r =
+        Data(dir.path(), std::string("report --table 2 --date 10/31/26 --kind ") + names[kind - 1]);
     ASSERT_EQ(r.status, 0) << r.err;
     PerformanceResult result = ComputeReport(store, {2, "10/31/26", kind});
     std::string expected = PrintText(PrintTableLines(
