@@ -4,8 +4,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8  # pane rows hold box-drawing characters: count characters, not bytes
 
-TORVEX=$1
-TORVEX_DATA=$2
+TORVEX=$(realpath "$1")  # the pane starts in the data folder
+TORVEX_DATA=$(realpath "$2")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 WORK=$(mktemp -d)
