@@ -11,14 +11,9 @@
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
 #include "core/settings.h"
-#include "dividends/update.h"
-#include "funds/addfund.h"
-#include "help/menuhelp.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
-#include "prices/update.h"
-#include "tables/periods.h"
-#include "tables/tablescreens.h"
+#include "wiring/menuwiring.h"
 
 namespace {
 
@@ -38,18 +33,6 @@ constexpr const char* kUsage =
 int Fail(const std::string& message) {
   std::fprintf(stderr, "torvex: %s\n", message.c_str());
   return 1;
-}
-
-void WireMenu(torvex::MenuBar& menu) {
-  using namespace torvex;
-  menu.SetAction(1, 1, UpdateSharePrices);
-  menu.SetAction(1, 2, UpdateDividendRecords);
-  menu.SetAction(1, 3, AddNewFund);
-  for (int n = 1; n <= 5; ++n) {
-    menu.SetAction(3, n, [n](App& app) { ShowPerformanceTables(app, n); });
-  }
-  menu.SetAction(4, 1, AdjustTablePeriods);
-  menu.SetHelp(ShowMenuHelp);
 }
 
 }  // namespace
@@ -97,9 +80,7 @@ int main(int argc, char** argv) {
   CursesTerminal terminal;
   Screen screen(terminal);
   App app{store, screen, settings, menu, printer, nullptr};
-  app.number_help = [](App& a, int context) {
-    if (context == 0) DrawFractionHelp(a.screen);
-  };
+  InstallNumberHelp(app);
   try {
     DisplayKind kind = terminal.Kind();
     if (kind == DisplayKind::kTooSmall) {

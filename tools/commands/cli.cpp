@@ -1,0 +1,83 @@
+#include "commands/cli.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace torvex::cli {
+
+bool Args::Has(const std::string& name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& o) { return o.first == name; });
+}
+
+std::string Args::Value(const std::string& name, const std::string& fallback) const {
+  std::string value = fallback;
+  for (const auto& o : options) {
+    if (o.first == name) value = o.second;
+  }
+  return value;
+}
+
+std::vector<std::string> Args::Values(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& o : options) {
+    if (o.first == name) values.push_back(o.second);
+  }
+  return values;
+}
+
+bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::string>& with_value,
+               const std::vector<std::string>& flags, Args& args, std::string& problem) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.rfind("--", 0) != 0 || word == "--") {
+      args.positional.push_back(word);
+      continue;
+    }
+    std::string name = word, value;
+    size_t eq = word.find('=');
+    if (eq != std::string::npos) {
+      name = word.substr(0, eq);
+      value = word.substr(eq + 1);
+    }
+    bool takes_value = std::find(with_value.begin(), with_value.end(), name) != with_value.end();
+    bool is_flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+    if (!takes_value && !is_flag) {
+      problem = "unknown option " + name;
+      return false;
+    }
+    if (is_flag && eq != std::string::npos) {
+      problem = name + " takes no value";
+      return false;
+    }
+    if (takes_value && eq == std::string::npos) {
+      if (i + 1 >= words.size()) {
+        problem = name + " needs a value";
+        return false;
+      }
+      value = words[++i];
+    }
+    args.options.emplace_back(name, value);
+  }
+  if (args.positional.size() > 1) {
+    problem = "more than one folder given";
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path DirOf(const Args& args) {
+  return std::filesystem::path(args.positional.empty() ? "." : args.positional[0]);
+}
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "torvex-data: %s\n(torvex-data --help shows the usage)\n", problem.c_str());
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "torvex-data: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace torvex::cli

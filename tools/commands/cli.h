@@ -1,0 +1,36 @@
+// What every torvex-data command shares: its parsed words, the data folder and the two ways
+// of failing (bad usage, exit 2; refused or failed, exit 1).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torvex::cli {
+
+struct Args {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;  // name, value, in typed order
+
+  bool Has(const std::string& name) const;
+  // The last value given for the option, else fallback.
+  std::string Value(const std::string& name, const std::string& fallback) const;
+  // Every value of an option that may be given more than once, in typed order.
+  std::vector<std::string> Values(const std::string& name) const;
+};
+
+// Splits the words after the command into options (with values where named) and at most one
+// folder. Returns false with problem set on an unknown option, a missing value or two folders.
+bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::string>& with_value,
+               const std::vector<std::string>& flags, Args& args, std::string& problem);
+
+// The data folder: the one positional word, else the current folder.
+std::filesystem::path DirOf(const Args& args);
+
+// Prints "torvex-data: problem" and a pointer to --help; returns 2.
+int Usage(const std::string& problem);
+// Prints "torvex-data: message"; returns 1.
+int Fail(const std::string& message);
+
+}  // namespace torvex::cli

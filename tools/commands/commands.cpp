@@ -1,0 +1,25 @@
+#include "commands/commands.h"
+
+namespace torvex::cli {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> kCommands = {
+      {"init", {"--title"}, {"--demo"}, RunInit,
+       "  init [DIR] [--title TEXT] [--demo]\n"
+       "      Create the five data files and torvex.ini in DIR (made if missing). Existing\n"
+       "      data files are never overwritten. --demo fills in a labelled sample of eight\n"
+       "      funds with ten years of prices and dividends.\n"},
+      {"check", {}, {"--list"}, RunCheck,
+       "  check [DIR] [--list]\n"
+       "      Load the files as TORVEX does and print a summary, or every fault found.\n"
+       "      --list also prints each fund with its prices and dividends.\n"},
+      {"report", {"--table", "--date", "--kind", "--format"}, {}, RunReport,
+       "  report --table N --date MM/DD/YY [--kind percent|annual|relative]\n"
+       "         [--format text|csv] [DIR]\n"
+       "      Print performance table N (1-5) for the periods ending on a stored price date,\n"
+       "      as the program prints it (text) or as comma-separated values (csv).\n"},
+  };
+  return kCommands;
+}
+
+}  // namespace torvex::cli
