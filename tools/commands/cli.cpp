@@ -70,6 +70,28 @@ std::filesystem::path DirOf(const Args& args) {
   return std::filesystem::path(args.positional.empty() ? "." : args.positional[0]);
 }
 
+bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
+                    std::string& error) {
+  store.dir = dir;
+  try {
+    LoadAllFiles(store);
+    if (settings != nullptr) *settings = LoadSettings(dir);
+  } catch (const LoadError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
+                    std::string& error) {
+  if (std::string busy = lock.Acquire(dir); !busy.empty()) {
+    error = busy;
+    return false;
+  }
+  return LoadForReading(dir, store, nullptr, error);
+}
+
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "torvex-data: %s\n(torvex-data --help shows the usage)\n", problem.c_str());
   return 2;

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/datastore.h"
+#include "core/folderlock.h"
+#include "core/settings.h"
+
 namespace torvex::cli {
 
 struct Args {
@@ -27,6 +31,15 @@ bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::str
 
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
+
+// Loads a folder's five files (and torvex.ini when settings is given) for a command that
+// only reads. Returns false with error set when they cannot be used.
+bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
+                    std::string& error);
+// Takes the folder lock and loads the files, for a command that writes. Returns false with
+// error set when the folder is in use or the files cannot be used; the lock is held on success.
+bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
+                    std::string& error);
 
 // Prints "torvex-data: problem" and a pointer to --help; returns 2.
 int Usage(const std::string& problem);

@@ -34,11 +34,11 @@ int RunReport(const Args& args) {
   if (format != "text" && format != "csv") return Usage("--format is text or csv");
 
   Store store;
-  store.dir = DirOf(args);
   Settings settings;
+  if (std::string error; !LoadForReading(DirOf(args), store, &settings, error)) {
+    return Fail(error);
+  }
   try {
-    LoadAllFiles(store);
-    settings = LoadSettings(store.dir);
     PerformanceResult result = ComputeReport(store, request);
     if (format == "csv") {
       std::fputs(ReportCsv(store, result, request.kind).c_str(), stdout);
