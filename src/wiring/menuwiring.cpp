@@ -2,6 +2,8 @@
 
 #include "dividends/update.h"
 #include "funds/addfund.h"
+#include "funds/namelist.h"
+#include "funds/reorder.h"
 #include "help/menuhelp.h"
 #include "prices/update.h"
 #include "tables/periods.h"
@@ -15,6 +17,7 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(1, 2, UpdateDividendRecords);
   menu.SetAction(1, 3, AddNewFund);
   // View/Edit Files
+  menu.SetAction(2, 1, FundNamesList);
 
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {
@@ -22,6 +25,7 @@ void WireMenu(MenuBar& menu) {
   }
   // Configure
   menu.SetAction(4, 1, AdjustTablePeriods);
+  menu.SetAction(4, 3, ReorderFunds);
 
   menu.SetHelp(ShowMenuHelp);
 }

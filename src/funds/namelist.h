@@ -1,0 +1,22 @@
+// " Fund names list ": the list of funds with a choice of renaming or erasing one.
+#pragma once
+
+#include "core/app.h"
+
+namespace torvex {
+
+void FundNamesList(App& app);
+
+enum class NameListMode { kErase = 0, kChange = 1 };
+
+// The name list on which a fund is picked for renaming or erasure; returns to the fund names
+// list when the user presses Esc, refuses a blank name or erases the last fund.
+void NameListScreen(App& app, NameListMode mode);
+
+// Removes the fund of a slot from the names, dividends and prices, closing the gap: later
+// funds move down one slot and the positions above its own move down one. The record freed at
+// the end becomes vacant. With no fund left, every price date is emptied and the index values
+// become 0.0. Changes memory only.
+void EraseFund(Store& store, int slot);
+
+}  // namespace torvex
