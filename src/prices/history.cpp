@@ -97,9 +97,13 @@ class HistoryScreen {
 
   void DrawLine(PageLine at, Role role) {
     const int d = DateOn(page_, at);
-    screen_.Write(2 + at.line, kColumnAt[at.column - 1],
-                  store_.PriceDate(d).date_text.Str() + FormatUsing(kValueTemplate, values_[d - 1]),
-                  role);
+    const int col = kColumnAt[at.column - 1];
+    std::string text =
+        store_.PriceDate(d).date_text.Str() + FormatUsing(kValueTemplate, values_[d - 1]);
+    // A value too wide for its template is written in full; in the third column one of more
+    // than 13 digits would run off the screen, so it stops at the edge.
+    if (static_cast<int>(text.size()) > kCols - col + 1) text.resize(kCols - col + 1);
+    screen_.Write(2 + at.line, col, text, role);
   }
 
   void DrawPage() {

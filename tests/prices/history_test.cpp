@@ -427,6 +427,15 @@ TEST_F(HistoryTest, EscLeavesEachStep) {
   EXPECT_TRUE(terminal.Finished());
 }
 
+TEST_F(HistoryTest, AWideValueStopsAtTheScreenEdge) {
+  History();
+  store.Price(42, kIndexSeries) = 1e20f;  // no template holds it
+  terminal.Press({keys::kDown, keys::kEnter, keys::kLeft, keys::kUp});
+  ASSERT_FALSE(Index());
+  EXPECT_EQ(Text(16, 55, 26), "06/30/23%10000000200408773");
+  EXPECT_TRUE(IsRole(16, 55, 26, Role::kHiLite));
+}
+
 TEST_F(HistoryTest, NoFundChosen) {
   struct Case {
     int funds;
