@@ -1,17 +1,19 @@
 #include "entry/numberentry.h"
 
 #include <algorithm>
-#include <array>
+#include <stdexcept>
 
 #include "core/numfmt.h"
 
 namespace torvex {
 
 std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
-                                           const std::function<void()>& on_f1) {
-  std::array<char, kNumberCells> cells{};  // all unfilled
+                                           const std::function<void()>& on_f1, int cell_count) {
+  if (cell_count < 1) throw std::logic_error("a number field needs at least one cell");
+  const size_t n = static_cast<size_t>(cell_count);
+  std::string cells(n, kUnfilled);
   screen.Use(Role::kHiLite);
-  screen.WriteRepeat(row, col, ' ', kNumberCells);
+  screen.WriteRepeat(row, col, ' ', cell_count);
   int cursor = col;
   auto index = [&] { return static_cast<size_t>(cursor - col); };
   auto draw = [&](size_t i) {
@@ -26,12 +28,12 @@ std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
       continue;
     }
     if (k == code::kDel) {
-      for (size_t i = index(); i < kNumberCells - 1; ++i) {
+      for (size_t i = index(); i < n - 1; ++i) {
         cells[i] = cells[i + 1];
         draw(i);
       }
-      cells[kNumberCells - 1] = ' ';
-      draw(kNumberCells - 1);
+      cells[n - 1] = ' ';
+      draw(n - 1);
       continue;
     }
     if (k == '.' || (k >= '0' && k <= '9')) {
@@ -42,13 +44,13 @@ std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
     if (k == code::kLeft) {
       cursor = std::max(cursor - 1, col);
     } else if (k == code::kRight || k == code::kSpace) {
-      if (cells[index()] != kUnfilled) cursor = std::min(cursor + 1, col + kNumberCells - 1);
+      if (cells[index()] != kUnfilled) cursor = std::min(cursor + 1, col + cell_count - 1);
     } else if (k == code::kEsc) {
       screen.HideCursor();
       return std::nullopt;
     } else if (k == code::kEnter) {
       NumberEntry entry;
-      entry.text.assign(cells.begin(), cells.end());
+      entry.text = cells;
       entry.value = ReadNumberCells(entry.text);
       screen.HideCursor();
       return entry;

@@ -15,13 +15,15 @@ inline constexpr char kUnfilled = '\0';
 
 struct NumberEntry {
   float value = 0.0f;
-  std::string text;  // the 11 cells in order; an unfilled cell is the character with code 0
+  std::string text;  // the cells in order; an unfilled cell is the character with code 0
 };
 
-// The editing rules of the field, shared with the price lines of the monthly update. on_f1 is
-// called for F1; the colours are hi-lite when it returns. Draws its 11 blank cells first.
+// The editing rules of the field, shared with the price lines of the monthly update and the
+// ten-cell value field of the histories. on_f1 is called for F1; the colours are hi-lite when it
+// returns. Draws its blank cells first; the text of the result has cell_count characters.
 std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
-                                           const std::function<void()>& on_f1);
+                                           const std::function<void()>& on_f1,
+                                           int cell_count = kNumberCells);
 
 // The field at a row and column. F1 shows the help of the context through app.number_help
 // (context 0: the dividend fraction, 3: the index annual return; others show nothing). Gives

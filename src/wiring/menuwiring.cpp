@@ -5,6 +5,7 @@
 #include "funds/namelist.h"
 #include "funds/reorder.h"
 #include "help/menuhelp.h"
+#include "prices/history.h"
 #include "prices/update.h"
 #include "tables/periods.h"
 #include "tables/tablescreens.h"
@@ -18,6 +19,8 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(1, 3, AddNewFund);
   // View/Edit Files
   menu.SetAction(2, 1, FundNamesList);
+  menu.SetAction(2, 3, [](App& app) { PriceHistory(app, HistoryMode::kFund); });
+  menu.SetAction(2, 5, [](App& app) { PriceHistory(app, HistoryMode::kMarketIndex); });
 
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {
