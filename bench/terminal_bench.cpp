@@ -112,8 +112,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One move of a hi-lite bar down a list of menu items: the old line in normal colours, the new
-// one hi-lited, and the frame presented. Only the two changed lines should be sent.
+// One move of a hi-lite bar down the items of the first pull-down menu, drawn where the menu
+// bar draws them (inside the double-line box): the old line in normal colours, the new one
+// hi-lited, and the frame presented. Only the two changed lines should be sent.
 void BM_HiLiteBarMove(benchmark::State& state) {
   Pty pty;
   CursesTerminal terminal(pty.Out(), pty.In(), "xterm-256color");
@@ -123,7 +124,11 @@ void BM_HiLiteBarMove(benchmark::State& state) {
   screen.Clear();
   const char* items[] = {" Update share prices     ", " Update dividend records ",
                          " Add a new fund to list  "};
-  for (int i = 0; i < 3; ++i) screen.Write(6 + i, 4, items[i]);
+  for (int i = 0; i < 3; ++i) {
+    screen.Write(6 + i, 2, std::string(1, box::kDV) + " ");
+    screen.Write(6 + i, 4, items[i]);
+    screen.Write(6 + i, 29, std::string(" ") + box::kDV);
+  }
   screen.Present();
   const long before = pty.Drain();
   int bar = 0;

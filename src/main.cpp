@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/datastore.h"
@@ -77,7 +78,13 @@ int main(int argc, char** argv) {
   WireMenu(menu);
   SettingsPrinter printer(dir, settings.printer);
 
-  CursesTerminal terminal;
+  std::unique_ptr<CursesTerminal> owned;
+  try {
+    owned = std::make_unique<CursesTerminal>();
+  } catch (const TerminalRefused& e) {
+    return Fail(e.what());
+  }
+  CursesTerminal& terminal = *owned;
   Screen screen(terminal);
   App app{store, screen, settings, menu, printer, nullptr};
   InstallNumberHelp(app);
@@ -91,6 +98,10 @@ int main(int argc, char** argv) {
     }
     ApplyDisplayMode(screen, kind, store);
     menu.Run(app);
+  } catch (const TerminalEnded& e) {
+    terminal.Close();
+    Fail(std::string(e.what()) + "; every change accepted before it is saved");
+    return e.signal_number() == 0 ? 1 : 128 + e.signal_number();
   } catch (const SaveError& e) {
     terminal.Close();
     return Fail(e.what());

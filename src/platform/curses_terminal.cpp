@@ -5,10 +5,15 @@
 #endif
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "core/cp437.h"
 
@@ -16,20 +21,25 @@ namespace torvex {
 
 namespace {
 
-extern "C" void RestoreAndDie(int sig) {
-  // Leave the terminal usable, then end the way the signal would have ended us.
-  endwin();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
+// The signal that asked the program to end, 0 while none has. The handler only notes it: the
+// key loop sees it (the read is interrupted) and ends the program the ordinary way, with the
+// terminal restored. A save in progress is never cut short, since no key is read during one.
+volatile sig_atomic_t g_end_signal = 0;
+
+extern "C" void NoteEndSignal(int sig) { g_end_signal = sig; }
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction sa {};
-    sa.sa_handler = RestoreAndDie;
+    sa.sa_handler = NoteEndSignal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked read must return so the loop can end
     sigaction(sig, &sa, nullptr);
   }
+}
+
+void ThrowIfEndSignal() {
+  if (int sig = g_end_signal; sig != 0) throw TerminalEnded(sig);
 }
 
 // PC colour number -> curses colour (the PC palette orders blue and red the other way).
@@ -73,15 +83,36 @@ DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
   return has_colours ? DisplayKind::kColour : DisplayKind::kMonochrome;
 }
 
-CursesTerminal::CursesTerminal() {
-  initscr();
-  Setup();
+namespace {
+
+std::string TermName(const char* term_type) {
+  const char* term = term_type != nullptr ? term_type : std::getenv("TERM");
+  return term != nullptr && *term != '\0' ? term : "(not set)";
 }
 
+}  // namespace
+
+CursesTerminal::CursesTerminal() : CursesTerminal(stdout, stdin, nullptr) {}
+
 CursesTerminal::CursesTerminal(FILE* out, FILE* in, const char* term_type) {
+  in_fd_ = fileno(in);
   screen_ = newterm(term_type, out, in);
-  if (screen_ == nullptr) throw std::runtime_error("cannot open the terminal");
+  if (screen_ == nullptr) {
+    throw TerminalRefused("the terminal type TERM=" + TermName(term_type) +
+                          " is unknown here; set TERM to the type of your terminal "
+                          "(xterm-256color, say)");
+  }
   set_term(static_cast<SCREEN*>(screen_));
+  // A terminal that cannot place the cursor (TERM=dumb) would take keys while showing nothing.
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1) || *cup == '\0') {
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    throw TerminalRefused("the terminal type TERM=" + TermName(term_type) +
+                          " cannot place the cursor, so the screens cannot be drawn; run "
+                          "TORVEX in a full-screen terminal (xterm-256color, say)");
+  }
   Setup();
 }
 
@@ -97,6 +128,9 @@ void CursesTerminal::Setup() {
   for (const ExtraKey& k : kExtraKeys) define_key(k.sequence, k.code);
   if (has_colors()) {
     start_color();
+    // The terminal's own colours stand for pair 0, which no cell uses (every cell names its
+    // pair), so nothing looks different; but the reset after each refresh gets shorter.
+    use_default_colors();
     colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
     int pair = 1;
     for (int bg = 0; bg < 8; ++bg) {
@@ -174,7 +208,9 @@ void CursesTerminal::PresentNow(bool full) {
   }
   shown_ = frame_;
   if (frame_.cursor_visible) {
-    if (curs_set(2) == ERR) curs_set(1);
+    // The normal cursor: "very visible" is, on some terminals (tmux, screen), only a blink
+    // change that leaves a hidden cursor hidden.
+    curs_set(1);
     move(frame_.cursor_row - 1, frame_.cursor_col - 1);
   } else {
     curs_set(0);
@@ -215,7 +251,29 @@ std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
   return std::nullopt;
 }
 
+bool CursesTerminal::InputGone() {
+  // get_wch failed without a signal: either input ended for good (end of file, a hang-up) or
+  // a stray failure. Wait up to a second for input to show itself; readable input that
+  // still yields no key is at its end.
+  pollfd ready{in_fd_, POLLIN, 0};
+  int n = ::poll(&ready, 1, 1000);
+  if (n < 0) return errno != EINTR;
+  if (n == 0) return false;
+  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  timeout(0);
+  wint_t ch = 0;
+  int status = get_wch(&ch);
+  timeout(-1);
+  if (status == ERR) return true;
+  std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
+  if (key && Visible()) pending_.push_back(*key);
+  return false;
+}
+
+bool CursesTerminal::Visible() const { return !TooSmall() || show_clipped_; }
+
 Key CursesTerminal::ReadKey() {
+  ThrowIfEndSignal();
   if (!pending_.empty()) {
     Key k = pending_.front();
     pending_.pop_front();
@@ -225,9 +283,15 @@ Key CursesTerminal::ReadKey() {
   while (true) {
     wint_t ch = 0;
     int status = get_wch(&ch);
-    if (status == ERR) continue;
+    ThrowIfEndSignal();
+    if (status == ERR) {
+      if (InputGone()) throw TerminalEnded(0);
+      if (!pending_.empty()) return ReadKey();
+      continue;
+    }
     std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
-    if (key) return *key;
+    // While the size notice hides the screen, keys would act on what nobody sees.
+    if (key && Visible()) return *key;
   }
 }
 
@@ -239,7 +303,7 @@ bool CursesTerminal::KeyWaiting() {
     int status = get_wch(&ch);
     if (status == ERR) break;
     std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
-    if (key) {
+    if (key && Visible()) {
       pending_.push_back(*key);
       break;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/terminal.h"
 
@@ -11,6 +13,13 @@ namespace torvex {
 
 // Which display the program may use, from what the terminal reports.
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours);
+
+// The terminal named by TERM cannot show the screens: unknown, or it cannot place the cursor
+// (TERM=dumb). The message names TERM.
+class TerminalRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class CursesTerminal : public Terminal {
  public:
@@ -37,10 +46,13 @@ class CursesTerminal : public Terminal {
   void Setup();
   bool TooSmall() const;
   std::optional<Key> Translate(int status, unsigned int ch);
+  bool Visible() const;
+  bool InputGone();
   void PresentNow(bool full);
   int PairFor(uint8_t attr);
 
-  void* screen_ = nullptr;  // SCREEN* when made by newterm
+  void* screen_ = nullptr;  // the SCREEN* made by newterm
+  int in_fd_ = 0;
   bool open_ = false;
   bool utf8_ = true;
   bool colours16_ = false;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace torvex {
 
@@ -56,6 +58,28 @@ namespace code {
 inline constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kF1 = 59, kDel = 83;
 inline constexpr int kEnter = 13, kEsc = 27, kBackspace = 8, kSpace = 32;
 }  // namespace code
+
+// The keyboard is gone for good (input at its end, the terminal hung up) or a signal asked the
+// program to end: thrown by ReadKey, caught where the program ends.
+class TerminalEnded : public std::runtime_error {
+ public:
+  explicit TerminalEnded(int signal_number)
+      : std::runtime_error(Describe(signal_number)), signal_(signal_number) {}
+  int signal_number() const { return signal_; }
+
+ private:
+  static std::string Describe(int signal_number) {
+    switch (signal_number) {
+      case 0: return "the keyboard input ended";
+      case 1: return "the terminal hung up (SIGHUP)";
+      case 2: return "interrupted (SIGINT)";
+      case 3: return "quit (SIGQUIT)";
+      case 15: return "ended by SIGTERM";
+      default: return "ended by signal " + std::to_string(signal_number);
+    }
+  }
+  int signal_;
+};
 
 enum class DisplayKind { kColour, kMonochrome, kTooSmall };
 

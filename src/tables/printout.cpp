@@ -89,6 +89,11 @@ std::vector<std::string> PrintTableLines(const Store& store, const PerformanceRe
 void PrintTable(App& app, int shown_table, const PerformanceResult& result) {
   std::vector<std::string> lines =
       PrintTableLines(app.store, result, shown_table, app.menu.Title(), app.menu.TitleCol());
+  // A printer command may take a while: say what is going on rather than freeze.
+  app.screen.Use(Role::kNormal);
+  app.screen.Clear();
+  app.screen.Write(11, 28, "Printing the table ...");
+  app.screen.Present();
   std::string error = app.printer.Print(lines);
   if (error.empty()) return;
   Screen& screen = app.screen;

@@ -25,12 +25,13 @@ make_demo() {
   "$TORVEX_DATA" init --demo "$DATA" >/dev/null
 }
 
-# Starts torvex in the data folder in a pane of the given size (default 80x25). When it ends,
-# the pane shows "exit status N" and stays open.
+# Starts torvex in the data folder in a pane of the given size (default 80x25), with the
+# terminal type TERM_TYPE (default xterm-256color). When it ends, the pane shows
+# "exit status N" and stays open.
 start() {
   local cols=${1:-80} rows=${2:-25}
   tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x "$cols" -y "$rows" \
-    "cd '$DATA' && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
+    "cd '$DATA' && env TERM=${TERM_TYPE:-xterm-256color} LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
   tmux -S "$SOCKET" set-option -s escape-time 0
 }
 
@@ -38,6 +39,13 @@ keys() { tmux -S "$SOCKET" send-keys -t e2e "$@"; }
 type_text() { tmux -S "$SOCKET" send-keys -t e2e -l "$1"; }
 # capture-pane drops the blanks at the end of a row: expect texts without trailing blanks.
 pane() { tmux -S "$SOCKET" capture-pane -p -t e2e; }
+# The same with the colours and attributes of each cell as escape sequences.
+pane_colours() { tmux -S "$SOCKET" capture-pane -e -p -t e2e; }
+# Ends the pane and its program, so that start may be called again.
+stop() {
+  tmux -S "$SOCKET" kill-server 2>/dev/null || true
+  rm -f "$SOCKET"  # a new server must not find the dying one
+}
 # Row N of the pane (1-based).
 row() { pane | sed -n "${1}p"; }
 pane_flag() { tmux -S "$SOCKET" display-message -p -t e2e "#{$1}"; }

@@ -1,0 +1,97 @@
+// The real curses terminal on a pseudo-terminal: how it refuses terminals that cannot show
+// the screens and how it ends when the keyboard goes away.
+#include "platform/curses_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace torvex {
+namespace {
+
+// A pseudo-terminal of 80x25 for the output; the input is chosen by each test.
+class PtyOutput {
+ public:
+  PtyOutput() {
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kCols;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    // Nobody reads the output: keep the master from filling up and blocking curses.
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    out_ = fdopen(dup(slave_), "w");
+  }
+  ~PtyOutput() {
+    std::fclose(out_);
+    close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  FILE* Out() const { return out_; }
+  int Slave() const { return slave_; }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  FILE* out_ = nullptr;
+};
+
+TEST(CursesTerminalTest, RefusesTerminalsThatCannotShowTheScreensAndNamesTerm) {
+  struct Case {
+    const char* term;
+    const char* says;
+  };
+  for (const Case& c : {Case{"dumb", "TERM=dumb cannot place the cursor"},
+                        Case{"no-such-terminal-type", "TERM=no-such-terminal-type is unknown"}}) {
+    SCOPED_TRACE(c.term);
+    PtyOutput pty;
+    FILE* in = fdopen(dup(pty.Slave()), "r");
+    try {
+      CursesTerminal terminal(pty.Out(), in, c.term);
+      ADD_FAILURE() << "the terminal was accepted";
+    } catch (const TerminalRefused& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    std::fclose(in);
+  }
+}
+
+// Keyboard input at its end must end the program, not spin on a read that fails at once.
+TEST(CursesTerminalTest, InputAtItsEndEndsReadKey) {
+  PtyOutput pty;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(write(pipe_fds[1], "a", 1), 1);
+  close(pipe_fds[1]);
+  FILE* in = fdopen(pipe_fds[0], "r");
+  CursesTerminal terminal(pty.Out(), in, "xterm-256color");
+  EXPECT_EQ(terminal.ReadKey(), keys::Char('a'));  // what was typed before the end still counts
+  try {
+    terminal.ReadKey();
+    ADD_FAILURE() << "ReadKey returned after the input ended";
+  } catch (const TerminalEnded& e) {
+    EXPECT_EQ(e.signal_number(), 0);
+    EXPECT_STREQ(e.what(), "the keyboard input ended");
+  }
+  terminal.Close();
+  std::fclose(in);
+}
+
+TEST(CursesTerminalTest, HangUpEndsReadKey) {
+  PtyOutput pty;
+  FILE* in = fdopen(dup(pty.Slave()), "r");
+  CursesTerminal terminal(pty.Out(), in, "xterm-256color");
+  pty.HangUp();
+  EXPECT_THROW(terminal.ReadKey(), TerminalEnded);
+  terminal.Close();
+  std::fclose(in);
+}
+
+}  // namespace
+}  // namespace torvex
