@@ -4,6 +4,9 @@
 #include "funds/addfund.h"
 #include "help/menuhelp.h"
 #include "prices/update.h"
+#include "settings/colours.h"
+#include "settings/indexname.h"
+#include "settings/indexreturn.h"
 #include "tables/periods.h"
 #include "tables/tablescreens.h"
 
@@ -22,6 +25,9 @@ void WireMenu(MenuBar& menu) {
   }
   // Configure
   menu.SetAction(4, 1, AdjustTablePeriods);
+  menu.SetAction(4, 2, SelectNewColours);  // the menu starts it only where colour is allowed
+  menu.SetAction(4, 4, SelectIndexAnnualReturn);
+  menu.SetAction(4, 5, SelectMarketIndexName);
 
   menu.SetHelp(ShowMenuHelp);
 }
@@ -29,6 +35,7 @@ void WireMenu(MenuBar& menu) {
 void InstallNumberHelp(App& app) {
   app.number_help = [](App& a, int context) {
     if (context == 0) DrawFractionHelp(a.screen);
+    if (context == 3) DrawAnnualReturnHelp(a.screen);
   };
 }
 
