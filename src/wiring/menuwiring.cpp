@@ -7,6 +7,9 @@
 #include "help/menuhelp.h"
 #include "prices/history.h"
 #include "prices/update.h"
+#include "settings/colours.h"
+#include "settings/indexname.h"
+#include "settings/indexreturn.h"
 #include "tables/periods.h"
 #include "tables/tablescreens.h"
 
@@ -29,6 +32,9 @@ void WireMenu(MenuBar& menu) {
   // Configure
   menu.SetAction(4, 1, AdjustTablePeriods);
   menu.SetAction(4, 3, ReorderFunds);
+  menu.SetAction(4, 2, SelectNewColours);  // the menu starts it only where colour is allowed
+  menu.SetAction(4, 4, SelectIndexAnnualReturn);
+  menu.SetAction(4, 5, SelectMarketIndexName);
 
   menu.SetHelp(ShowMenuHelp);
 }
@@ -36,6 +42,7 @@ void WireMenu(MenuBar& menu) {
 void InstallNumberHelp(App& app) {
   app.number_help = [](App& a, int context) {
     if (context == 0) DrawFractionHelp(a.screen);
+    if (context == 3) DrawAnnualReturnHelp(a.screen);
   };
 }
 
