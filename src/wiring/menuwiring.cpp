@@ -1,5 +1,6 @@
 #include "wiring/menuwiring.h"
 
+#include "dividends/record.h"
 #include "dividends/update.h"
 #include "funds/addfund.h"
 #include "help/menuhelp.h"
@@ -15,6 +16,7 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(1, 2, UpdateDividendRecords);
   menu.SetAction(1, 3, AddNewFund);
   // View/Edit Files
+  menu.SetAction(2, 4, DividendRecordForAFund);
 
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {
