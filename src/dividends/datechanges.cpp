@@ -49,8 +49,7 @@ std::optional<DateEntry> TakeDate(App& app) {
   return date;
 }
 
-}  // namespace
-
+// Entry 51 becomes empty.
 void EraseDividendEntry(Store& store, int slot, int entry) {
   for (int k = entry; k < kDividendEntries; ++k) {
     store.Dividend(k, slot) = store.Dividend(k + 1, slot);
@@ -59,6 +58,7 @@ void EraseDividendEntry(Store& store, int slot, int entry) {
       DividendEntry{0.0f, 0.0f, DateText::From(kEmptyDateMarker)};
 }
 
+// The new entry becomes entry after + 1, with fraction 0; the former entry 51 is lost.
 void InsertDividendEntry(Store& store, int slot, int after, float date_value,
                          std::string_view date_text) {
   for (int k = kDividendEntries; k >= after + 2; --k) {
@@ -66,6 +66,8 @@ void InsertDividendEntry(Store& store, int slot, int after, float date_value,
   }
   store.Dividend(after + 1, slot) = DividendEntry{0.0f, date_value, DateText::From(date_text)};
 }
+
+}  // namespace
 
 void AlterDividendDate(App& app, int slot, int g) {
   Screen& screen = app.screen;

@@ -3,8 +3,6 @@
 // than 0.01 later than the next, and write div.dta after a completed change.
 #pragma once
 
-#include <string_view>
-
 #include "core/app.h"
 
 namespace torvex {
@@ -16,10 +14,5 @@ void AlterDividendDate(App& app, int slot, int entry);
 void EraseDividendDate(App& app, int slot, int entry);
 // Puts a new, older date with fraction 0 after the entry; the oldest of a full record is lost.
 void InsertDividendDate(App& app, int slot, int entry);
-
-// The table changes alone.
-void EraseDividendEntry(Store& store, int slot, int entry);
-void InsertDividendEntry(Store& store, int slot, int after, float date_value,
-                         std::string_view date_text);
 
 }  // namespace torvex

@@ -16,7 +16,7 @@ void DividendRecordForAFund(App& app);
 std::string DividendListText(const DividendEntry& entry);
 
 // Where entry 1..51 stands in the list: three columns of 17, rows 3 to 19.
-inline int DividendListRow(int entry) { return 2 + (entry - 1) % 17 + 1; }
+inline int DividendListRow(int entry) { return 3 + (entry - 1) % 17; }
 inline int DividendListCol(int entry) { return 4 + 26 * ((entry - 1) / 17); }
 
 }  // namespace torvex
