@@ -77,6 +77,20 @@ void DrawFractionHelp(Screen& screen) {
   }
 }
 
+bool FractionSizeAccepted(Screen& screen, float fraction) {
+  // Strictly greater: exactly 9.999 and exactly 0.5 pass their tests.
+  if (fraction > 9.999f) {
+    DrawMessageBox(screen, 13, 6, 65, kRejectBox);
+    screen.ReadKey();
+    return false;
+  }
+  if (fraction > 0.5f) {
+    DrawMessageBox(screen, 13, 8, 61, kWarningBox);
+    screen.ReadKey();
+  }
+  return true;
+}
+
 void StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
                          const std::string& date_text) {
   for (int k = kDividendEntries; k >= 2; --k) store.Dividend(k, slot) = store.Dividend(k - 1, slot);
@@ -136,15 +150,7 @@ void UpdateDividendRecords(App& app) {
   screen.ClearBand(15, 25, Role::kNormal);
   if (!fraction) return;
 
-  if (fraction->value > 9.999f) {
-    DrawMessageBox(screen, 13, 6, 65, kRejectBox);
-    screen.ReadKey();
-    return;
-  }
-  if (fraction->value > 0.5f) {
-    DrawMessageBox(screen, 13, 8, 61, kWarningBox);
-    screen.ReadKey();
-  }
+  if (!FractionSizeAccepted(screen, fraction->value)) return;
 
   screen.ClearBand(12, 24);
   std::string shown = fraction->text;

@@ -1,5 +1,6 @@
 #include "wiring/menuwiring.h"
 
+#include "dividends/record.h"
 #include "dividends/update.h"
 #include "funds/addfund.h"
 #include "funds/namelist.h"
@@ -24,6 +25,7 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(2, 1, FundNamesList);
   menu.SetAction(2, 3, [](App& app) { PriceHistory(app, HistoryMode::kFund); });
   menu.SetAction(2, 5, [](App& app) { PriceHistory(app, HistoryMode::kMarketIndex); });
+  menu.SetAction(2, 4, DividendRecordForAFund);
 
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {

@@ -1,0 +1,223 @@
+#include "dividends/datechanges.h"
+
+#include <string>
+
+#include "entry/dateentry.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr std::string_view kHelpHint = " <F1> = Help ";
+constexpr std::string_view kNoEntry = "No entry";
+constexpr std::string_view kBetweenNeighbours =
+    "The new date must be a date between neighboring dates or at the";
+constexpr std::string_view kPleaseWait = "  Please wait while files are adjusted.  ";
+
+bool HasDate(const DividendEntry& entry) { return entry.date_text != kEmptyDateMarker; }
+
+// Two distinct calendar days are always more than 0.01 apart on the month scale, so "later"
+// means a later day and the same day is neither later nor earlier.
+bool Later(float date_value, float than) { return static_cast<float>(date_value - than) > 0.01f; }
+bool Earlier(float date_value, float than) { return static_cast<float>(than - date_value) > 0.01f; }
+
+void NoDateBox(Screen& screen) {
+  const std::string blank(47, ' ');
+  DrawMessageBox(
+      screen, 8, 16, 47,
+      {blank, "  No date or prices are on the line selected.  ", blank,
+       std::string(10, ' ') + "press any key to proceed..." + std::string(10, ' '), blank});
+  screen.ReadKey();
+}
+
+void NoDividendNotice(Screen& screen) {
+  screen.Write(15, 17, "There is no dividend on file for the new date.");
+  screen.Write(16, 8, "Use the `Edit a dividend fraction' option to enter the dividend.");
+  AnyKeyWait(screen, 18, 26, kPressAnyKeyProceed);
+}
+
+bool ConfirmedWithY(Screen& screen) {
+  Key key = screen.ReadKey();
+  return key.code == 'Y' || key.code == 'y';
+}
+
+// The date prompt of the alter and insert screens: the template in hi-lite, then the field.
+std::optional<DateEntry> TakeDate(App& app) {
+  app.screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
+  std::optional<DateEntry> date = DateEntryField(app);
+  app.screen.Use(Role::kNormal);
+  return date;
+}
+
+// Entry 51 becomes empty.
+void EraseDividendEntry(Store& store, int slot, int entry) {
+  for (int k = entry; k < kDividendEntries; ++k) {
+    store.Dividend(k, slot) = store.Dividend(k + 1, slot);
+  }
+  store.Dividend(kDividendEntries, slot) =
+      DividendEntry{0.0f, 0.0f, DateText::From(kEmptyDateMarker)};
+}
+
+// The new entry becomes entry after + 1, with fraction 0; the former entry 51 is lost.
+void InsertDividendEntry(Store& store, int slot, int after, float date_value,
+                         std::string_view date_text) {
+  for (int k = kDividendEntries; k >= after + 2; --k) {
+    store.Dividend(k, slot) = store.Dividend(k - 1, slot);
+  }
+  store.Dividend(after + 1, slot) = DividendEntry{0.0f, date_value, DateText::From(date_text)};
+}
+
+}  // namespace
+
+void AlterDividendDate(App& app, int slot, int g) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  if (g == 1 && !HasDate(store.Dividend(1, slot))) {
+    screen.Write(7, 12, "This dividend record is empty.  Use the `Update dividend");
+    screen.Write(8, 14, "records' option to enter the first date and dividend.");
+    AnyKeyWait(screen, 10, 26, kPressAnyKeyContinue);
+    return;
+  }
+  if (g > 1 && !HasDate(store.Dividend(g - 1, slot))) {
+    screen.Write(7, 17, "The date to be edited must follow a true date.");
+    AnyKeyWait(screen, 9, 26, kPressAnyKeyContinue);
+    return;
+  }
+  const std::string newer(g == 1 ? kNoEntry : store.Dividend(g - 1, slot).date_text.View());
+  // The older neighbour as stored: an empty one shows the "x" of its marker.
+  const std::string older(g == kDividendEntries ? kNoEntry
+                                                : store.Dividend(g + 1, slot).date_text.View());
+
+  screen.Write(1, 26, "Alter a date for a dividend");
+  screen.Write(25, 4, kHelpHint, Role::kHelp);
+  screen.Write(25, 20, "<Esc> = reject change, go back to list", Role::kNormal);
+  screen.Write(3, 8, kBetweenNeighbours);
+  screen.Write(4, 25, "beginning or end of the list.");
+  screen.Write(6, 6,
+               "The current sequence of dates is: " + older + ", " +
+                   store.Dividend(g, slot).date_text.Str() + ", " + newer);
+  screen.Write(7, 24, "The new, altered date is: ");
+  std::optional<DateEntry> date = TakeDate(app);
+  if (!date) return;
+
+  const bool older_dated = g < kDividendEntries && HasDate(store.Dividend(g + 1, slot));
+  const float older_value = g < kDividendEntries ? store.Dividend(g + 1, slot).date_value : 0.0f;
+  const float newer_value = g > 1 ? store.Dividend(g - 1, slot).date_value : 0.0f;
+  if (g == 1 && older_dated) {
+    if (!Later(date->value, older_value)) {
+      screen.Write(9, 9, "The date entered must be later than the one on the left above.");
+      AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
+      return;
+    }
+  } else if (g > 1 && !older_dated) {
+    if (!Earlier(date->value, newer_value)) {
+      screen.Write(9, 7, "The date entered must be earlier than the one on the right above.");
+      AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
+      return;
+    }
+  } else if (g > 1) {
+    const bool fits = Earlier(date->value, newer_value) &&
+                      (older_value < 0.01f || Later(date->value, older_value));
+    if (!fits) {
+      screen.Write(9, 7, "The date entered must be between the two neighboring dates above");
+      screen.Write(10, 18, "unless at the beginning or end of the dates.");
+      AnyKeyWait(screen, 12, 26, kPressAnyKeyContinue);
+      return;
+    }
+  }
+
+  DividendEntry& entry = store.Dividend(g, slot);
+  const bool appended = !HasDate(entry);
+  entry.date_text = DateText::From(date->text);
+  entry.date_value = date->value;
+  SaveDividends(store);
+  if (appended) NoDividendNotice(screen);
+}
+
+void EraseDividendDate(App& app, int slot, int g) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  screen.Use(Role::kNormal);
+  if (!HasDate(store.Dividend(g, slot))) {
+    NoDateBox(screen);
+    return;
+  }
+  screen.ClearBand(21, 25);
+  screen.Write(21, 9, "Please confirm that you want to erase the date and all prices");
+  screen.Write(22, 34, "for " + store.Dividend(g, slot).date_text.Str());
+  screen.Write(23, 3, "Data is not recoverable -- make sure you have a copy of any data you need.");
+  screen.Write(24, 10, "To complete this erasure, press <Y>...any other key aborts.");
+  if (!ConfirmedWithY(screen)) return;
+  screen.WriteRepeat(8, 19, ' ', 41);
+  screen.Write(9, 19, kPleaseWait);
+  screen.WriteRepeat(10, 19, ' ', 41);
+  EraseDividendEntry(store, slot, g);
+  SaveDividends(store);
+}
+
+void InsertDividendDate(App& app, int slot, int g) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  screen.Use(Role::kNormal);
+  if (!HasDate(store.Dividend(g, slot))) {
+    NoDateBox(screen);
+    return;
+  }
+  if (g == kDividendEntries) {
+    const std::string blank(56, ' ');
+    DrawMessageBox(
+        screen, 8, 12, 56,
+        {blank, "  The last line cannot be selected for date insertion.  ", blank,
+         std::string(14, ' ') + "press any key to proceed..." + std::string(15, ' '), blank});
+    screen.ReadKey();
+    return;
+  }
+  const DividendEntry newer_entry = store.Dividend(g, slot);
+  const DividendEntry older_entry = store.Dividend(g + 1, slot);
+  const bool older_dated = HasDate(older_entry);
+  const std::string newer = newer_entry.date_text.Str();
+  const std::string older = older_dated ? older_entry.date_text.Str() : std::string(kNoEntry);
+
+  screen.Clear();
+  screen.Write(1, 24, "Insert a new date for a dividend");
+  screen.Write(25, 4, kHelpHint, Role::kHelp);
+  screen.Write(25, 20, "<Esc> = reject insertion, go back to list", Role::kNormal);
+  screen.Write(3, 8, kBetweenNeighbours);
+  screen.Write(4, 32, "end of the list.");
+  screen.Write(6, 14, "The new date must be after " + older + " & before " + newer);
+  screen.Write(7, 23, "The new, inserted date is: ");
+  std::optional<DateEntry> date = TakeDate(app);
+  if (!date) return;
+
+  int result = 0;
+  if (!Earlier(date->value, newer_entry.date_value)) result = 1;
+  if (older_dated && !Later(date->value, older_entry.date_value)) result = 2;
+  if (result != 0) {
+    if (result == 1) {
+      screen.Write(9, 9, "The date chosen is rejected.  It is not earlier than " + newer);
+    } else {
+      screen.Write(9, 10, "The date chosen is rejected.  It is not later than " + older);
+    }
+    AnyKeyWait(screen, 11, 26, kPressAnyKeyProceed);
+    return;
+  }
+
+  screen.Write(9, 16, "Please confirm the date insertion of " + date->long_text);
+  int prompt_row = 11;
+  if (HasDate(store.Dividend(kDividendEntries, slot))) {
+    screen.Write(10, 14, "Completion will erase the data for the oldest entry.");
+    prompt_row = 12;
+  }
+  screen.Write(prompt_row, 4,
+               "Press <Y> to complete the insertion... any other key rejects insertion.");
+  if (!ConfirmedWithY(screen)) return;
+  for (int row = prompt_row + 1; row <= prompt_row + 4; ++row) screen.WriteRepeat(row, 1, ' ', 80);
+  screen.Write(15, 19, kPleaseWait);
+  InsertDividendEntry(store, slot, g, date->value, date->text);
+  SaveDividends(store);
+  NoDividendNotice(screen);
+}
+
+}  // namespace torvex
