@@ -3,6 +3,7 @@
 #include "dividends/update.h"
 #include "funds/addfund.h"
 #include "help/menuhelp.h"
+#include "prices/datelist.h"
 #include "prices/update.h"
 #include "tables/periods.h"
 #include "tables/tablescreens.h"
@@ -15,6 +16,7 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(1, 2, UpdateDividendRecords);
   menu.SetAction(1, 3, AddNewFund);
   // View/Edit Files
+  menu.SetAction(2, 2, PriceDateList);
 
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {
