@@ -175,6 +175,7 @@ int HiLiteBarList(Screen& screen, const std::vector<BarLine>& lines, BarListOpti
     draw(current, Role::kHiLite);
     screen.Use(Role::kNormal);
     int k = screen.ReadKey().Folded();
+    if (options.on_key) options.on_key(current, k);
     bool down = k == code::kDown || (options.left_right_move && k == code::kRight);
     bool up = k == code::kUp || (options.left_right_move && k == code::kLeft);
     if (down || up) {

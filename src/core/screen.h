@@ -3,6 +3,7 @@
 // changes the grid; ReadKey presents it through the terminal and waits for a key.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ struct BarListOptions {
   int start = 0;                 // index of the line the bar starts on
   bool esc_abandons = true;      // false: Esc is ignored
   bool left_right_move = false;  // Right acts as Down and Left as Up
+  // Sees every key (its folded code) with the bar's line before the list acts on it, for
+  // lists that show help on F1 or clear it when the bar moves.
+  std::function<void(int current, int key)> on_key = nullptr;
 };
 // Returns the chosen index, or -1 on Esc. The chosen line stays hi-lited.
 int HiLiteBarList(Screen& screen, const std::vector<BarLine>& lines, BarListOptions options);

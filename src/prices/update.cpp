@@ -17,10 +17,9 @@ constexpr std::string_view kHelpHint = " <F1> = Help ";
 constexpr std::string_view kNextStepLabels[3] = {
     "Accept the prices shown  ", "Change some of the prices", "Abort, erase this update "};
 
-enum class IntervalAnswer { kGoOn, kStop };
+}  // namespace
 
-// Asks for confirmation of a date off the one-month rhythm.
-IntervalAnswer ConfirmOddInterval(Screen& screen, const DateEntry& date) {
+bool ConfirmOffIntervalDate(Screen& screen, const DateEntry& date) {
   screen.Write(9, 16, "The date selected (" + date.long_text + ") is more than two");
   screen.Write(10, 17, "weeks off the preferred interval of one month.");
   screen.Write(11, 15, "Please confirm the use of this date for the update.");
@@ -29,8 +28,8 @@ IntervalAnswer ConfirmOddInterval(Screen& screen, const DateEntry& date) {
   while (true) {
     Key key = screen.ReadKey();
     int k = key.Folded();
-    if (k == 'Y' || k == 'y') return IntervalAnswer::kGoOn;
-    if (k == 'N' || k == 'n') return IntervalAnswer::kStop;
+    if (k == 'Y' || k == 'y') return true;
+    if (k == 'N' || k == 'n') return false;
     if (k == code::kF1) {
       screen.SetTextWindow(15, 25);
       screen.Use(Role::kHelp);
@@ -41,8 +40,6 @@ IntervalAnswer ConfirmOddInterval(Screen& screen, const DateEntry& date) {
     }
   }
 }
-
-}  // namespace
 
 void ShiftPriceHistory(Store& store) {
   for (int s = 1; s <= store.FundCount(); ++s) {
@@ -83,7 +80,7 @@ void UpdateSharePrices(App& app) {
     }
     if (d < 0.5 || d > 1.5) {
       screen.Use(Role::kNormal);
-      if (ConfirmOddInterval(screen, *date) == IntervalAnswer::kStop) return;
+      if (!ConfirmOffIntervalDate(screen, *date)) return;
     }
   }
 

@@ -6,6 +6,7 @@
 #include "funds/namelist.h"
 #include "funds/reorder.h"
 #include "help/menuhelp.h"
+#include "prices/datelist.h"
 #include "prices/history.h"
 #include "prices/update.h"
 #include "settings/colours.h"
@@ -23,18 +24,18 @@ void WireMenu(MenuBar& menu) {
   menu.SetAction(1, 3, AddNewFund);
   // View/Edit Files
   menu.SetAction(2, 1, FundNamesList);
+  menu.SetAction(2, 2, PriceDateList);
   menu.SetAction(2, 3, [](App& app) { PriceHistory(app, HistoryMode::kFund); });
-  menu.SetAction(2, 5, [](App& app) { PriceHistory(app, HistoryMode::kMarketIndex); });
   menu.SetAction(2, 4, DividendRecordForAFund);
-
+  menu.SetAction(2, 5, [](App& app) { PriceHistory(app, HistoryMode::kMarketIndex); });
   // Performance Tables
   for (int n = 1; n <= 5; ++n) {
     menu.SetAction(3, n, [n](App& app) { ShowPerformanceTables(app, n); });
   }
   // Configure
   menu.SetAction(4, 1, AdjustTablePeriods);
-  menu.SetAction(4, 3, ReorderFunds);
   menu.SetAction(4, 2, SelectNewColours);  // the menu starts it only where colour is allowed
+  menu.SetAction(4, 3, ReorderFunds);
   menu.SetAction(4, 4, SelectIndexAnnualReturn);
   menu.SetAction(4, 5, SelectMarketIndexName);
 

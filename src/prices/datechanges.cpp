@@ -1,0 +1,224 @@
+#include "prices/datechanges.h"
+
+#include <optional>
+#include <string>
+
+#include "entry/dateentry.h"
+#include "prices/datelist.h"
+#include "prices/update.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr std::string_view kHelpHint = " <F1> = Help ";
+constexpr std::string_view kNoEntry = "No entry";
+constexpr std::string_view kPleaseWait = "  Please wait while files are adjusted.  ";
+constexpr std::string_view kBetweenNeighbours =
+    "The new date must be a date between neighboring dates or at the";
+
+// The smallest difference in months that counts as later or earlier, and the band around
+// one month within which a date needs no confirmation.
+constexpr double kLater = 0.01;
+constexpr double kShortest = 0.5;
+constexpr double kLongest = 1.5;
+
+bool Unused(const Store& store, int date) {
+  return store.PriceDate(date).date_text == kEmptyDateMarker;
+}
+std::string TextOf(const Store& store, int date) { return store.PriceDate(date).date_text.Str(); }
+double ValueOf(const Store& store, int date) { return store.PriceDate(date).date_value; }
+bool OffInterval(double d) { return d > kLongest || d < kShortest; }
+
+// A refusal under the date field; back to the list after any key.
+DateActionEnd Refuse(Screen& screen, int col, std::string_view text, std::string_view prompt) {
+  screen.Use(Role::kNormal);
+  screen.Write(9, col, text);
+  AnyKeyWait(screen, 11, 26, prompt);
+  return DateActionEnd::kBackToList;
+}
+
+// The fund series a shift of price rows moves: the funds in use and the index. Slots above
+// the funds in use keep what they hold.
+template <typename F>
+void ForEachSeriesInUse(const Store& store, F&& f) {
+  for (int s = 1; s <= store.FundCount(); ++s) f(s);
+  f(kIndexSeries);
+}
+
+// Only the plain keys Y and y confirm; every other key, extended keys included, refuses.
+bool ConfirmedWithY(Screen& screen) {
+  Key key = screen.ReadKey();
+  return !key.Extended() && (key.code == 'Y' || key.code == 'y');
+}
+
+}  // namespace
+
+DateActionEnd AlterPriceDate(App& app, int date) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  if (date == 1 && Unused(store, 1)) {
+    screen.Write(7, 15, "Use the `Update share prices' option to enter date");
+    screen.Write(8, 24, "and prices for the first entry.");
+    AnyKeyWait(screen, 10, 26, kPressAnyKeyContinue);
+    return DateActionEnd::kBackToList;
+  }
+  if (date > 1 && Unused(store, date - 1)) {
+    screen.Write(7, 17, "The date to be edited must follow a true date.");
+    AnyKeyWait(screen, 9, 26, kPressAnyKeyContinue);
+    return DateActionEnd::kBackToList;
+  }
+  const std::string newer = date == 1 ? std::string(kNoEntry) : TextOf(store, date - 1);
+  const std::string older = date == kPriceDates ? std::string(kNoEntry) : TextOf(store, date + 1);
+
+  screen.Write(1, 25, "Alter a date for share prices");
+  screen.Write(25, 4, kHelpHint, Role::kHelp);
+  screen.Use(Role::kNormal);
+  screen.Write(25, 20, "<Esc> = reject change, go back to date list");
+  screen.Write(3, 8, kBetweenNeighbours);
+  screen.Write(4, 25, "beginning or end of the list.");
+  screen.Write(
+      6, 6,
+      "The current sequence of dates is: " + older + ", " + TextOf(store, date) + ", " + newer);
+  screen.Write(7, 24, "The new, altered date is: ");
+  screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
+  std::optional<DateEntry> entry = DateEntryField(app);
+  if (!entry) return DateActionEnd::kBackToList;
+  const double n = entry->value;
+
+  bool warn = false;
+  if (date == 1) {
+    if (!Unused(store, 2)) {  // with no older date any date will do
+      double d = n - ValueOf(store, 2);
+      if (OffInterval(d)) {
+        if (d <= kLater) {
+          return Refuse(screen, 9, "The date entered must be later than the one on the left above.",
+                        kPressAnyKeyContinue);
+        }
+        warn = true;
+      }
+    }
+  } else if (date == kPriceDates) {
+    double d = ValueOf(store, kPriceDates - 1) - n;
+    if (OffInterval(d)) {
+      if (d <= kLater) {
+        return Refuse(screen, 8, "The date entered must be earlier than the one on the left above.",
+                      kPressAnyKeyContinue);
+      }
+      warn = true;
+    }
+  } else {
+    double up = ValueOf(store, date - 1) - n;
+    // An unused older neighbour counts as one month away.
+    double down = ValueOf(store, date + 1) >= kLater ? n - ValueOf(store, date + 1) : 1.0;
+    if (up <= kLater || down <= kLater) {
+      return Refuse(screen, 7, "The date entered must be between the two neighboring dates above.",
+                    kPressAnyKeyContinue);
+    }
+    warn = OffInterval(up) || OffInterval(down);
+  }
+  if (warn) {
+    screen.Use(Role::kNormal);
+    if (!ConfirmOffIntervalDate(screen, *entry)) return DateActionEnd::kBackToList;
+  }
+
+  // The prices of the date stay as they are.
+  store.PriceDate(date) = PriceDateRecord{entry->value, DateText::From(entry->text)};
+  SavePriceDates(store);
+  return DateActionEnd::kLeaveOption;
+}
+
+DateActionEnd ErasePriceDate(App& app, int date) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  if (Unused(store, date)) {
+    ShowDateListMessage(screen, DateListMessage::kNoDateOnLine);
+    return DateActionEnd::kBackToList;
+  }
+  screen.ClearBand(20, 25, Role::kNormal);  // the list above stays in view
+  screen.Write(20, 9, "Please confirm that you want to erase the date and all prices");
+  screen.Write(21, 34, "for " + TextOf(store, date));
+  screen.Write(23, 3, "Data is not recoverable -- make sure you have a copy of any data you need.");
+  screen.Write(24, 10, "To complete this erasure, press <Y>...any other key aborts.");
+  if (!ConfirmedWithY(screen)) return DateActionEnd::kBackToList;
+  screen.Write(9, 19, kPleaseWait);
+
+  for (int d = date; d < kPriceDates; ++d) {
+    ForEachSeriesInUse(store, [&](int s) { store.Price(d, s) = store.Price(d + 1, s); });
+    store.PriceDate(d) = store.PriceDate(d + 1);
+  }
+  ForEachSeriesInUse(store, [&](int s) { store.Price(kPriceDates, s) = 0.0f; });
+  store.PriceDate(kPriceDates) = PriceDateRecord{0.0f, DateText::From(kEmptyDateMarker)};
+  // Both files or neither: the prices and the dates must keep belonging together.
+  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+  return DateActionEnd::kBackToList;
+}
+
+DateActionEnd InsertPriceDate(App& app, int date) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  if (Unused(store, date)) {
+    ShowDateListMessage(screen, DateListMessage::kNoDateOnLine);
+    return DateActionEnd::kBackToList;
+  }
+  if (date == kPriceDates) {
+    ShowDateListMessage(screen, DateListMessage::kLastLine);
+    return DateActionEnd::kBackToList;
+  }
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  const bool older_unused = Unused(store, date + 1);
+  const std::string older = older_unused ? std::string(kNoEntry) : TextOf(store, date + 1);
+  const std::string chosen = TextOf(store, date);
+
+  screen.Write(1, 23, "Insert a new date for share prices");
+  screen.Write(25, 4, kHelpHint, Role::kHelp);
+  screen.Use(Role::kNormal);
+  screen.Write(25, 20, "<Esc> = reject insertion, go back to date list");
+  screen.Write(3, 8, kBetweenNeighbours);
+  screen.Write(4, 32, "end of the list.");
+  screen.Write(6, 11, "The new date must be before " + chosen + " & after  " + older);
+  screen.Write(7, 23, "The new, inserted date is: ");
+  screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
+  std::optional<DateEntry> entry = DateEntryField(app);
+  if (!entry) return DateActionEnd::kBackToList;
+  const double n = entry->value;
+
+  // The later test wins when both fail.
+  if (!older_unused && n - ValueOf(store, date + 1) <= kLater) {
+    return Refuse(screen, 10, "The date chosen is rejected.  It is not later than " + older,
+                  kPressAnyKeyProceed);
+  }
+  if (ValueOf(store, date) - n <= kLater) {
+    return Refuse(screen, 9, "The date chosen is rejected.  It is not earlier than " + chosen,
+                  kPressAnyKeyProceed);
+  }
+
+  screen.Use(Role::kNormal);
+  screen.Write(9, 16, "Please confirm the date insertion of " + entry->long_text);
+  const bool full = !Unused(store, kPriceDates);
+  if (full) screen.Write(10, 12, "Completion will erase the data now for the oldest entry.");
+  screen.Write(full ? 12 : 11, 4,
+               "Press <Y> to complete the insertion... any other key rejects insertion.");
+  if (!ConfirmedWithY(screen)) return DateActionEnd::kBackToList;
+  screen.ClearBand(9, 12, Role::kNormal);
+  screen.Write(15, 19, kPleaseWait);
+
+  // The oldest date and its prices drop off when the list is full.
+  for (int d = kPriceDates; d >= date + 2; --d) {
+    ForEachSeriesInUse(store, [&](int s) { store.Price(d, s) = store.Price(d - 1, s); });
+    store.PriceDate(d) = store.PriceDate(d - 1);
+  }
+  ForEachSeriesInUse(store, [&](int s) { store.Price(date + 1, s) = 0.0f; });
+  store.PriceDate(date + 1) = PriceDateRecord{entry->value, DateText::From(entry->text)};
+  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+
+  screen.Write(15, 14, "There are no share prices on file for the new date.");
+  screen.Write(16, 14, "Use the `View prices for a date' option to enter prices.");
+  AnyKeyWait(screen, 18, 26, kPressAnyKeyProceed);
+  return DateActionEnd::kBackToList;
+}
+
+}  // namespace torvex
