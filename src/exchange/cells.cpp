@@ -132,7 +132,10 @@ std::optional<NameText> ReadName(std::string_view cell, std::string& why) {
     return std::nullopt;
   }
   std::string pc = Utf8ToCp437(utf8);
-  if (Cp437ToUtf8(pc) != utf8) {
+  // The name entry field takes no control code either, and the printer must never get one.
+  bool control = false;
+  for (char c : pc) control = control || static_cast<unsigned char>(c) < 32;
+  if (control || Cp437ToUtf8(pc) != utf8) {
     why = Quoted(utf8) + " has characters that the PC character set cannot hold";
     return std::nullopt;
   }
