@@ -65,7 +65,7 @@ std::optional<CellDate> ReadDate(std::string_view cell, std::string& why) {
     why = Quoted(t) + ": the number of the day is out of range";
     return std::nullopt;
   }
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
   return CellDate{text, DateValue(year, month, day)};
 }
@@ -73,7 +73,7 @@ std::optional<CellDate> ReadDate(std::string_view cell, std::string& why) {
 std::string IsoDate(std::string_view date_text) {
   auto d = ParseDateText(date_text);
   if (!d) return {};
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
                 d->day);
   return text;
