@@ -340,6 +340,13 @@ TEST_F(ExportImportTest, UsageAndHelp) {
       "export --format xml",
   };
   for (const char* args : usage_errors) EXPECT_EQ(Data(demo.path(), args).status, 2) << args;
+  auto before = Snapshot(demo.path());
+  Result over = Data(demo.path(), "export --output ./shrprc.dta");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.err,
+            "torvex-data: ./shrprc.dta is a data file of the folder; export never writes over "
+            "one\n");
+  EXPECT_EQ(Snapshot(demo.path()), before);
   Result missing = Data(demo.path(), "import --prices nowhere.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: cannot be read\n");
