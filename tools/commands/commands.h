@@ -12,6 +12,8 @@ namespace torvex::cli {
 int RunInit(const Args& args);
 int RunCheck(const Args& args);
 int RunReport(const Args& args);
+int RunExport(const Args& args);
+int RunImport(const Args& args);
 
 struct Command {
   const char* name;

@@ -1,0 +1,155 @@
+#include "exchange/cells.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/cp437.h"
+#include "core/datevalue.h"
+
+namespace torvex::exchange {
+
+namespace {
+
+bool Digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int Number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<CellDate> ReadDate(std::string_view cell, std::string& why) {
+  std::string_view t = TrimBlanks(cell);
+  int year = 0, month = 0, day = 0;
+  if (t.size() == 10 && t[4] == '-' && t[7] == '-' && Digits(t.substr(0, 4)) &&
+      Digits(t.substr(5, 2)) && Digits(t.substr(8, 2))) {
+    year = Number(t.substr(0, 4));
+    month = Number(t.substr(5, 2));
+    day = Number(t.substr(8, 2));
+    if (year < 1980 || year > 2079) {
+      why = Quoted(t) + " is outside the years 1980 to 2079 that the program holds";
+      return std::nullopt;
+    }
+  } else if (t.size() == 8 && t[2] == '/' && t[5] == '/' && Digits(t.substr(0, 2)) &&
+             Digits(t.substr(3, 2)) && Digits(t.substr(6, 2))) {
+    month = Number(t.substr(0, 2));
+    day = Number(t.substr(3, 2));
+    year = FourDigitYear(Number(t.substr(6, 2)));
+  } else {
+    why = Quoted(t) + " is not a date (YYYY-MM-DD or MM/DD/YY)";
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12) {
+    why = Quoted(t) + ": the number of the month is out of range";
+    return std::nullopt;
+  }
+  if (day < 1 || day > MonthLength(year, month)) {
+    why = Quoted(t) + ": the number of the day is out of range";
+    return std::nullopt;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
+  return CellDate{text, DateValue(year, month, day)};
+}
+
+std::string IsoDate(std::string_view date_text) {
+  auto d = ParseDateText(date_text);
+  if (!d) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
+                d->day);
+  return text;
+}
+
+std::optional<float> ReadNumber(std::string_view cell, std::string& why) {
+  std::string_view t = TrimBlanks(cell);
+  if (!t.empty() && t[0] == '-') {
+    why = Quoted(t) + " is negative; the program stores no negative numbers";
+    return std::nullopt;
+  }
+  // Digits with at most one point, then an optional exponent: nothing else (no "inf", no hex,
+  // no thousands separators) reads as a number.
+  size_t i = 0, mantissa_digits = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++mantissa_digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++mantissa_digits;
+  }
+  bool ok = mantissa_digits > 0;
+  if (ok && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exponent_digits;
+    ok = exponent_digits > 0;
+  }
+  if (!ok || i != t.size()) {
+    why = Quoted(t) + " is not a number";
+    return std::nullopt;
+  }
+  float value = 0.0f;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+    why = Quoted(t) + " is beyond what the program can hold";
+    return std::nullopt;
+  }
+  if (ec != std::errc() || end != t.data() + t.size()) {
+    why = Quoted(t) + " is not a number";
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string NumberText(float value) {
+  char text[128];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (ec != std::errc()) return "0";
+  return std::string(text, end);
+}
+
+std::optional<NameText> ReadName(std::string_view cell, std::string& why) {
+  std::string_view utf8 = cell.substr(0, cell.find_last_not_of(' ') + 1);
+  if (cell.find_first_not_of(' ') == std::string_view::npos) {
+    why = "the name is empty";
+    return std::nullopt;
+  }
+  std::string pc = Utf8ToCp437(utf8);
+  // The name entry field takes no control code either, and the printer must never get one.
+  bool control = false;
+  for (char c : pc) control = control || static_cast<unsigned char>(c) < 32;
+  if (control || Cp437ToUtf8(pc) != utf8) {
+    why = Quoted(utf8) + " has characters that the PC character set cannot hold";
+    return std::nullopt;
+  }
+  if (pc.size() > static_cast<size_t>(kNameLength)) {
+    why =
+        Quoted(utf8) + " has " + std::to_string(pc.size()) + " characters; a name holds at most 17";
+    return std::nullopt;
+  }
+  return NameText::From(pc);
+}
+
+std::string NameOf(const NameText& name) {
+  std::string_view v = name.View();
+  return Cp437ToUtf8(v.substr(0, v.find_last_not_of(' ') + 1));
+}
+
+}  // namespace torvex::exchange

@@ -1,0 +1,37 @@
+// The cells of the exchange files: dates, numbers and names, as the files write them and as
+// the store holds them. Each reader says why it refused a cell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/datastore.h"
+
+namespace torvex::exchange {
+
+std::string_view TrimBlanks(std::string_view text);
+
+struct CellDate {
+  std::string text;  // "MM/DD/YY", as the store holds it
+  float value = 0.0f;
+};
+
+// ISO 8601 (YYYY-MM-DD, years 1980 to 2079) or MM/DD/YY; the value is the date entry field's.
+std::optional<CellDate> ReadDate(std::string_view cell, std::string& why);
+// "MM/DD/YY" -> "YYYY-MM-DD"; empty when the text is no date.
+std::string IsoDate(std::string_view date_text);
+
+// A number as typed: digits with at most one point, or the exponent form that spreadsheets
+// write; never negative, never beyond what a 32-bit float holds. Rounded once to a float.
+std::optional<float> ReadNumber(std::string_view cell, std::string& why);
+// The shortest decimal text that reads back to the same float, never with an exponent.
+std::string NumberText(float value);
+
+// A UTF-8 name -> the PC character set, trailing blanks dropped; refused when empty, longer
+// than 17 characters or holding a character the PC set lacks.
+std::optional<NameText> ReadName(std::string_view cell, std::string& why);
+// A stored name in UTF-8, trailing blanks dropped.
+std::string NameOf(const NameText& name);
+
+}  // namespace torvex::exchange

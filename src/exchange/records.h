@@ -1,0 +1,69 @@
+// The record as three CSV tables, and those tables merged back into a record:
+//   prices     date,<fund>...,<index>        one row per price date, newest first
+//   dividends  fund,date,fraction            funds in display order, each newest first
+//   funds      position,name                 one row per fund in slot order, then
+//              index,<index name>            the index, an empty line and the settings:
+//              setting,value                 "table N periods" (four lengths in months)
+//                                            and "index annual return"
+// A merge works on a copy of the record and keeps every rule of the program; when it finds
+// problems it changes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/datastore.h"
+#include "exchange/csv.h"
+
+namespace torvex::exchange {
+
+// Leading price dates that are not empty.
+int PriceDatesInUse(const Store& store);
+int DividendsInUse(const Store& store, int slot);
+
+// Throw std::runtime_error when a stored date text is no date.
+std::string PricesCsv(const Store& store);
+std::string DividendsCsv(const Store& store);
+std::string FundsCsv(const Store& store);
+
+struct ValueChange {
+  std::string date;  // "MM/DD/YY"
+  std::string name;  // the fund or the index, UTF-8
+  float before = 0.0f;
+  float after = 0.0f;
+};
+
+// What a merge changed, for the summary that import prints.
+struct ImportSummary {
+  std::vector<std::string> funds_added;  // UTF-8 names, in the order they were added
+  std::string index_named;               // the new index name, when it changed
+  std::vector<std::string> dates_added;  // newest first
+  std::vector<std::string> dates_dropped;
+  std::vector<ValueChange> values_changed;
+  std::vector<ValueChange> dividends_added;  // before is 0
+  std::vector<ValueChange> dividends_changed;
+  std::vector<std::string> funds_moved;  // "name: position a -> b"
+  std::vector<std::string> settings_changed;
+
+  bool Empty() const;
+};
+
+struct ImportResult {
+  Store store;  // the merged record; the input's copy when there are problems
+  ImportSummary summary;
+  std::vector<Problem> problems;  // refusals: the record is left as it was
+  std::vector<Problem> warnings;  // what the entry screens warn about, accepted
+};
+
+// Limits that the entry screens apply to typed numbers (all tested as strictly greater).
+inline constexpr float kFractionLimit = 9.999f;
+inline constexpr float kFractionWarning = 0.5f;
+inline constexpr float kAnnualReturnLimit = 9.999f;
+inline constexpr float kAnnualReturnWarning = 0.1f;
+
+ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_oldest);
+ImportResult ImportDividends(const Store& store, std::string_view text);
+ImportResult ImportFunds(const Store& store, std::string_view text);
+
+}  // namespace torvex::exchange
