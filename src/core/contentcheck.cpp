@@ -64,6 +64,7 @@ std::string DividendName(int k, int slot) {
 
 void CheckDatedList(const Store& store, const DatedList& list, std::vector<LoadError>& faults) {
   int first_unused = 0;
+  bool gap_told = false;
   int newer = 0;  // the previous entry in use with a good date, 0 for none
   for (int n = 1; n <= list.size; ++n) {
     const float value = list.value(store, n, list.owner);
@@ -77,10 +78,12 @@ void CheckDatedList(const Store& store, const DatedList& list, std::vector<LoadE
       continue;
     }
     const std::string named = record + " (" + Quoted(text) + ")";
-    if (first_unused != 0) {
+    if (first_unused != 0 && !gap_told) {
+      // Once for the list: every later record in use is after the gap too.
       faults.emplace_back(list.file, named + " is in use after the unused " +
                                          list.name(first_unused, list.owner) +
                                          "; the dates in use must have no gap");
+      gap_told = true;
     }
     std::optional<float> expected = DateValueOfText(text.View());
     if (!expected) {
