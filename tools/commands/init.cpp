@@ -137,7 +137,10 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   std::filesystem::path ini = dir / kSettingsFile;
   if (!std::filesystem::exists(std::filesystem::symlink_status(ini))) {
     int fd = steps.create_ini(ini);
-    if (fd < 0) return Fail(ini.string() + ": " + std::strerror(errno) + "; init created nothing");
+    if (fd < 0) {
+      int err = errno;
+      return Fail(ini.string() + ": " + std::strerror(err) + "; init created nothing");
+    }
     created.File(ini);
     if (std::string error = WriteSyncClose(fd, SettingsFileText(title)); !error.empty()) {
       return Fail(ini.string() + ": " + error + "; init created nothing");
