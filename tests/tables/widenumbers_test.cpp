@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/numfmt.h"
+#include "dividends/update.h"
 #include "prices/update.h"
 #include "support/test_app.h"
 #include "tables/printout.h"
@@ -190,6 +191,24 @@ TEST_F(WideUpdateTest, APriceTypedTooLargeInTheMonthlyUpdate) {
                  {2, 1, 4, "    overflow"},
                  {3, 1, 4, "    overflow"}});
   EXPECT_TRUE(Run([](App& a) { ShowPerformanceTables(a, 1); }));
+}
+
+// A fraction of 1e30 in the file, in the third column of the dividend record screen: the
+// number runs to the edge of the screen and is cut there.
+TEST_F(WideUpdateTest, TheDividendRecordScreenCutsAFractionAtTheEdge) {
+  AddFunds(store, 1);
+  for (int k = 1; k <= 35; ++k) {
+    // 11/30/26 down to 11/01/26, then 10/31/25 down to 10/26/25.
+    PriceDateRecord date =
+        DateRecord(k <= 30 ? 2026 : 2025, k <= 30 ? 11 : 10, k <= 30 ? 31 - k : 61 - k);
+    store.Dividend(k, 1) = {k == 35 ? 1e30f : 0.01f, date.date_value, date.date_text};
+  }
+  SaveAll();
+  store = Reload();
+  terminal.Press(keys::kEnter);  // the one fund
+  EXPECT_FALSE(Run(UpdateDividendRecords));
+  EXPECT_EQ(Text(5, 56, 25), "10/26/25   %1000000015047");
+  EXPECT_EQ(Text(5, 4, 22), "11/30/26    0.010000  ");
 }
 
 }  // namespace

@@ -165,10 +165,13 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
   store.Dividend(2, 1).date_text = DateText::From("ab/cd/ef");
   SaveFiles(store, {DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates});
   std::ofstream(dir.path() / "torvex.ini") << "title = Mine\ncolours = 3\n# fine\nprinter\n";
+  std::string tables = ReadFile(dir.path() / "tables.dta");
+  std::ofstream(dir.path() / "tables.dta", std::ios::binary) << tables.substr(0, 20);
   Result r = Data(dir.path(), "check");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
+            "torvex-data: tables.dta: the file has 20 bytes, 87 expected\n"
             "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
             "a calendar date MM/DD/YY\n"
             "torvex-data: shrprc.dta: price row 7, fund slot 2: the price is not a finite number "
@@ -180,6 +183,7 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
             "torvex-data: torvex.ini: line 4: not of the form name = value\n");
   // The program refuses the same files, naming the first fault.
   std::filesystem::remove(dir.path() / "torvex.ini");
+  std::ofstream(dir.path() / "tables.dta", std::ios::binary) << tables;
   EXPECT_EQ(Data(dir.path(), "report --table 1 --date 11/30/26").err,
             "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
             "a calendar date MM/DD/YY (and 2 more faults; torvex-data check lists them all)\n");

@@ -36,10 +36,9 @@ int RunCheck(const Args& args) {
       faults.push_back(e.what());
     }
   }
-  // Then every damaged value, when each file could be read.
-  if (faults.empty()) {
-    for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
-  }
+  // Then every damaged value of the files that could be read (a file that could not keeps
+  // the empty contents of a fresh store, which have none).
+  for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
   Store store;
   store.dir = dir;
   if (faults.empty()) {
