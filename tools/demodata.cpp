@@ -136,6 +136,7 @@ void FillDemo(Store& store) {
 
 std::string SettingsFileText(const std::string& title) {
   return "# TORVEX installation settings for the data files in this folder.\n"
+         "# A line that starts with # is a comment; anywhere else # belongs to the value.\n"
          "# title: shown under the heading of the menu and on every print-out (72 characters).\n"
          "title = " +
          title +

@@ -242,45 +242,6 @@ void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& imag
   DecodeTable(store, file, image.data() + kHeaderSize, length);
 }
 
-void CheckContents(const Store& store) {
-  // The leading records with a positive position are the funds; their positions must be
-  // exactly 1..count, or the display order would hand out a stale or impossible slot.
-  int count = 0;
-  while (count < kMaxFunds && store.FundName(count + 1).position > 0) ++count;
-  std::array<bool, kMaxFunds + 1> seen{};
-  for (int n = 1; n <= count; ++n) {
-    int pos = store.FundName(n).position;
-    if (pos > count || seen[pos]) {
-      throw LoadError("fundnam.dta", "the display positions of funds 1 to " +
-                                         std::to_string(count) + " are not the numbers 1 to " +
-                                         std::to_string(count) + ", each once (fund " +
-                                         std::to_string(n) + " has position " +
-                                         std::to_string(pos) + ")");
-    }
-    seen[pos] = true;
-  }
-  for (int j = 1; j <= kTablesRecords; ++j) {
-    for (int c = 0; c < kPeriodsPerTable; ++c) {
-      int p = store.Tables(j).periods[c];
-      if (p < 0 || p > 120) {
-        throw LoadError("tables.dta", "table " + std::to_string(j) + " column " +
-                                          std::to_string(c + 1) + " has a period of " +
-                                          std::to_string(p) + " months (0 to 120 allowed)");
-      }
-    }
-  }
-  static const char* const kRoles[] = {"normal text", "hi-lite bar", "help box"};
-  for (int j = 1; j <= 3; ++j) {
-    const TablesRecord& t = store.Tables(j);
-    if (t.foreground < 0 || t.foreground > 15 || t.background < 0 || t.background > 7) {
-      throw LoadError("tables.dta", std::string("the colours of the ") + kRoles[j - 1] + " are " +
-                                        std::to_string(t.foreground) + " on " +
-                                        std::to_string(t.background) +
-                                        " (foreground 0 to 15, background 0 to 7 allowed)");
-    }
-  }
-}
-
 void LoadAllFiles(Store& store) {
   Store loaded;
   loaded.dir = store.dir;

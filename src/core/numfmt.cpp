@@ -56,7 +56,7 @@ std::string FormatUsing(std::string_view tmpl, double value) {
     bool zero = number.find_first_not_of("0.") == std::string::npos;
     if (value < 0 && !zero) number = "-" + number;
   } else {
-    number = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+    number = std::string(kOverflowMarker);
   }
   if (number.size() > width) return "%" + number + std::string(suffix);
   return std::string(width - number.size(), ' ') + number + std::string(suffix);

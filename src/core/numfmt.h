@@ -2,12 +2,17 @@
 // many columns as the template has characters up to its last "#", rounded to the decimals
 // after the point (an exact tie away from zero), the characters after the last "#" written
 // as they stand. A number too wide for its template is written in full after a "%".
+// A value that is not a finite number (a result that outgrew the range of a float) is never
+// written as a figure: it reads "overflow", right-aligned like a number (after a "%" where
+// the template is narrower than the word).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace torvex {
+
+inline constexpr std::string_view kOverflowMarker = "overflow";
 
 std::string FormatUsing(std::string_view tmpl, double value);
 

@@ -1,5 +1,6 @@
 #include "core/screen.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace torvex {
@@ -27,10 +28,11 @@ Cell& Screen::CellAt(int row, int col) {
 
 void Screen::Write(int row, int col, std::string_view text) {
   if (text.empty()) return;
-  CellAt(row, col);
-  CellAt(row, col + static_cast<int>(text.size()) - 1);  // the whole text must fit the row
+  CellAt(row, col);  // the text must start on the screen
+  // What runs past column 80 is cut at the edge.
+  size_t fits = std::min(text.size(), static_cast<size_t>(kCols - col + 1));
   uint8_t attr = current_.Attr();
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < fits; ++i) {
     Cell& c = frame_.At(row, col + static_cast<int>(i));
     c.ch = static_cast<uint8_t>(text[i]);
     c.attr = attr;
@@ -43,7 +45,8 @@ void Screen::Write(int row, int col, std::string_view text, Role role) {
 }
 
 void Screen::WriteRepeat(int row, int col, char ch, int count) {
-  Write(row, col, std::string(static_cast<size_t>(count), ch));
+  if (count <= 0) return;
+  Write(row, col, std::string(static_cast<size_t>(std::min(count, kCols)), ch));
 }
 
 void Screen::WriteRepeat(int row, int col, char ch, int count, Role role) {

@@ -54,7 +54,8 @@ class Screen {
   ColourPair Current() const { return current_; }
   ColourPair PairOf(Role role) const;
 
-  // Writes text at a row and column in the current colours. The text must fit the row.
+  // Writes text at a row and column in the current colours. The start must lie on the screen
+  // (anything else is a bug and throws std::out_of_range); what runs past column 80 is cut.
   void Write(int row, int col, std::string_view text);
   void Write(int row, int col, std::string_view text, Role role);
   void WriteRepeat(int row, int col, char ch, int count);

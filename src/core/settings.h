@@ -1,11 +1,18 @@
 // The installation settings in torvex.ini, a small text file in the data folder:
+//   # shown under the heading of the menu and on every print-out
 //   title = Smith family funds
 //   printer = |lp -d office
-// Lines starting with "#" or ";" are comments. No screen writes the file.
+// A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
+// these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
+// the start of the file is skipped. No screen writes the file.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "core/datastore.h"
 
 namespace torvex {
 
@@ -20,9 +27,18 @@ struct Settings {
   std::string printer = kDefaultPrintFile;
 };
 
-// Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) on a malformed line.
+// Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first
+// malformed line by its number.
 Settings ParseSettings(const std::string& text);
-// Reads dir/torvex.ini; a missing file gives the defaults.
+// The same, adding a LoadError for every malformed line to faults instead of throwing; the
+// lines that are good still count.
+Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults);
+
+// The text of dir/torvex.ini, or nothing when there is no such file. Throws LoadError when it
+// cannot be read or is not a regular file (a FIFO, a device, a folder, a symbolic link): it is
+// opened without waiting, so such a file never blocks the start.
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir);
+// Reads and parses dir/torvex.ini; a missing file gives the defaults. Throws LoadError.
 Settings LoadSettings(const std::filesystem::path& dir);
 
 }  // namespace torvex

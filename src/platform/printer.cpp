@@ -44,10 +44,7 @@ std::string WriteAll(int fd, const std::string& text) {
 std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return file.filename().string() + ": " + std::strerror(errno);
-  struct stat st {};
-  std::string error;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) error = WriteAll(fd, "\f");
-  if (error.empty()) error = WriteAll(fd, text);
+  std::string error = WriteAll(fd, text);
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   return error.empty() ? "" : file.filename().string() + ": " + error;
 }

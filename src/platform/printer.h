@@ -1,6 +1,6 @@
-// Where print-outs go: appended to a file in the data folder (each print-out after the first
-// preceded by a form feed, so the file can go to a real printer later), or to the standard
-// input of a command, run without a shell.
+// Where print-outs go: appended to a file in the data folder (each print-out one block of
+// lines, with no paging and no form feed), or to the standard input of a command, run
+// without a shell.
 #pragma once
 
 #include <filesystem>

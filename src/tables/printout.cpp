@@ -25,11 +25,14 @@ std::string ValueLine(const PerformanceResult& r, int shown_table, int row,
   std::string line = At(7, name);
   const auto& values = r.Values(shown_table);
   for (int i = 1; i <= 4; ++i) {
-    bool first = i == 1;
+    // One blank before the first cell, two before the others. They stay in front of a number
+    // too wide for its cell, so that two cells never run together; such a line is longer
+    // than 80 columns rather than having any figure cut.
+    line += i == 1 ? " " : "  ";
     if (CellShown(r, shown_table, row, i)) {
-      line += FormatUsing(first ? " ##########.#" : "  ##########.#", values[row - 1][i - 1]);
+      line += FormatUsing("##########.#", values[row - 1][i - 1]);
     } else {
-      line += first ? "        -    " : "         -    ";
+      line += "       -    ";
     }
   }
   return line;

@@ -65,7 +65,10 @@ std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) 
     for (int i = 1; i <= 4; ++i) {
       out += ",";
       if (CellShown(r, kind, series, i)) {
-        out += Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
+        // A number too wide for the printed cell is written whole here, without the "%".
+        std::string cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
+        if (cell[0] == '%') cell.erase(0, 1);
+        out += cell;
       }
     }
     out += "\n";

@@ -91,9 +91,13 @@ void DrawTable(Screen& screen, const Store& store, const PerformanceResult& r, i
   auto draw_row = [&](int screen_row, int row, std::string_view name) {
     screen.Write(screen_row, 1, name);
     for (int i = 1; i <= 4; ++i) {
-      screen.Write(screen_row, 15 * i + 5,
-                   CellShown(r, t, row, i) ? FormatUsing("##########.#", values[row - 1][i - 1])
-                                           : std::string("       -    "));
+      std::string cell = CellShown(r, t, row, i)
+                             ? FormatUsing("##########.#", values[row - 1][i - 1])
+                             : std::string("       -    ");
+      // A number too wide for its 12 columns (it starts with "%") is cut so that a blank
+      // stays before the next cell; the last cell is cut at the edge of the screen.
+      if (i < 4 && cell.size() > 14) cell.resize(14);
+      screen.Write(screen_row, 15 * i + 5, cell);
     }
   };
   for (int p = 1; p <= store.FundCount(); ++p) {

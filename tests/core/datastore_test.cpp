@@ -143,7 +143,46 @@ TEST(DataFileTest, RecordLayout) {
   EXPECT_EQ(ReadU16(&tables[16 * 4 + 6]), 0xFFFE);
 }
 
-// A random image that the loader accepts: random bytes with the few rules it checks.
+// Random bits of a finite float, the extremes included.
+void WriteRandomFinite(uint8_t* p, std::mt19937& rng) {
+  uint32_t bits = static_cast<uint32_t>(rng());
+  if ((bits & 0x7F800000u) == 0x7F800000u) bits &= ~0x00800000u;
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// A run of real dates, newest first, each 1 to 40 days older than the one before, written as
+// value and text at the given offsets of records `stride` bytes apart; the records after the
+// run are unused (the empty marker and a random finite value).
+void WriteRandomDates(uint8_t* data, int records, int stride, int value_at, int text_at,
+                      std::mt19937& rng) {
+  int used = static_cast<int>(rng() % (records + 1));
+  int year = 1995 + static_cast<int>(rng() % 85), month = 1 + static_cast<int>(rng() % 12);
+  int day = 1 + static_cast<int>(rng() % static_cast<unsigned>(MonthLength(year, month)));
+  for (int n = 0; n < records; ++n) {
+    uint8_t* r = data + stride * n;
+    if (n >= used) {
+      WriteRandomFinite(r + value_at, rng);
+      std::memcpy(r + text_at, kEmptyDateMarker.data(), 8);
+      continue;
+    }
+    float value = DateValue(year, month, day);
+    std::memcpy(r + value_at, &value, 4);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
+    std::memcpy(r + text_at, text, 8);
+    for (int back = 1 + static_cast<int>(rng() % 40); back > 0; --back) {
+      if (--day == 0) {
+        if (--month == 0) {
+          month = 12;
+          --year;
+        }
+        day = MonthLength(year, month);
+      }
+    }
+  }
+}
+
+// A random image that the loader accepts: random bytes within the rules it checks.
 std::vector<uint8_t> RandomValidImage(DataFile file, std::mt19937& rng) {
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> image(size_t{kHeaderSize} + spec.length);
@@ -152,6 +191,16 @@ std::vector<uint8_t> RandomValidImage(DataFile file, std::mt19937& rng) {
   WriteU16(&image[3], spec.offset);
   WriteU16(&image[5], spec.length);
   uint8_t* data = image.data() + kHeaderSize;
+  if (file == DataFile::kSharePrices) {
+    for (int i = 0; i < kPriceDates * kSeries; ++i) WriteRandomFinite(data + 4 * i, rng);
+  }
+  if (file == DataFile::kDates) WriteRandomDates(data, kPriceDates, 12, 0, 4, rng);
+  if (file == DataFile::kDividends) {
+    for (int s = 0; s < kMaxFunds; ++s) {
+      WriteRandomDates(data + 16 * s, kDividendEntries, 256, 4, 8, rng);
+      for (int k = 0; k < kDividendEntries; ++k) WriteRandomFinite(data + 16 * s + 256 * k, rng);
+    }
+  }
   if (file == DataFile::kFundNames) {
     int count = static_cast<int>(rng() % 17);
     std::vector<int16_t> positions(static_cast<size_t>(count));
@@ -170,6 +219,7 @@ std::vector<uint8_t> RandomValidImage(DataFile file, std::mt19937& rng) {
         WriteU16(data + 16 * j + 8, static_cast<uint16_t>(rng() % 16));
         WriteU16(data + 16 * j + 10, static_cast<uint16_t>(rng() % 8));
       }
+      WriteRandomFinite(data + 16 * j + 12, rng);
     }
   }
   return image;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace torvex {
 namespace {
@@ -39,6 +40,21 @@ TEST(FormatUsingTest, TemplatesOfTheProgram) {
   for (const Case& c : cases) {
     EXPECT_EQ(FormatUsing(c.tmpl, c.value), c.expected) << c.tmpl << " " << c.value;
   }
+}
+
+TEST(FormatUsingTest, ANumberThatIsNotFiniteIsNeverAFigure) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double v : {inf, -inf, nan}) {
+    EXPECT_EQ(FormatUsing("##########.#", v), "    overflow") << v;
+    EXPECT_EQ(FormatUsing("##.######  ", v), " overflow  ") << v;
+    // Narrower than the word: written in full after a "%", like any number too wide.
+    EXPECT_EQ(FormatUsing("####", v), "%overflow") << v;
+  }
+  // The largest float is a figure, written in full.
+  std::string widest = FormatUsing("##########.#", std::numeric_limits<float>::max());
+  EXPECT_EQ(widest.substr(0, 4), "%340");
+  EXPECT_EQ(widest.substr(widest.size() - 2), ".0");
 }
 
 TEST(FormatUsingTest, ExactTiesRoundAwayFromZero) {

@@ -18,8 +18,18 @@ TEST_F(ScreenWidgetsTest, WritesAtRowAndColumnInTheCurrentColours) {
   EXPECT_EQ(RoleAt(7, 49), Role::kNormal);
   screen.Write(25, 80, "x");
   EXPECT_EQ(screen.CharAt(25, 80), 'x');
-  EXPECT_THROW(screen.Write(25, 79, "abc"), std::out_of_range);
+  // What runs past column 80 is cut at the edge; a start off the screen is a bug.
+  screen.Write(24, 78, "abcdef", Role::kHiLite);
+  EXPECT_EQ(Text(24, 78, 3), "abc");
+  EXPECT_TRUE(IsRole(24, 78, 3, Role::kHiLite));
+  EXPECT_EQ(Text(25, 1, 3), "   ");  // nothing wraps onto the next row
+  screen.WriteRepeat(23, 75, '-', 100);
+  EXPECT_EQ(Text(23, 75, 6), "------");
+  screen.WriteRepeat(23, 1, '-', -5);
+  EXPECT_EQ(screen.CharAt(23, 1), ' ');
   EXPECT_THROW(screen.Write(26, 1, "a"), std::out_of_range);
+  EXPECT_THROW(screen.Write(1, 81, "a"), std::out_of_range);
+  EXPECT_THROW(screen.Write(1, 0, "a"), std::out_of_range);
 }
 
 TEST_F(ScreenWidgetsTest, BandClearingLeavesOtherRows) {

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -44,6 +45,80 @@ TEST(SettingsTest, MalformedLinesAreRefusedByLine) {
       EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(SettingsTest, CommentsAreWholeLinesSoAValueMayHoldTheMarks) {
+  Settings s = ParseSettings(
+      "  # a comment\n; another\ntitle = Fund #1; the best   # not a comment\n"
+      "printer = print#out.txt\n");
+  EXPECT_EQ(s.title, "Fund #1; the best   # not a comment");
+  EXPECT_EQ(s.printer, "print#out.txt");
+}
+
+TEST(SettingsTest, AByteOrderMarkIsSkipped) {
+  EXPECT_EQ(ParseSettings("\xEF\xBB\xBFtitle = Mine\r\n").title, "Mine");
+  EXPECT_EQ(ParseSettings("\xEF\xBB\xBF# comment\nprinter = out.txt\n").printer, "out.txt");
+  // Only at the very start.
+  EXPECT_THROW(ParseSettings("title = a\n\xEF\xBB\xBFprinter = b\n"), LoadError);
+}
+
+TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
+  std::vector<LoadError> faults;
+  Settings s =
+      ParseSettings("title = Kept\nno equals sign\n# fine\ncolour = 3\nprinter = |\n", faults);
+  EXPECT_EQ(s.title, "Kept");
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: not of the form name = value");
+  EXPECT_STREQ(faults[1].what(),
+               "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer)");
+  EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
+}
+
+// The example of the README, read out of README.md itself, means what the README says.
+TEST(SettingsTest, TheReadmeExampleReadsAsTheReadmeSays) {
+  std::filesystem::path readme =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  size_t section = text.find("## The settings file");
+  ASSERT_NE(section, std::string::npos);
+  size_t open = text.find("```\n", section);
+  size_t close = text.find("```\n", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  std::string example = text.substr(open + 4, close - open - 4);
+  Settings s = ParseSettings(example);
+  EXPECT_EQ(s.title, "Smith family funds");
+  EXPECT_EQ(s.printer, "printout.txt");
+}
+
+TEST(SettingsTest, OnlyARegularFileIsRead) {
+  testing::TempDir dir;
+  std::filesystem::path ini = dir.path() / "torvex.ini";
+  // A FIFO with no writer would block a plain open for ever.
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+  try {
+    LoadSettings(dir.path());
+    FAIL() << "a FIFO was read";
+  } catch (const LoadError& e) {
+    EXPECT_STREQ(e.what(),
+                 "torvex.ini: a FIFO, not a regular file; TORVEX reads only a regular "
+                 "file");
+  }
+  std::filesystem::remove(ini);
+  std::filesystem::create_directory(ini);
+  EXPECT_THROW(LoadSettings(dir.path()), LoadError);
+  std::filesystem::remove(ini);
+  std::filesystem::create_symlink("/dev/zero", ini);
+  try {
+    LoadSettings(dir.path());
+    FAIL() << "a link was followed";
+  } catch (const LoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(ini);
+  std::ofstream(ini) << std::string(70 * 1024, '#');
+  EXPECT_THROW(LoadSettings(dir.path()), LoadError);
 }
 
 TEST(SettingsTest, MissingFileGivesDefaults) {

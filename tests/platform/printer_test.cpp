@@ -14,13 +14,13 @@ std::string ReadFile(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(PrinterTest, AppendsToTheFileWithAFormFeedBetweenPrintOuts) {
+TEST(PrinterTest, AppendsEachPrintOutAsOneBlockWithoutAFormFeed) {
   testing::TempDir dir;
   SettingsPrinter printer(dir.path(), "printout.txt");
   EXPECT_EQ(printer.Print({"one", " "}), "");
   EXPECT_EQ(ReadFile(dir.path() / "printout.txt"), "one\n \n");
   EXPECT_EQ(printer.Print({"two \xC4"}), "");
-  EXPECT_EQ(ReadFile(dir.path() / "printout.txt"), "one\n \n\ftwo \xE2\x94\x80\n");
+  EXPECT_EQ(ReadFile(dir.path() / "printout.txt"), "one\n \ntwo \xE2\x94\x80\n");
 }
 
 TEST(PrinterTest, SendsTheLinesToACommandWithoutAShell) {

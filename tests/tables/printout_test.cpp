@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mainmenu.h"
+#include "core/numfmt.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -141,6 +142,20 @@ TEST_F(PrintoutTest, NoFundsAndAnEmptyTitle) {
     for (const auto& l : Tail(" ")) want.push_back(l);
     ExpectLines(Lines(t, ""), want);
   }
+}
+
+TEST_F(PrintoutTest, ACellTooWideKeepsItsBlanksAndAnOverflowIsNoFigure) {
+  store.Price(1, 1) = 1e13f;  // Alpha: both changes wider than their cells
+  store.Price(1, 2) = 3e38f;  // Beta: a change beyond the range of a float
+  PerformanceResult r = ComputePerformance(store, 1, 1);
+  std::string wide1 = FormatUsing("##########.#", r.percent[0][0]);
+  std::string wide2 = FormatUsing("##########.#", r.percent[0][1]);
+  ASSERT_EQ(wide1.substr(0, 3), "%95");
+  ASSERT_EQ(wide2.substr(0, 3), "%99");
+  std::vector<std::string> lines = Lines(1, "Smith");
+  EXPECT_EQ(lines[8], Blanks(6) + "Alpha            " + " " + wide1 + "  " + wide2 +
+                          "         -    " + "         -    ");
+  EXPECT_EQ(lines[9], ValueLine("Beta", "overflow", "-"));
 }
 
 TEST_F(PrintoutTest, FundsInDisplayOrder) {

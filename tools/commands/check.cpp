@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "commands/commands.h"
+#include "core/contentcheck.h"
 #include "core/cp437.h"
 #include "core/datastore.h"
 #include "core/settings.h"
@@ -34,9 +36,11 @@ int RunCheck(const Args& args) {
       faults.push_back(e.what());
     }
   }
+  // Then every damaged value of the files that could be read (a file that could not keeps
+  // the empty contents of a fresh store, which have none).
+  for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
   Store store;
   store.dir = dir;
-  Settings settings;
   if (faults.empty()) {
     try {
       LoadAllFiles(store);
@@ -44,8 +48,13 @@ int RunCheck(const Args& args) {
       faults.push_back(e.what());
     }
   }
+  // And every fault of torvex.ini, by its line.
   try {
-    settings = LoadSettings(dir);
+    if (std::optional<std::string> text = ReadSettingsText(dir)) {
+      std::vector<LoadError> settings_faults;
+      ParseSettings(*text, settings_faults);
+      for (const LoadError& e : settings_faults) faults.push_back(e.what());
+    }
   } catch (const LoadError& e) {
     faults.push_back(e.what());
   }
@@ -56,8 +65,9 @@ int RunCheck(const Args& args) {
   int dates = 0;
   while (dates < kPriceDates && store.PriceDate(dates + 1).date_text != kEmptyDateMarker) ++dates;
   std::string newest = dates > 0 ? store.PriceDate(1).date_text.Str() : "none";
-  std::printf("%s: %d funds, %d price dates in use, newest %s\n", dir.c_str(), store.FundCount(),
-              dates, newest.c_str());
+  std::printf("%s: %d %s, %d %s in use, newest %s\n", dir.c_str(), store.FundCount(),
+              store.FundCount() == 1 ? "fund" : "funds", dates,
+              dates == 1 ? "price date" : "price dates", newest.c_str());
   if (args.Has("--list")) {
     for (int p = 1; p <= store.FundCount(); ++p) {
       int slot = store.DisplayOrder(p);

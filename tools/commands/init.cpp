@@ -1,48 +1,152 @@
 // torvex-data init: a fresh set of the five data files and torvex.ini.
+#include "commands/init.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <vector>
 
 #include "commands/commands.h"
-#include "core/datastore.h"
+#include "core/cp437.h"
 #include "core/folderlock.h"
 #include "core/settings.h"
 #include "demodata.h"
 
 namespace torvex::cli {
 
-int RunInit(const Args& args) {
+namespace {
+
+// What a run has created so far, removed again when it fails. Only paths that did not exist
+// before the run are ever listed.
+class Created {
+ public:
+  void Folder(const std::filesystem::path& p) { folders_.push_back(p); }
+  void File(const std::filesystem::path& p) { files_.push_back(p); }
+  void Keep() {
+    files_.clear();
+    folders_.clear();
+  }
+  ~Created() {
+    std::error_code ec;
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) std::filesystem::remove(*it, ec);
+    // Deepest first; a folder that is not empty stays.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+      std::filesystem::remove(*it, ec);
+    }
+  }
+
+ private:
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> folders_;
+};
+
+// The folders from the nearest existing ancestor down to dir that do not exist yet.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path p = std::filesystem::absolute(dir, ec).lexically_normal();
+       !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    missing.insert(missing.begin(), p);
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+std::string TitleProblem(const std::string& title) {
+  for (char c : title) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) {
+      return "the title must be one line of text, without control characters";
+    }
+  }
+  size_t length = Utf8ToCp437(title).size();
+  if (length > static_cast<size_t>(kMaxTitleLength)) {
+    return "the title has " + std::to_string(length) + " characters; at most " +
+           std::to_string(kMaxTitleLength) + " fit";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string WriteSyncClose(int fd, const std::string& text) {
+  std::string error;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (error.empty() && ::fsync(fd) != 0 && errno != EINVAL) error = std::strerror(errno);
+  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  return error;
+}
+
+InitSteps RealInitSteps() {
+  return {[](const Store& store, DataFile file) { SaveFiles(store, {file}); },
+          [](const std::filesystem::path& path) {
+            return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+          }};
+}
+
+int RunInit(const Args& args) { return RunInitWith(args, RealInitSteps()); }
+
+int RunInitWith(const Args& args, const InitSteps& steps) {
   std::filesystem::path dir = DirOf(args);
+  bool demo = args.Has("--demo");
+  std::string title = args.Value("--title", demo ? kDemoTitle : "");
+  if (std::string problem = TitleProblem(title); !problem.empty()) return Fail(problem);
+
+  FolderLock lock;  // held until what a failed run created is gone again
+  Created created;
+  std::vector<std::filesystem::path> missing = MissingFolders(dir);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  for (const auto& folder : missing) {
+    if (std::filesystem::is_directory(folder)) created.Folder(folder);
+  }
   if (ec) return Fail(dir.string() + ": " + ec.message());
-  FolderLock lock;
   if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
   for (const DataFileSpec& spec : kDataFiles) {
-    if (std::filesystem::exists(dir / spec.name)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(dir / spec.name))) {
       return Fail((dir / spec.name).string() + " already exists; init never overwrites data files");
     }
   }
   Store store;
   store.dir = dir;
-  bool demo = args.Has("--demo");
   if (demo) {
     FillDemo(store);
   } else {
     FillInitial(store);
   }
-  try {
-    SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                      DataFile::kDates, DataFile::kTables});
-  } catch (const SaveError& e) {
-    return Fail(e.what());
+  for (const DataFileSpec& spec : kDataFiles) {
+    try {
+      steps.save_file(store, spec.file);
+    } catch (const SaveError& e) {
+      return Fail(std::string(e.what()) + "; init created nothing");
+    }
+    created.File(dir / spec.name);
   }
+  // An existing torvex.ini is kept as it is.
   std::filesystem::path ini = dir / kSettingsFile;
-  if (!std::filesystem::exists(ini)) {
-    std::string title = args.Value("--title", demo ? kDemoTitle : "");
-    std::ofstream out(ini);
-    out << SettingsFileText(title);
-    if (!out) return Fail(ini.string() + ": cannot write");
+  if (!std::filesystem::exists(std::filesystem::symlink_status(ini))) {
+    int fd = steps.create_ini(ini);
+    if (fd < 0) {
+      int err = errno;
+      return Fail(ini.string() + ": " + std::strerror(err) + "; init created nothing");
+    }
+    created.File(ini);
+    if (std::string error = WriteSyncClose(fd, SettingsFileText(title)); !error.empty()) {
+      return Fail(ini.string() + ": " + error + "; init created nothing");
+    }
   }
+  created.Keep();
   std::printf("Created the %s data files in %s\n", demo ? "demo" : "initial", dir.c_str());
   return 0;
 }

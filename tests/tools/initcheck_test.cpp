@@ -1,0 +1,233 @@
+// torvex-data init when a step fails part way, check listing every fault, and report on
+// results too wide or beyond the range of a float.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <limits>
+#include <map>
+
+#include "commands/init.h"
+#include "core/datastore.h"
+#include "core/datevalue.h"
+#include "core/settings.h"
+#include "demodata.h"
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+using testing::TempDir;
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every file and folder below dir, with the contents of the files.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    all[std::filesystem::relative(e.path(), dir).string()] =
+        e.is_directory() ? "(folder)" : ReadFile(e.path());
+  }
+  return all;
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// torvex-data in a folder, as a user runs it.
+Result Data(const std::filesystem::path& dir, const std::string& args) {
+  TempDir capture;
+  std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
+  std::string command = "cd '" + dir.string() + "' && '" + std::string(TORVEX_DATA_BIN) + "' " +
+                        args + " </dev/null >'" + out + "' 2>'" + err + "'";
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+}
+
+// RunInitWith in this process, its messages caught.
+Result Init(const std::filesystem::path& dir, const cli::InitSteps& steps,
+            std::vector<std::string> words = {}) {
+  cli::Args args;
+  std::string problem;
+  words.push_back(dir.string());
+  EXPECT_TRUE(cli::ParseArgs(words, {"--title"}, {"--demo"}, args, problem)) << problem;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int status = cli::RunInitWith(args, steps);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {status, out, ::testing::internal::GetCapturedStderr()};
+}
+
+struct InitFailure {
+  const char* name;
+  std::function<void(cli::InitSteps&)> break_step;
+  const char* message;
+};
+
+TEST(InitTest, AFailurePartWayLeavesTheFolderAsItWas) {
+  const InitFailure failures[] = {
+      {"the third data file",
+       [](cli::InitSteps& s) {
+         auto save = s.save_file;
+         s.save_file = [save](const Store& store, DataFile f) {
+           if (f == DataFile::kSharePrices) throw SaveError("shrprc.dta: Input/output error");
+           save(store, f);
+         };
+       },
+       "shrprc.dta: Input/output error; init created nothing"},
+      // A full disk while torvex.ini is written: the failure shows only when the data is
+      // written out, so every write and the close are tested.
+      {"torvex.ini on a full disk",
+       [](cli::InitSteps& s) {
+         s.create_ini = [](const std::filesystem::path&) {
+           return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+         };
+       },
+       "torvex.ini: No space left on device; init created nothing"},
+      {"torvex.ini cannot be created",
+       [](cli::InitSteps& s) {
+         s.create_ini = [](const std::filesystem::path&) {
+           errno = EACCES;
+           return -1;
+         };
+       },
+       "torvex.ini: Permission denied; init created nothing"},
+  };
+  for (const InitFailure& f : failures) {
+    // A folder with a file of the user's, and one that init makes, two levels down.
+    TempDir dir;
+    std::ofstream(dir.path() / "notes.txt") << "mine";
+    for (const auto& target : {dir.path(), dir.path() / "new" / "funds"}) {
+      auto before = Snapshot(dir.path());
+      cli::InitSteps steps = cli::RealInitSteps();
+      f.break_step(steps);
+      Result r = Init(target, steps, {"--demo"});
+      EXPECT_EQ(r.status, 1) << f.name;
+      EXPECT_NE(r.err.find(f.message), std::string::npos) << f.name << ": " << r.err;
+      EXPECT_EQ(r.out, "") << f.name;
+      EXPECT_EQ(Snapshot(dir.path()), before) << f.name << " in " << target;
+    }
+    // Nothing is left in the way of the next init.
+    Result again = Init(dir.path(), cli::RealInitSteps());
+    EXPECT_EQ(again.status, 0) << f.name << ": " << again.err;
+  }
+}
+
+TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
+  TempDir dir;
+  std::ofstream(dir.path() / "torvex.ini") << "title = Mine\n";
+  auto before = Snapshot(dir.path());
+  cli::InitSteps steps = cli::RealInitSteps();
+  steps.save_file = [save = steps.save_file](const Store& store, DataFile f) {
+    if (f == DataFile::kTables) throw SaveError("tables.dta: No space left on device");
+    save(store, f);
+  };
+  EXPECT_EQ(Init(dir.path(), steps).status, 1);
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  // A data file that exists makes init refuse, and stays.
+  std::ofstream(dir.path() / "div.dta") << "old";
+  before = Snapshot(dir.path());
+  Result r = Init(dir.path(), cli::RealInitSteps());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST(InitTest, ATitleIsOneLineThatFits) {
+  TempDir dir;
+  Result line_feed = Init(dir.path(), cli::RealInitSteps(), {"--title", "a\nprinter = |sh"});
+  EXPECT_EQ(line_feed.status, 1);
+  EXPECT_NE(line_feed.err.find("one line"), std::string::npos) << line_feed.err;
+  Result wide = Init(dir.path(), cli::RealInitSteps(), {"--title", std::string(73, 'a')});
+  EXPECT_EQ(wide.status, 1);
+  EXPECT_NE(wide.err.find("the title has 73 characters; at most 72 fit"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // A "#" is part of the title.
+  ASSERT_EQ(Init(dir.path(), cli::RealInitSteps(), {"--title", "Fund #1 & co"}).status, 0);
+  EXPECT_EQ(LoadSettings(dir.path()).title, "Fund #1 & co");
+}
+
+TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
+  TempDir dir;
+  ASSERT_EQ(Data(dir.path(), "init --demo .").status, 0);
+  Store store;
+  store.dir = dir.path();
+  LoadAllFiles(store);
+  store.Price(7, 2) = std::numeric_limits<float>::quiet_NaN();
+  store.PriceDate(4).date_text = DateText::From("02/30/26");
+  store.Dividend(2, 1).date_text = DateText::From("ab/cd/ef");
+  SaveFiles(store, {DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates});
+  std::ofstream(dir.path() / "torvex.ini") << "title = Mine\ncolours = 3\n# fine\nprinter\n";
+  std::string tables = ReadFile(dir.path() / "tables.dta");
+  std::ofstream(dir.path() / "tables.dta", std::ios::binary) << tables.substr(0, 20);
+  Result r = Data(dir.path(), "check");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "torvex-data: tables.dta: the file has 20 bytes, 87 expected\n"
+            "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
+            "a calendar date MM/DD/YY\n"
+            "torvex-data: shrprc.dta: price row 7, fund slot 2: the price is not a finite number "
+            "(NaN)\n"
+            "torvex-data: shrdts.dta: price date 4 (\"02/30/26\"): the date text is not a "
+            "calendar date MM/DD/YY\n"
+            "torvex-data: torvex.ini: line 2: unknown setting \"colours\" (known: title, "
+            "printer)\n"
+            "torvex-data: torvex.ini: line 4: not of the form name = value\n");
+  // The program refuses the same files, naming the first fault.
+  std::filesystem::remove(dir.path() / "torvex.ini");
+  std::ofstream(dir.path() / "tables.dta", std::ios::binary) << tables;
+  EXPECT_EQ(Data(dir.path(), "report --table 1 --date 11/30/26").err,
+            "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
+            "a calendar date MM/DD/YY (and 2 more faults; torvex-data check lists them all)\n");
+}
+
+TEST(CheckTest, TheSummaryCountsInTheSingular) {
+  TempDir dir;
+  ASSERT_EQ(Data(dir.path(), "init .").status, 0);
+  Store store;
+  store.dir = dir.path();
+  LoadAllFiles(store);
+  store.FundName(1) = {NameText::From("Only"), 1};
+  store.PriceDate(1) = {*DateValueOfText("11/30/26"), DateText::From("11/30/26")};
+  SaveFiles(store, {DataFile::kFundNames, DataFile::kDates});
+  EXPECT_EQ(Data(dir.path(), "check").out, ".: 1 fund, 1 price date in use, newest 11/30/26\n");
+}
+
+TEST(ReportTest, AResultBeyondTheRangeOfAFloatReadsOverflow) {
+  TempDir dir;
+  ASSERT_EQ(Data(dir.path(), "init --demo .").status, 0);
+  Store store;
+  store.dir = dir.path();
+  LoadAllFiles(store);
+  store.Price(1, 1) = 1e30f;  // the newest price of the first fund
+  SaveSharePrices(store);
+  // One month annualized is the twelfth power: beyond a float.
+  Result csv = Data(dir.path(), "report --table 1 --date 11/30/26 --kind annual --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::string fund1 = csv.out.substr(csv.out.find("\nDemo Growth Fund,") + 1);
+  fund1 = fund1.substr(0, fund1.find('\n'));
+  EXPECT_EQ(fund1.rfind("Demo Growth Fund,overflow,overflow,overflow,", 0), 0u) << fund1;
+  // A figure too wide for the printed cell is written whole, without the "%".
+  Result percent = Data(dir.path(), "report --table 1 --date 11/30/26 --format csv");
+  std::string row = percent.out.substr(percent.out.find("\nDemo Growth Fund,") + 1);
+  row = row.substr(0, row.find('\n'));
+  EXPECT_EQ(row.find('%'), std::string::npos) << row;
+  EXPECT_EQ(row.rfind("Demo Growth Fund,2014910316691149468679616331776.0,", 0), 0u) << row;
+
+  Result text = Data(dir.path(), "report --table 1 --date 11/30/26 --kind annual");
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string line = text.out.substr(text.out.find("      Demo Growth Fund"));
+  line = line.substr(0, line.find('\n'));
+  EXPECT_EQ(line.substr(23, 13), "     overflow") << line;
+}
+
+}  // namespace
+}  // namespace torvex

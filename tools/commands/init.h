@@ -1,0 +1,32 @@
+// torvex-data init, with the steps that touch the disk replaceable so that tests can make
+// one of them fail part way.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "commands/cli.h"
+#include "core/datastore.h"
+
+namespace torvex::cli {
+
+struct InitSteps {
+  // Writes one whole data file of the store; throws SaveError.
+  std::function<void(const Store&, DataFile)> save_file;
+  // Creates the new torvex.ini for writing, never opening one that exists; the descriptor,
+  // or -1 with errno set.
+  std::function<int(const std::filesystem::path&)> create_ini;
+};
+
+// The steps that RunInit uses.
+InitSteps RealInitSteps();
+
+// RunInit through the given steps. A run that fails part way removes every file and folder
+// it created, and nothing that was there before.
+int RunInitWith(const Args& args, const InitSteps& steps);
+
+// Writes all of text to fd, syncs and closes it; the reason of the first failure, or "".
+std::string WriteSyncClose(int fd, const std::string& text);
+
+}  // namespace torvex::cli
