@@ -36,7 +36,10 @@ class NameListTest : public ScreenTest {
       if (!positions.empty()) store.FundName(s).position = positions[s - 1];
       for (int d = 1; d <= kPriceDates; ++d) store.Price(d, s) = PriceTag(s, d);
       for (int k = 1; k <= kDividendEntries; ++k) {
-        store.Dividend(k, s) = {DividendTag(s, k), 10.0f + k, DateText::From("01/15/95")};
+        // Monthly on the 15th, newest first from 01/15/95, so that the files load.
+        int months = 1995 * 12 + 1 - k;
+        PriceDateRecord day = testing::DateRecord(months / 12, months % 12 + 1, 15);
+        store.Dividend(k, s) = {DividendTag(s, k), day.date_value, day.date_text};
       }
     }
     store.BuildDisplayOrder();
