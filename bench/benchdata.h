@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/datastore.h"
+#include "core/datevalue.h"
 #include "demodata.h"
 
 namespace torvex {
@@ -14,9 +15,11 @@ inline void FillFull(Store& store) {
   for (int s = 1; s <= kMaxFunds; ++s) {
     store.FundName(s) = {NameText::From("Fund " + std::to_string(s)), static_cast<int16_t>(s)};
     for (int d = 1; d <= kPriceDates; ++d) store.Price(d, s) = 10.0f + 0.01f * d + s;
+    // One dividend on the 15th of every other month, newest first, as the loader requires.
     for (int k = 1; k <= kDividendEntries; ++k) {
-      store.Dividend(k, s) = {0.005f, store.PriceDate(2 * k).date_value - 0.5f,
-                              DateText::From("01/15/20")};
+      std::string month_end = store.PriceDate(2 * k).date_text.Str();
+      std::string text = month_end.substr(0, 3) + "15" + month_end.substr(5);
+      store.Dividend(k, s) = {0.005f, *DateValueOfText(text), DateText::From(text)};
     }
   }
   store.BuildDisplayOrder();

@@ -8,18 +8,10 @@
 namespace torvex {
 namespace {
 
-// The full data set with a dividend on the 15th of every other month, so that every dividend
-// has a date of its own, as a record the program keeps.
+// The full data set: every dividend has a date of its own, as in a record the program keeps.
 Store FullRecord() {
   Store store;
   FillFull(store);
-  for (int s = 1; s <= kMaxFunds; ++s) {
-    for (int k = 1; k <= kDividendEntries; ++k) {
-      std::string text = store.PriceDate(2 * k).date_text.Str();
-      text.replace(3, 2, "15");
-      store.Dividend(k, s) = {0.005f, *DateValueOfText(text), DateText::From(text)};
-    }
-  }
   return store;
 }
 
