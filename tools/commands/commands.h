@@ -12,6 +12,7 @@ namespace torvex::cli {
 int RunInit(const Args& args);
 int RunCheck(const Args& args);
 int RunReport(const Args& args);
+int RunChart(const Args& args);
 
 struct Command {
   const char* name;
