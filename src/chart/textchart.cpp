@@ -189,6 +189,18 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
 
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
+  if (ascii) {
+    // Names and the title may hold letters beyond ASCII: each becomes one "?".
+    std::string plain;
+    for (unsigned char c : out) {
+      if (c < 0x80) {
+        plain += static_cast<char>(c);
+      } else if ((c & 0xC0) != 0x80) {
+        plain += '?';
+      }
+    }
+    out = plain;
+  }
   return out;
 }
 
