@@ -1,7 +1,8 @@
 #include "chart/svg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "chart/style.h"
@@ -16,10 +17,17 @@ constexpr int kLegendTop = 462, kLegendRow = 22, kLegendColumn = 360;
 constexpr int kNoteLine = 17;
 constexpr size_t kNoteWidth = 110;  // characters of a note line
 
+// A coordinate to one decimal: integer arithmetic, as printf is slow for thousands of points.
 std::string Num(double v) {
+  const long long tenths = std::llround(v * 10);
+  const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  return text;
+  char* p = text;
+  if (tenths < 0) *p++ = '-';
+  p = std::to_chars(p, text + 24, whole).ptr;  // room left for the decimals
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
+  return std::string(text, p);
 }
 
 std::string Attr(const char* name, const std::string& value) {
