@@ -4,33 +4,22 @@ namespace torvex::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
-      {"init",
-       {"--title"},
-       {"--demo"},
-       RunInit,
+      {"init", {"--title"}, {"--demo"}, RunInit,
        "  init [DIR] [--title TEXT] [--demo]\n"
        "      Create the five data files and torvex.ini in DIR (made if missing). Existing\n"
        "      data files are never overwritten. --demo fills in a labelled sample of eight\n"
        "      funds with ten years of prices and dividends.\n"},
-      {"check",
-       {},
-       {"--list"},
-       RunCheck,
+      {"check", {}, {"--list"}, RunCheck,
        "  check [DIR] [--list]\n"
        "      Load the files as TORVEX does and print a summary, or every fault found.\n"
        "      --list also prints each fund with its prices and dividends.\n"},
-      {"report",
-       {"--table", "--date", "--kind", "--format"},
-       {},
-       RunReport,
+      {"report", {"--table", "--date", "--kind", "--format"}, {}, RunReport,
        "  report --table N --date MM/DD/YY [--kind percent|annual|relative]\n"
        "         [--format text|csv] [DIR]\n"
        "      Print performance table N (1-5) for the periods ending on a stored price date,\n"
        "      as the program prints it (text) or as comma-separated values (csv).\n"},
-      {"chart",
-       {"--date", "--months", "--fund", "--format", "--output"},
-       {"--index", "--ascii"},
-       RunChart,
+      {"chart", {"--date", "--months", "--fund", "--format", "--output"},
+       {"--index", "--ascii"}, RunChart,
        "  chart [DIR] --date MM/DD/YY --months N [--fund NAME|POSITION]... [--index]\n"
        "        [--format svg|text] [--output FILE] [--ascii]\n"
        "      Draw how 10,000 invested N months before a stored price date grew, dividends\n"
