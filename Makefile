@@ -1,5 +1,6 @@
 # Drives CMake. `make` builds the release binaries, `make test` a sanitized build with every
-# test, `make run` starts the program on a demo data folder.
+# test, `make run` starts the program on a demo data folder,
+# `make chart-example` redraws the README's chart from the demo data.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -7,7 +8,7 @@ PREFIX ?= /usr/local
 RELEASE := $(BUILD)/release
 TESTBUILD := $(BUILD)/test
 
-.PHONY: all release test run bench install format clean
+.PHONY: all release test run bench install format clean chart-example
 
 all: release
 
@@ -28,6 +29,15 @@ bench:
 	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
+
+# The example picture of the README, drawn from the demo data.
+chart-example: release
+	@rm -rf $(BUILD)/chart-example
+	@$(RELEASE)/torvex-data init --demo $(BUILD)/chart-example >/dev/null
+	@mkdir -p docs
+	@$(RELEASE)/torvex-data chart $(BUILD)/chart-example --date 11/30/26 --months 60 --index \
+		--output docs/demo-chart.svg
+	@echo "Wrote docs/demo-chart.svg"
 
 install: release
 	@cmake --install $(RELEASE) --prefix $(PREFIX)

@@ -29,7 +29,8 @@ constexpr const char* kUsage =
     "your own data, create the files with:  torvex-data init\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
-    "Esc and F1 for help. Every accepted change is saved at once.\n";
+    "Esc and F1 for help. Every accepted change is saved at once.\n"
+    "\nThe manual page tells the rest:  man torvex\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "torvex: %s\n", message.c_str());

@@ -18,6 +18,7 @@ void PrintUsage() {
       stdout);
   for (const auto& command : torvex::cli::Commands()) std::fputs(command.usage, stdout);
   std::fputs("\nExit status: 0 done, 1 refused or failed, 2 bad usage.\n", stdout);
+  std::fputs("Each command with examples, files and locking:  man torvex-data\n", stdout);
 }
 
 }  // namespace

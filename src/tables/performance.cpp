@@ -56,119 +56,110 @@ const PerformanceResult::Grid& PerformanceResult::Values(int shown_table) const 
   }
 }
 
+PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period) {
+  const int e = terminal_record;
+  const int p = period;
+  const float t_end = store.PriceDate(e).date_value;
+  // A period that would begin before the date scale starts is dropped.
+  if (p == 0 || p > static_cast<double>(t_end)) return {};
+  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
+  const float target = Stored(static_cast<double>(t_end) - p);
+  const double l = target;
+  int k = std::min(e + p, kPriceDates);
+  if (l - kExactWindow < v(k) && v(k) < l + kExactWindow) return {k, false};
+  int newer, older;
+  float d_newer, d_older;
+  if (v(k) < l) {
+    while (v(k) < l && k != e) --k;
+    newer = k;
+    older = k + 1;
+    d_newer = Stored(v(newer) - l);
+    d_older = Stored(l - v(older));
+  } else {
+    while (v(k) > l && k != kPriceDates) ++k;
+    newer = k - 1;
+    older = k;
+    d_newer = Stored(v(newer) - l);
+    d_older = Stored(std::fabs(l - v(older)));
+  }
+  // Equal distances go to the older candidate.
+  const bool take_newer = d_newer < d_older;
+  const int chosen = take_newer ? newer : older;
+  const float d = take_newer ? d_newer : d_older;
+  if (!(d < MatchToleranceFor(p))) return {};
+  return {chosen, !(d < kExactWindow)};
+}
+
+float PeriodScaleOf(int period, float t_end, float t_start) {
+  return Stored(period / (static_cast<double>(t_end) - t_start));
+}
+
+float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end) {
+  // The entries are newest first, so the walk stops at the first one on or before the start;
+  // entries after the end are passed over. Each step rounds to float.
+  for (int n = 1; n <= kDividendEntries; ++n) {
+    const DividendEntry& div = store.Dividend(n, slot);
+    if (!(div.date_value > static_cast<double>(t_start) + kDividendDateSlack)) break;
+    if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
+      end_price = Stored(end_price * (1.0 + div.fraction));
+    }
+  }
+  return end_price;
+}
+
+float CreditedIndexValue(double annual_return, double months, float value) {
+  return Stored(std::pow(1.0 + annual_return, months / 12.0) * value);
+}
+
+float RescaledEnd(float start, float end, float scale) {
+  const float rescaled = Stored(start + (static_cast<double>(end) - start) * scale);
+  return rescaled <= 0 ? 0.0f : rescaled;
+}
+
 PerformanceResult ComputePerformance(const Store& store, int table, int terminal_record) {
   PerformanceResult r;
   r.table = table;
   r.terminal_record = terminal_record;
   const int e = terminal_record;
   const float t_end = store.PriceDate(e).date_value;
-  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
 
+  // The start of each period: the stored date nearest the target, within the tolerance. A
+  // period without one is treated as no period from here on.
   for (int i = 0; i < 4; ++i) {
     r.period[i] = store.Tables(table).periods[i];
     r.match_tolerance[i] = MatchToleranceFor(r.period[i]);
     r.index_valid[i] = true;
-    // A period that would begin before the date scale starts is dropped.
-    if (r.period[i] > static_cast<double>(t_end)) r.period[i] = 0;
-    r.approx_mark[i] = '*';
-  }
-
-  // The start of each period: the stored date nearest the target, within the tolerance.
-  for (int i = 0; i < 4; ++i) {
-    const int p = r.period[i];
-    if (p == 0) {
-      r.approx_mark[i] = ' ';
-      continue;
-    }
-    const float target = Stored(static_cast<double>(t_end) - p);
-    const double l = target;
-    int k = std::min(e + p, kPriceDates);
-    if (l - kExactWindow < v(k) && v(k) < l + kExactWindow) {
-      r.start_record[i] = k;
-      r.approx_mark[i] = ' ';
-      continue;
-    }
-    int newer, older;
-    float d_newer, d_older;
-    if (v(k) < l) {
-      while (v(k) < l && k != e) --k;
-      newer = k;
-      older = k + 1;
-      d_newer = Stored(v(newer) - l);
-      d_older = Stored(l - v(older));
-    } else {
-      while (v(k) > l && k != kPriceDates) ++k;
-      newer = k - 1;
-      older = k;
-      d_newer = Stored(v(newer) - l);
-      d_older = Stored(std::fabs(l - v(older)));
-    }
-    // Equal distances go to the older candidate.
-    const bool take_newer = d_newer < d_older;
-    const int chosen = take_newer ? newer : older;
-    const float d = take_newer ? d_newer : d_older;
-    if (d < r.match_tolerance[i]) {
-      r.start_record[i] = chosen;
-      if (d < kExactWindow) r.approx_mark[i] = ' ';
-    } else {
-      r.period[i] = 0;
-      r.approx_mark[i] = ' ';
-    }
+    const PeriodStart start = MatchPeriodStart(store, e, r.period[i]);
+    r.start_record[i] = start.record;
+    if (start.record == 0) r.period[i] = 0;
+    r.approx_mark[i] = start.approx ? '*' : ' ';
   }
 
   for (int i = 0; i < 4; ++i) {
     const int p = r.period[i];
     if (p == 0) continue;  // its growth stays 0 in every row
     const int s = r.start_record[i];
-    const double t_start = v(s);
-    r.period_scale[i] = Stored(p / (static_cast<double>(t_end) - t_start));
-    const double scale = r.period_scale[i];
+    const float t_start = store.PriceDate(s).date_value;
+    r.period_scale[i] = PeriodScaleOf(p, t_end, t_start);
 
-    // Dividends after the start date and not after the terminal date, reinvested. The entries
-    // are newest first, so a fund's walk stops at its first one on or before the start. Each
-    // step rounds to float, so a walk is a chain; the funds' chains run side by side.
-    const int funds = store.FundCount();
-    std::array<float, kMaxFunds> end_price{};
-    std::array<bool, kMaxFunds> walking{};
-    for (int j = 1; j <= funds; ++j) {
-      end_price[j - 1] = store.Price(e, j);
-      walking[j - 1] = store.Price(s, j) > 0;
-    }
-    for (int n = 1; n <= kDividendEntries; ++n) {
-      bool any = false;
-      for (int j = 1; j <= funds; ++j) {
-        if (!walking[j - 1]) continue;
-        const DividendEntry& div = store.Dividend(n, j);
-        if (!(div.date_value > t_start + kDividendDateSlack)) {
-          walking[j - 1] = false;
-          continue;
-        }
-        any = true;
-        if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
-          end_price[j - 1] = Stored(end_price[j - 1] * (1.0 + div.fraction));
-        }
-      }
-      if (!any) break;
-    }
-
-    for (int j = 1; j <= funds; ++j) {
+    // Dividends after the start date and not after the terminal date, reinvested.
+    for (int j = 1; j <= store.FundCount(); ++j) {
       const float p0 = store.Price(s, j);
       if (p0 <= 0) {
         r.growth[j - 1][i] = 0.0f;
         continue;
       }
-      float p1 = Stored(p0 + (static_cast<double>(end_price[j - 1]) - p0) * scale);
-      if (p1 <= 0) p1 = 0.0f;
+      const float with_dividends = WithDividends(store, j, store.Price(e, j), t_start, t_end);
+      const float p1 = RescaledEnd(p0, with_dividends, r.period_scale[i]);
       r.growth[j - 1][i] = Stored(static_cast<double>(p1) / p0);
       r.percent[j - 1][i] = Stored(100.0 * r.growth[j - 1][i] - 100.0);
     }
 
     // The index carries no dividends: credit it with the long-term annual return.
     const double annual_return = store.Tables(1).index_annual_return;
-    float x1 = Stored(std::pow(1.0 + annual_return, p / 12.0) * store.Price(e, kIndexSeries));
     const float x0 = store.Price(s, kIndexSeries);
-    x1 = Stored(x0 + (static_cast<double>(x1) - x0) * scale);
-    if (x1 <= 0) x1 = 0.0f;
+    const float x1 = RescaledEnd(
+        x0, CreditedIndexValue(annual_return, p, store.Price(e, kIndexSeries)), r.period_scale[i]);
     if (x0 <= 0) {
       r.growth[kIndexSeries - 1][i] = 0.0f;
       r.index_valid[i] = false;

@@ -24,6 +24,25 @@ float MatchToleranceFor(int period);
 // The 12-character column heading of a period ("  One Year  "), empty for an unlisted length.
 std::string ColumnHeadingFor(int period);
 
+// The steps of the computation that the growth chart shares, so that the two agree to the bit.
+
+// Where a period of `period` months ending on record E starts: the stored date nearest the
+// target within the period's tolerance. Record 0 when the period is 0, reaches before the date
+// scale or finds no date close enough.
+struct PeriodStart {
+  int record = 0;
+  bool approx = false;  // not within the exact window: the tables mark it "*"
+};
+PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period);
+// period / (t_end - t_start): rescales an approximate period to its nominal length.
+float PeriodScaleOf(int period, float t_end, float t_start);
+// A fund's end price with every dividend after t_start and not after t_end reinvested.
+float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end);
+// An index value credited with the long-term annual return over `months` nominal months.
+float CreditedIndexValue(double annual_return, double months, float value);
+// start + (end - start) x scale, never below 0.
+float RescaledEnd(float start, float end, float scale);
+
 struct PerformanceResult {
   using Grid = std::array<std::array<float, 4>, kSeries>;  // [row - 1][column - 1]
 

@@ -46,6 +46,16 @@ const std::vector<Command>& Commands() {
        "      problem is refused as a whole, with every problem listed. --dry-run shows what\n"
        "      would change and writes nothing; --drop-oldest lets the oldest price dates go\n"
        "      when the record would hold more than 121.\n"},
+      {"chart",
+       {"--date", "--months", "--fund", "--format", "--output"},
+       {"--index", "--ascii"},
+       RunChart,
+       "  chart [DIR] --date MM/DD/YY --months N [--fund NAME|POSITION]... [--index]\n"
+       "        [--format svg|text] [--output FILE] [--ascii]\n"
+       "      Draw how 10,000 invested N months before a stored price date grew, dividends\n"
+       "      reinvested as in the tables: the named funds (all when none is named) and,\n"
+       "      with --index, the market index. svg when FILE ends in .svg, else 80-column\n"
+       "      text (--ascii: no line characters).\n"},
   };
   return kCommands;
 }

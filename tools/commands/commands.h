@@ -14,6 +14,7 @@ int RunCheck(const Args& args);
 int RunReport(const Args& args);
 int RunExport(const Args& args);
 int RunImport(const Args& args);
+int RunChart(const Args& args);
 
 struct Command {
   const char* name;

@@ -1,0 +1,247 @@
+#include "chart/growth.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "core/cp437.h"
+#include "tables/performance.h"
+
+namespace torvex {
+
+namespace {
+
+float Stored(double v) { return static_cast<float>(v); }
+
+std::string TrimmedEnd(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? "" : std::string(s.substr(0, e + 1));
+}
+
+std::string Folded(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string LengthsText() {
+  std::string text;
+  for (size_t i = 1; i < kPeriodChoices.size(); ++i) {
+    text += std::to_string(kPeriodChoices[i]);
+    text += i + 2 < kPeriodChoices.size() ? ", " : i + 1 < kPeriodChoices.size() ? " or " : "";
+  }
+  return text;
+}
+
+std::string SeriesName(const Store& store, int series) {
+  return Cp437ToUtf8(TrimmedEnd(store.FundName(series).name.View()));
+}
+
+// One series from the start record s to the end record e (s >= e: records are newest first).
+// A date without a price of this series gets no point; the line joins its neighbours.
+GrowthSeries Series(const Store& store, int series, int months, int s, int e, float scale) {
+  GrowthSeries out;
+  out.series = series;
+  out.index = series == kIndexSeries;
+  out.name = SeriesName(store, series);
+  const float t_start = store.PriceDate(s).date_value;
+  const float p0 = store.Price(s, series);
+  const double annual_return = store.Tables(1).index_annual_return;
+  for (int d = s; d >= e; --d) {
+    const float price = store.Price(d, series);
+    if (price <= 0) continue;
+    const float t = store.PriceDate(d).date_value;
+    float end;
+    if (out.index) {
+      // Credited over the nominal months elapsed; on the end date exactly the period's length.
+      const double elapsed = d == e ? months : (static_cast<double>(t) - t_start) * scale;
+      end = CreditedIndexValue(annual_return, elapsed, price);
+    } else {
+      end = WithDividends(store, series, price, t_start, t);
+    }
+    const float growth = Stored(static_cast<double>(RescaledEnd(p0, end, scale)) / p0);
+    out.points.push_back({t, kChartInvestment * growth});
+    if (d == e) {
+      out.growth = growth;
+      out.percent = Stored(100.0 * growth - 100.0);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int FindFund(const Store& store, const std::string& name_or_position) {
+  const std::string& text = name_or_position;
+  if (!text.empty() && text.size() <= 2 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int position = std::stoi(text);
+    if (position < 1 || position > store.FundCount()) {
+      throw ChartError("there is no fund at position " + text + " (" +
+                       std::to_string(store.FundCount()) + " funds)");
+    }
+    return store.DisplayOrder(position);
+  }
+  const std::string wanted = Folded(TrimmedEnd(Utf8ToCp437(text)));
+  int found = 0, matches = 0;
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    const int slot = store.DisplayOrder(p);
+    if (Folded(TrimmedEnd(store.FundName(slot).name.View())) == wanted) {
+      found = slot;
+      ++matches;
+    }
+  }
+  if (matches == 0) throw ChartError("no fund is named \"" + text + "\"");
+  if (matches > 1) {
+    throw ChartError("more than one fund is named \"" + text + "\"; give its position instead");
+  }
+  return found;
+}
+
+GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) {
+  if (request.months <= 0 || std::find(kPeriodChoices.begin(), kPeriodChoices.end(),
+                                       request.months) == kPeriodChoices.end()) {
+    throw ChartError("a chart covers one of the table lengths: " + LengthsText() + " months");
+  }
+  int e = 0;
+  for (int d = 1; d <= kPriceDates && e == 0; ++d) {
+    const DateText& text = store.PriceDate(d).date_text;
+    if (text != kEmptyDateMarker && text == request.date_text) e = d;
+  }
+  if (e == 0) throw ChartError("no share prices are stored for the date " + request.date_text);
+
+  const PeriodStart start = MatchPeriodStart(store, e, request.months);
+  if (start.record == 0) {
+    throw ChartError("no stored price date lies near enough to " + std::to_string(request.months) +
+                     " months before " + request.date_text + " (the tables show no period there)");
+  }
+  GrowthChart chart;
+  chart.months = request.months;
+  chart.start_record = start.record;
+  chart.end_record = e;
+  chart.start_text = store.PriceDate(start.record).date_text.Str();
+  chart.end_text = store.PriceDate(e).date_text.Str();
+  chart.start_value = store.PriceDate(start.record).date_value;
+  chart.end_value = store.PriceDate(e).date_value;
+  chart.approx = start.approx;
+  const float scale = PeriodScaleOf(request.months, chart.end_value, chart.start_value);
+  if (chart.approx) {
+    chart.notes.push_back("The period starts on " + chart.start_text +
+                          ", the stored date nearest to " + std::to_string(request.months) +
+                          " months before " + chart.end_text +
+                          "; the growth is rescaled to the full length, as in the tables.");
+  }
+
+  std::vector<int> chosen = request.slots;
+  if (chosen.empty()) {
+    for (int p = 1; p <= store.FundCount(); ++p) chosen.push_back(store.DisplayOrder(p));
+  }
+  if (request.index) chosen.push_back(kIndexSeries);
+  std::vector<int> drawn;
+  for (int series : chosen) {
+    if (std::find(drawn.begin(), drawn.end(), series) != drawn.end()) continue;
+    drawn.push_back(series);
+    const char* what = series == kIndexSeries ? "value" : "price";
+    std::string missing;
+    if (!(store.Price(start.record, series) > 0)) {
+      missing = std::string("no ") + what + " on " + chart.start_text;
+    } else if (!(store.Price(e, series) > 0)) {
+      missing = std::string("no ") + what + " on " + chart.end_text;
+    }
+    GrowthSeries s;
+    if (missing.empty()) {
+      s = Series(store, series, request.months, start.record, e, scale);
+      if (!(s.growth > 0)) missing = "its value falls to nothing";
+    }
+    if (!missing.empty()) {
+      chart.notes.push_back(SeriesName(store, series) + ": " + missing + ", left out.");
+      continue;
+    }
+    chart.series.push_back(std::move(s));
+  }
+  if (chart.series.empty()) {
+    std::string why = "nothing to draw";
+    for (const std::string& note : chart.notes) why += "\n  " + note;
+    throw ChartError(why);
+  }
+  return chart;
+}
+
+std::string GroupedValue(double value) {
+  long long whole = std::llround(value);
+  const bool negative = whole < 0;
+  std::string digits = std::to_string(negative ? -whole : whole);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+std::vector<Tick> ValueTicks(double lo, double hi, int max_count) {
+  if (hi - lo < 1.0) {
+    lo -= 1.0;
+    hi += 1.0;
+  }
+  max_count = std::max(max_count, 2);
+  const double magnitude = std::pow(10.0, std::floor(std::log10((hi - lo) / (max_count - 1))));
+  double step = 0;
+  long long first = 0, last = 0;
+  for (double scale = magnitude / 10;; scale *= 10) {
+    bool found = false;
+    for (double m : {1.0, 2.0, 2.5, 5.0}) {
+      step = std::max(1.0, m * scale);
+      first = static_cast<long long>(std::floor(lo / step));
+      last = static_cast<long long>(std::ceil(hi / step));
+      if (last - first + 1 <= max_count) {
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
+  std::vector<Tick> ticks;
+  for (long long n = first; n <= last; ++n) ticks.push_back({n * step, GroupedValue(n * step)});
+  return ticks;
+}
+
+std::vector<Tick> DateTicks(const GrowthChart& chart, int max_count) {
+  const double lo = chart.start_value, hi = chart.end_value;
+  auto month_label = [](int m) {
+    // Whole value m is the last day of month (m - 1) % 12 + 1 of year 1980 + (m - 1) / 12.
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d/%02d", (m - 1) % 12 + 1, (1980 + (m - 1) / 12) % 100);
+    return std::string(text);
+  };
+  std::vector<Tick> ticks;
+  const int first = static_cast<int>(std::ceil(lo)), last = static_cast<int>(std::floor(hi));
+  for (int step : {1, 2, 3, 6}) {
+    ticks.clear();
+    for (int m = first; m <= last; ++m) {
+      if (m % step == 0) ticks.push_back({static_cast<double>(m), month_label(m)});
+    }
+    if (static_cast<int>(ticks.size()) <= max_count) break;
+  }
+  if (static_cast<int>(ticks.size()) > max_count) {
+    for (int years : {1, 2, 5, 10, 20, 50}) {
+      ticks.clear();
+      for (int m = first; m <= last; ++m) {
+        // Whole value 12 k is the end of December: the start of year 1980 + k.
+        if (m % 12 == 0 && (1980 + m / 12) % years == 0) {
+          ticks.push_back({static_cast<double>(m), std::to_string(1980 + m / 12)});
+        }
+      }
+      if (static_cast<int>(ticks.size()) <= max_count) break;
+    }
+  }
+  if (ticks.size() < 2) {
+    // A short period: the stored dates themselves.
+    ticks.clear();
+    ticks.push_back({lo, chart.start_text});
+    ticks.push_back({hi, chart.end_text});
+  }
+  return ticks;
+}
+
+}  // namespace torvex

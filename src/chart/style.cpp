@@ -1,0 +1,33 @@
+#include "chart/style.h"
+
+#include <array>
+
+#include "core/numfmt.h"
+
+namespace torvex {
+
+namespace {
+
+// Colours that stay apart for the common kinds of colour blindness.
+constexpr std::array<const char*, 8> kColours = {"#0072b2", "#d55e00", "#009e73", "#cc79a7",
+                                                 "#e69f00", "#56b4e9", "#8c564b", "#6a3d9a"};
+constexpr std::array<const char*, 6> kDashes = {"", "7 3", "2 3", "9 3 2 3", "14 4", "3 2 3 6"};
+
+}  // namespace
+
+SeriesStyle StyleOf(const GrowthSeries& series, int fund_number) {
+  if (series.index) return {"#000000", "10 5", 3, 2.5, '-'};
+  const int n = fund_number;
+  // Dash n % 6 and marker (n % 6 + n / 6) % 3: a different pair for each of 18 funds.
+  return {kColours[static_cast<size_t>(n % 8)], kDashes[static_cast<size_t>(n % 6)],
+          (n % 6 + n / 6) % 3, 2.0, static_cast<char>('A' + n % 26)};
+}
+
+std::string PercentText(float percent) {
+  std::string text = FormatUsing("######.#", percent);
+  text = text.substr(text.find_first_not_of(' '));
+  if (percent > 0 && text != "0.0") text = "+" + text;
+  return text + " %";
+}
+
+}  // namespace torvex

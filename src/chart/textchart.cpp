@@ -1,0 +1,207 @@
+#include "chart/textchart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "chart/style.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr int kLabelWidth = 8;  // value labels, right-aligned
+constexpr int kPlotWidth = kTextChartWidth - kLabelWidth - 4;
+constexpr int kPlotRows = 17;
+constexpr int kLegendName = 17;
+
+size_t CodePoints(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The first `width` characters of a UTF-8 text, padded with blanks to `width`.
+std::string Fitted(const std::string& s, size_t width) {
+  std::string out;
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (n == width) break;
+      ++n;
+    }
+    out += s[i];
+  }
+  return out + std::string(width - n, ' ');
+}
+
+std::string RightAligned(const std::string& s, size_t width) {
+  const size_t n = CodePoints(s);
+  return n >= width ? s : std::string(width - n, ' ') + s;
+}
+
+std::string TrimmedEnd(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Lines of at most `width` characters, split at blanks.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > width) {
+      lines.push_back(line);
+      line = "  ";
+    }
+    line += (line.empty() || line == "  " ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The value of a series at date t, joining its points with straight lines.
+double ValueAt(const GrowthSeries& s, double t) {
+  const auto& p = s.points;
+  if (t <= p.front().date_value) return p.front().value;
+  for (size_t i = 1; i < p.size(); ++i) {
+    if (t <= p[i].date_value) {
+      const double span = static_cast<double>(p[i].date_value) - p[i - 1].date_value;
+      const double w = span > 0 ? (t - p[i - 1].date_value) / span : 1.0;
+      return p[i - 1].value + w * (p[i].value - p[i - 1].value);
+    }
+  }
+  return p.back().value;
+}
+
+}  // namespace
+
+std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii) {
+  const char* vertical = ascii ? "|" : "│";
+  const char* tick_left = ascii ? "+" : "┤";
+  const char* corner = ascii ? "+" : "└";
+  const char* horizontal = ascii ? "-" : "─";
+  const char* tick_down = ascii ? "+" : "┬";
+  const char* index_mark = ascii ? "-" : "╌";
+  const char* level_mark = ascii ? "." : "·";
+
+  double lo = kChartInvestment, hi = kChartInvestment;
+  for (const GrowthSeries& s : chart.series) {
+    for (const GrowthPoint& p : s.points) {
+      lo = std::min(lo, p.value);
+      hi = std::max(hi, p.value);
+    }
+  }
+  const std::vector<Tick> value_ticks = ValueTicks(lo, hi, 6);
+  lo = value_ticks.front().value;
+  hi = value_ticks.back().value;
+  auto row_of = [&](double v) {
+    return static_cast<int>(std::lround((hi - v) / (hi - lo) * (kPlotRows - 1)));
+  };
+  const double t0 = chart.start_value, t1 = chart.end_value;
+  auto column_of = [&](double t) {
+    return static_cast<int>(std::lround((t - t0) / (t1 - t0) * (kPlotWidth - 1)));
+  };
+
+  std::vector<std::vector<std::string>> grid(kPlotRows, std::vector<std::string>(kPlotWidth, " "));
+  const int level = row_of(kChartInvestment);
+  for (int c = 0; c < kPlotWidth; c += 2) grid[level][c] = level_mark;
+
+  std::vector<std::string> symbols(chart.series.size());
+  int funds = 0;
+  for (size_t i = 0; i < chart.series.size(); ++i) {
+    const GrowthSeries& s = chart.series[i];
+    symbols[i] = s.index ? index_mark : std::string(1, StyleOf(s, funds++).letter);
+  }
+  // The index first, so that the funds stay readable where they cross it.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < chart.series.size(); ++i) {
+      const GrowthSeries& s = chart.series[i];
+      if (s.index != (pass == 0)) continue;
+      for (int c = 0; c < kPlotWidth; ++c) {
+        if (s.index && c % 2 == 1 && c != kPlotWidth - 1) continue;  // a dashed line
+        const double t = t0 + (t1 - t0) * c / (kPlotWidth - 1);
+        grid[row_of(ValueAt(s, t))][c] = symbols[i];
+      }
+    }
+  }
+
+  std::vector<std::string> lines;
+  if (!title.empty()) lines.push_back(TrimmedEnd(Fitted(title, kTextChartWidth)));
+  lines.push_back(
+      TrimmedEnd(Fitted("Growth of 10,000 over " + std::to_string(chart.months) +
+                            (chart.months == 1 ? " month, " : " months, ") + chart.start_text +
+                            " to " + chart.end_text + ", dividends reinvested",
+                        kTextChartWidth)));
+  lines.push_back("");
+  std::vector<std::string> labels(kPlotRows);
+  for (const Tick& t : value_ticks) labels[row_of(t.value)] = t.label;
+  for (int r = 0; r < kPlotRows; ++r) {
+    std::string line =
+        RightAligned(labels[r], kLabelWidth) + " " + (labels[r].empty() ? vertical : tick_left);
+    for (const std::string& cell : grid[r]) line += cell;
+    lines.push_back(TrimmedEnd(line));
+  }
+
+  // The date axis: tick marks, and the labels that do not run into each other.
+  std::string axis = std::string(kLabelWidth + 1, ' ') + corner;
+  std::vector<std::string> axis_cells(kPlotWidth, horizontal);
+  std::string label_line(kLabelWidth + 2 + kPlotWidth + 8, ' ');
+  int free_from = 0;
+  for (const Tick& t : DateTicks(chart, 8)) {
+    const int c = column_of(t.value);
+    axis_cells[c] = tick_down;
+    const int at = std::max(kLabelWidth + 2 + c - static_cast<int>(t.label.size()) / 2, free_from);
+    if (at + static_cast<int>(t.label.size()) > kTextChartWidth) continue;
+    label_line.replace(at, t.label.size(), t.label);
+    free_from = at + static_cast<int>(t.label.size()) + 1;
+  }
+  for (const std::string& cell : axis_cells) axis += cell;
+  lines.push_back(axis);
+  lines.push_back(TrimmedEnd(label_line));
+  lines.push_back("");
+
+  // Legend, two entries a line: symbol, name, what 10,000 became, the percent change.
+  std::string line;
+  for (size_t i = 0; i < chart.series.size(); ++i) {
+    const GrowthSeries& s = chart.series[i];
+    const std::string entry = " " + symbols[i] + "  " + Fitted(s.name, kLegendName) + " " +
+                              RightAligned(GroupedValue(s.Final()), 7) + " " +
+                              RightAligned(PercentText(s.percent), 9);
+    if (i % 2 == 0) {
+      line = entry;
+    } else {
+      lines.push_back(line + " " + entry);
+      line.clear();
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (!chart.notes.empty()) lines.push_back("");
+  for (const std::string& note : chart.notes) {
+    for (const std::string& l : Wrapped(note, kTextChartWidth - 1)) lines.push_back(l);
+  }
+
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  if (ascii) {
+    // Names and the title may hold letters beyond ASCII: each becomes one "?".
+    std::string plain;
+    for (unsigned char c : out) {
+      if (c < 0x80) {
+        plain += static_cast<char>(c);
+      } else if ((c & 0xC0) != 0x80) {
+        plain += '?';
+      }
+    }
+    out = plain;
+  }
+  return out;
+}
+
+}  // namespace torvex

@@ -1,0 +1,17 @@
+// The growth chart drawn in 80 columns of text: a letter per fund, a dashed line for the index,
+// a legend below. Unicode line characters, or plain ASCII.
+#pragma once
+
+#include <string>
+
+#include "chart/growth.h"
+
+namespace torvex {
+
+inline constexpr int kTextChartWidth = 80;
+
+// title: the user's title (UTF-8), the first line when not empty. Every line ends in "\n".
+// With ascii every character beyond ASCII in a name or the title becomes "?".
+std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii);
+
+}  // namespace torvex
