@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
+#include "core/recovery.h"
 #include "core/settings.h"
+#include "core/startnotice.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
 #include "wiring/menuwiring.h"
@@ -60,9 +63,13 @@ int main(int argc, char** argv) {
   Store store;
   store.dir = dir;
   Settings settings;
+  std::vector<std::string> notices;
   try {
+    // A save that an earlier run could not finish is finished or undone before anything is read.
+    notices.push_back(RecoverFolder(dir));
     LoadAllFiles(store);
     settings = LoadSettings(dir);
+    notices.push_back(UnwritableNotice(dir));
   } catch (const LoadError& e) {
     return Fail(e.what());
   }
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     ApplyDisplayMode(screen, kind, store);
+    ShowStartNotices(screen, notices);
     menu.Run(app);
   } catch (const SaveError& e) {
     terminal.Close();

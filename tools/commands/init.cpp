@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "core/datastore.h"
 #include "core/folderlock.h"
+#include "core/recovery.h"
 #include "core/settings.h"
 #include "demodata.h"
 
@@ -17,6 +18,12 @@ int RunInit(const Args& args) {
   if (ec) return Fail(dir.string() + ": " + ec.message());
   FolderLock lock;
   if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
+  try {
+    if (std::string notice = RecoverFolder(dir); !notice.empty())
+      std::printf("%s\n", notice.c_str());
+  } catch (const LoadError& e) {
+    return Fail(e.what());
+  }
   for (const DataFileSpec& spec : kDataFiles) {
     if (std::filesystem::exists(dir / spec.name)) {
       return Fail((dir / spec.name).string() + " already exists; init never overwrites data files");
