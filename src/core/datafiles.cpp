@@ -221,7 +221,10 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
 }  // namespace
 
 void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
-  std::vector<DataFile> list(files);
+  SaveFileList(store, std::vector<DataFile>(files));
+}
+
+void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
   if (list.empty()) return;
   SignalsHeld held;
   if (list.size() == 1) {

@@ -208,6 +208,7 @@ void LoadAllFiles(Store& store);
 // is finished by RecoverFolder at the next start). A saved file keeps the mode, owner and
 // group of the file it replaces. Throws SaveError.
 void SaveFiles(const Store& store, std::initializer_list<DataFile> files);
+void SaveFileList(const Store& store, const std::vector<DataFile>& files);
 
 // One line for the start when the folder or a data file cannot be written (changes could not
 // be saved); empty when all can be.
