@@ -82,6 +82,16 @@ TEST_F(InterruptedSaveTest, CheckFinishesTheSaveAndSaysSo) {
   EXPECT_EQ(r.out.find("interrupted"), std::string::npos) << r.out;
 }
 
+TEST_F(InterruptedSaveTest, InitFinishesTheSaveBeforeItLooksAtTheFiles) {
+  Result r = RunIn(dir.path(), TORVEX_DATA_BIN, "init .");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "A save that was interrupted has been completed: shrprc.dta and shrdts.dta are the "
+            "new version.\n");
+  EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+}
+
 TEST_F(InterruptedSaveTest, AReadingCommandWaitsForASaveInProgress) {
   FolderLock running;  // the program, in the middle of its save
   ASSERT_EQ(running.Acquire(dir.path()), "");
