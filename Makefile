@@ -39,7 +39,8 @@ bench:
 fuzz:
 	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTORVEX_FUZZ=ON -DTORVEX_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex-data -- --no-print-directory
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex_fuzz_seeds \
+	  -- --no-print-directory
 	@bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_TIME)
 
 # The long random walk of keys through every screen: WALK_KEYS keys for each of WALK_SEEDS seeds.

@@ -1,8 +1,9 @@
-// One fuzz input through the loader: the first byte picks a data file (0 to 4, in load order)
-// or torvex.ini (5), the rest is that file's bytes. Whatever the bytes, the loader either
-// refuses them with a LoadError or loads them; a loaded file is written back byte for byte, and
-// a store that passes the checks keeps the rules the screens rely on. A broken rule aborts.
-// Shared by the fuzzer and by the test that replays the inputs kept in fuzz/regressions.
+// One fuzz input through the loader: the first byte picks a data file (0 to 4, in load order),
+// torvex.ini (5) or the commit record that recovery reads (6); the rest is that file's bytes.
+// Whatever the bytes, the loader either refuses them with a LoadError or loads them; a loaded file
+// is written back byte for byte, and a store that passes the checks keeps the rules the screens
+// rely on. A broken rule aborts. Shared by the fuzzer and by the test that replays the inputs kept
+// in fuzz/regressions.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/datastore.h"
+#include "core/recovery.h"
 #include "core/settings.h"
 #include "demodata.h"
 
@@ -33,7 +35,16 @@ inline void Require(bool rule) {
 
 inline int LoadOne(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int which = data[0] % 6;
+  const int which = data[0] % 7;
+  if (which == 6) {
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (auto entries = ParseCommitRecord(text)) {
+      // Only a record exactly as a save writes it is complete.
+      Require(!entries->empty() && entries->size() <= kDataFiles.size());
+      Require(EncodeCommitRecord(*entries) == text);
+    }
+    return 0;
+  }
   if (which == 5) {
     try {
       Settings settings =

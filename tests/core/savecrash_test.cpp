@@ -266,6 +266,7 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
   }
   Folder crashed = Snapshot(dir.path());
   const std::string record = crashed.at(kCommitRecordName);
+  EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);  // CRC-32
   EXPECT_EQ(record.rfind("TORVEX commit 1\nfundnam.dta 330 ", 0), 0u) << record;
   auto entries = ParseCommitRecord(record);
   ASSERT_TRUE(entries.has_value());
