@@ -121,7 +121,13 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
   FolderLock lock;
   std::string notice;
   if (!RecoverForReading(dir, lock, notice, error)) return false;
-  return LoadLocked(dir, notice, store, settings, error);
+  if (!LoadLocked(dir, notice, store, settings, error)) return false;
+  // Read beside the running program: a save that began meanwhile may have been half seen.
+  if (!lock.Held() && CommitRecordPresent(dir)) {
+    error = kSaveInProgress;
+    return false;
+  }
+  return true;
 }
 
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
