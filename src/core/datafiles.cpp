@@ -227,6 +227,16 @@ void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
 void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
   if (list.empty()) return;
   SignalsHeld held;
+  // A commit that failed after its record was complete must be finished by a start before
+  // anything else is written, or a later save could overwrite one of its temporaries.
+  const std::filesystem::path record = store.dir / kCommitRecordName;
+  if (int there = NameExists(record); there != 0) {
+    Fail(SpecOf(list.front()).name,
+         there < 0 ? SystemMessage(-there)
+                   : std::string("an earlier save is not finished (") + kCommitRecordName +
+                         "); start TORVEX again to finish it",
+         SaveError::Outcome::kNotMade);
+  }
   if (list.size() == 1) {
     SaveOne(store, list.front());
   } else {

@@ -99,7 +99,6 @@ TEST_F(DataFilesTest, APlantedTemporaryLinkIsRemovedNeverFollowed) {
        {std::vector<DataFile>{DataFile::kSharePrices},
         std::vector<DataFile>{DataFile::kSharePrices, DataFile::kDates}}) {
     std::filesystem::create_symlink(victim, TempPathFor(dir.path(), DataFile::kSharePrices));
-    std::filesystem::create_symlink(victim, dir.path() / kCommitRecordName);
     store.Price(1, 1) += 1.0f;
     SaveFileList(store, files);
     EXPECT_EQ(ReadAll(victim), "keep me");
@@ -108,7 +107,6 @@ TEST_F(DataFilesTest, APlantedTemporaryLinkIsRemovedNeverFollowed) {
       auto bytes = EncodeFile(store, DataFile::kSharePrices);
       return std::string(bytes.begin(), bytes.end());
     }());
-    if (files.size() == 1) std::filesystem::remove(dir.path() / kCommitRecordName);
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::symlink_status(TempPathFor(dir.path(), DataFile::kSharePrices))));
   }

@@ -239,6 +239,43 @@ TEST_F(SaveCrashTest, ACrashDuringRecoveryIsRecoveredByTheNextStart) {
   }
 }
 
+// After a save that failed past its commit point, nothing more is written until a start has
+// finished it: a later save could otherwise overwrite one of its temporaries.
+TEST_F(SaveCrashTest, NoSaveGoesAheadOfAnUnfinishedCommit) {
+  const SaveRow& row = Rows()[2];
+  Store changed;
+  int calls = 0;
+  Folder new_folder = NewFolder(row, changed, calls);
+  Restore(dir.path(), old_folder);
+  {
+    FaultFiles counter;
+    ScopedFileSystem use(counter);
+    int rename = 0;
+    SaveFileList(changed, row.files);
+    while (counter.log[rename].rfind("rename", 0) != 0) ++rename;
+    Restore(dir.path(), old_folder);
+    FaultFiles fail(Mode::kFail, rename + 2);  // the second rename
+    ScopedFileSystem use_fail(fail);
+    EXPECT_THROW(SaveFileList(changed, row.files), SaveError);
+  }
+  Folder pending = Snapshot(dir.path());
+  Store later = changed;
+  later.Tables(1).index_annual_return = 0.07f;
+  for (const std::vector<DataFile>& files : {std::vector<DataFile>{DataFile::kDates},
+                                             std::vector<DataFile>{DataFile::kTables}, row.files}) {
+    try {
+      SaveFileList(later, files);
+      ADD_FAILURE() << "a save went ahead";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(e.outcome(), SaveError::Outcome::kNotMade);
+      EXPECT_NE(std::string(e.what()).find("an earlier save is not finished"), std::string::npos);
+    }
+    EXPECT_EQ(Snapshot(dir.path()), pending);
+  }
+  Recover();
+  EXPECT_EQ(Snapshot(dir.path()), new_folder);
+}
+
 TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
   const SaveRow& row = Rows()[1];
   Store changed;
