@@ -159,6 +159,20 @@ std::string BrokenRule(const Store& s) {
   return out.str();
 }
 
+// The first rows of a frame, blanks squeezed, to tell which screen it was.
+std::string FrameHeading(const Frame& frame) {
+  std::string text;
+  for (int row = 1; row <= 3; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      char c = static_cast<char>(frame.At(row, col).ch);
+      if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+      text += static_cast<unsigned char>(c) < 128 ? c : '?';
+    }
+    if (!text.empty() && text.back() != ' ') text += ' ';
+  }
+  return text;
+}
+
 struct WalkResult {
   long keys = 0;
   long saves = 0;
@@ -237,7 +251,8 @@ WalkResult Walk(unsigned seed, long key_limit, bool demo) {
   } catch (const WalkEnded&) {
   } catch (const std::exception& e) {
     result.fault = "seed " + std::to_string(seed) + ", key " + std::to_string(terminal.keys) +
-                   ": the program ended with " + e.what();
+                   ": the program ended with " + e.what() + " (last frame: \"" +
+                   FrameHeading(terminal.last_frame) + "\")";
   }
   result.keys = terminal.keys;
   return result;
