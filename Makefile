@@ -7,8 +7,12 @@ PREFIX ?= /usr/local
 
 RELEASE := $(BUILD)/release
 TESTBUILD := $(BUILD)/test
+FUZZBUILD := $(BUILD)/fuzz
+FUZZ_TIME ?= 300
+WALK_KEYS ?= 100000
+WALK_SEEDS ?= 8
 
-.PHONY: all release test run bench install format clean chart-example
+.PHONY: all release test run bench fuzz walk install format clean chart-example
 
 all: release
 
@@ -20,6 +24,8 @@ test:
 	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVEX_SANITIZE=ON -DTORVEX_TESTS=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz FUZZ_TIME=20; \
+	else echo "clang++ is not installed: no fuzzing"; fi
 
 run: release
 	@if [ ! -d demo ]; then $(RELEASE)/torvex-data init --demo demo; fi
@@ -38,6 +44,21 @@ chart-example: release
 	@$(RELEASE)/torvex-data chart $(BUILD)/chart-example --date 11/30/26 --months 60 --index \
 		--output docs/demo-chart.svg
 	@echo "Wrote docs/demo-chart.svg"
+
+# The loader fuzzer (clang, libFuzzer with the sanitizers), FUZZ_TIME seconds.
+fuzz:
+	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTORVEX_FUZZ=ON -DTORVEX_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex_fuzz_seeds \
+	  -- --no-print-directory
+	@bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_TIME)
+
+# The long random walk of keys through every screen: WALK_KEYS keys for each of WALK_SEEDS seeds.
+walk:
+	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVEX_SANITIZE=ON -DTORVEX_TESTS=ON >/dev/null
+	@cmake --build $(TESTBUILD) -j $(JOBS) --target torvex_tests
+	@TORVEX_WALK_KEYS=$(WALK_KEYS) TORVEX_WALK_SEEDS=$(WALK_SEEDS) \
+	  $(TESTBUILD)/tests/torvex_tests --gtest_filter='WalkTest.*'
 
 install: release
 	@cmake --install $(RELEASE) --prefix $(PREFIX)

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
+#include "core/recovery.h"
 #include "core/settings.h"
+#include "core/startnotice.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
 #include "wiring/menuwiring.h"
@@ -62,9 +65,13 @@ int main(int argc, char** argv) {
   Store store;
   store.dir = dir;
   Settings settings;
+  std::vector<std::string> notices;
   try {
+    // A save that an earlier run could not finish is finished or undone before anything is read.
+    notices.push_back(RecoverFolder(dir));
     LoadAllFiles(store);
     settings = LoadSettings(dir);
+    notices.push_back(UnwritableNotice(dir));
   } catch (const LoadError& e) {
     return Fail(e.what());
   }
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     ApplyDisplayMode(screen, kind, store);
+    ShowStartNotices(screen, notices);
     menu.Run(app);
   } catch (const TerminalEnded& e) {
     terminal.Close();

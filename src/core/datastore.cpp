@@ -1,15 +1,8 @@
 #include "core/datastore.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace torvex {
@@ -48,8 +41,6 @@ template <int N>
 void WriteText(uint8_t* p, const FixedText<N>& t) {
   std::memcpy(p, t.bytes.data(), N);
 }
-
-std::string SystemMessage(int err) { return std::strerror(err); }
 
 }  // namespace
 
@@ -240,111 +231,6 @@ void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& imag
   }
   store.segments[static_cast<int>(file)] = ReadU16(&image[1]);
   DecodeTable(store, file, image.data() + kHeaderSize, length);
-}
-
-void LoadAllFiles(Store& store) {
-  Store loaded;
-  loaded.dir = store.dir;
-  for (const DataFileSpec& spec : kDataFiles) {
-    std::filesystem::path path = store.dir / spec.name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      int err = errno;
-      throw LoadError(spec.name, err == ENOENT ? "File not found" : SystemMessage(err));
-    }
-    // Never read more than a valid file can hold (plus one byte to tell it is too long).
-    std::vector<uint8_t> image(size_t{kHeaderSize} + spec.length + 1);
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (in.bad()) throw LoadError(spec.name, SystemMessage(errno));
-    image.resize(static_cast<size_t>(in.gcount()));
-    if (image.size() > size_t{kHeaderSize} + spec.length) {
-      std::error_code ec;
-      auto size = std::filesystem::file_size(path, ec);
-      throw LoadError(spec.name,
-                      "the file has " + (ec ? std::string("more") : std::to_string(size)) +
-                          " bytes, " + std::to_string(kHeaderSize + spec.length) + " expected");
-    }
-    LoadFileImage(loaded, spec.file, image);
-  }
-  CheckContents(loaded);
-  loaded.BuildDisplayOrder();
-  store = loaded;
-}
-
-namespace {
-
-std::filesystem::path TempPathFor(const std::filesystem::path& dir, const char* name) {
-  return dir / (std::string(".") + name + ".new");
-}
-
-// Writes the whole image to path and syncs it; on failure removes it and throws.
-void WriteSynced(const std::filesystem::path& path, const char* name,
-                 const std::vector<uint8_t>& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw SaveError(std::string(name) + ": " + SystemMessage(errno));
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    ::unlink(path.c_str());
-    throw SaveError(std::string(name) + ": " + SystemMessage(err));
-  }
-}
-
-void SyncFolder(const std::filesystem::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-}  // namespace
-
-void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
-  std::vector<std::filesystem::path> temps;
-  try {
-    for (DataFile f : files) {
-      const DataFileSpec& spec = SpecOf(f);
-      std::filesystem::path temp = TempPathFor(store.dir, spec.name);
-      WriteSynced(temp, spec.name, EncodeFile(store, f));
-      temps.push_back(temp);
-    }
-  } catch (const SaveError&) {
-    for (const auto& t : temps) ::unlink(t.c_str());
-    throw;
-  }
-  // A signal between two renames would leave the files disagreeing: hold it off.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, sig);
-  sigprocmask(SIG_BLOCK, &block, &old);
-  size_t i = 0;
-  int err = 0;
-  const char* failed = nullptr;
-  for (DataFile f : files) {
-    const DataFileSpec& spec = SpecOf(f);
-    if (std::rename(temps[i].c_str(), (store.dir / spec.name).c_str()) != 0) {
-      err = errno;
-      failed = spec.name;
-      break;
-    }
-    ++i;
-  }
-  for (; i < temps.size(); ++i) ::unlink(temps[i].c_str());
-  SyncFolder(store.dir);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (failed != nullptr) throw SaveError(std::string(failed) + ": " + SystemMessage(err));
 }
 
 void SaveFundNames(const Store& store) { SaveFiles(store, {DataFile::kFundNames}); }

@@ -108,9 +108,20 @@ class LoadError : public std::runtime_error {
 };
 
 // A write that failed; the program ends with this message once the terminal is restored.
+// The message names the file, the system's reason and what became of the change.
 class SaveError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Outcome {
+    kNotMade,      // the files on disk are the ones from before the change
+    kAtNextStart,  // the next start finishes the change (or, rarely, undoes it whole)
+    kUnsynced,     // the one file is written, but the folder could not be synced
+  };
+  explicit SaveError(const std::string& message, Outcome outcome = Outcome::kNotMade)
+      : std::runtime_error(message), outcome_(outcome) {}
+  Outcome outcome() const { return outcome_; }
+
+ private:
+  Outcome outcome_;
 };
 
 // Throws std::out_of_range for an index outside low..high.
@@ -182,13 +193,26 @@ void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& imag
 // Checks the contents that the program could not use safely; throws LoadError.
 void CheckContents(const Store& store);
 
+// The bytes of one data file of dir (at most one byte more than a valid file holds). Refuses
+// a symbolic link and anything that is not a plain file without waiting on it. Throws
+// LoadError.
+std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile file);
+
 // Reads the five files of store.dir in the fixed order, checks them and builds the display
 // order. Throws LoadError; nothing is written.
 void LoadAllFiles(Store& store);
 
-// Writes files atomically: every temporary file first, then the renames in the given order,
-// so that a failed write changes no file. Throws SaveError.
+// Saves files so that the folder holds either the old record or the new one, at every
+// instant: one file by a synced temporary renamed over it; several as one commit (every
+// temporary written and synced, then a commit record, then the renames; an interrupted commit
+// is finished by RecoverFolder at the next start). A saved file keeps the mode, owner and
+// group of the file it replaces. Throws SaveError.
 void SaveFiles(const Store& store, std::initializer_list<DataFile> files);
+void SaveFileList(const Store& store, const std::vector<DataFile>& files);
+
+// One line for the start when the folder or a data file cannot be written (changes could not
+// be saved); empty when all can be.
+std::string UnwritableNotice(const std::filesystem::path& dir);
 void SaveFundNames(const Store& store);
 void SaveDividends(const Store& store);
 void SaveSharePrices(const Store& store);

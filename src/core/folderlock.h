@@ -19,6 +19,7 @@ class FolderLock {
 
   // Returns an empty string when the lock was taken, else the reason it was not.
   std::string Acquire(const std::filesystem::path& dir);
+  bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

@@ -13,6 +13,7 @@
 #include "core/datevalue.h"
 #include "core/settings.h"
 #include "demodata.h"
+#include "support/fault_files.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -69,19 +70,28 @@ struct InitFailure {
   const char* name;
   std::function<void(cli::InitSteps&)> break_step;
   const char* message;
+  const char* failing_call = nullptr;  // a data-file call made to fail, by the seam's log
 };
+
+// The number of the first file-system call of a demo init whose log entry is `call`.
+int CallNumberOf(const char* call) {
+  TempDir scratch;
+  testing::FaultFiles counting;
+  {
+    ScopedFileSystem use(counting);
+    Init(scratch.path(), cli::RealInitSteps(), {"--demo"});
+  }
+  for (size_t i = 0; i < counting.log.size(); ++i) {
+    if (counting.log[i] == call) return static_cast<int>(i) + 1;
+  }
+  ADD_FAILURE() << "init made no call " << call;
+  return 0;
+}
 
 TEST(InitTest, AFailurePartWayLeavesTheFolderAsItWas) {
   const InitFailure failures[] = {
-      {"the third data file",
-       [](cli::InitSteps& s) {
-         auto save = s.save_file;
-         s.save_file = [save](const Store& store, DataFile f) {
-           if (f == DataFile::kSharePrices) throw SaveError("shrprc.dta: Input/output error");
-           save(store, f);
-         };
-       },
-       "shrprc.dta: Input/output error; init created nothing"},
+      {"the rename of the third data file", [](cli::InitSteps&) {},
+       "shrprc.dta: Input/output error", "rename .shrprc.dta.new"},
       // A full disk while torvex.ini is written: the failure shows only when the data is
       // written out, so every write and the close are tested.
       {"torvex.ini on a full disk",
@@ -108,7 +118,14 @@ TEST(InitTest, AFailurePartWayLeavesTheFolderAsItWas) {
       auto before = Snapshot(dir.path());
       cli::InitSteps steps = cli::RealInitSteps();
       f.break_step(steps);
-      Result r = Init(target, steps, {"--demo"});
+      int at = f.failing_call != nullptr ? CallNumberOf(f.failing_call) : 0;
+      testing::FaultFiles faults(
+          at > 0 ? testing::FaultFiles::Mode::kFail : testing::FaultFiles::Mode::kCount, at);
+      Result r;
+      {
+        ScopedFileSystem use(faults);
+        r = Init(target, steps, {"--demo"});
+      }
       EXPECT_EQ(r.status, 1) << f.name;
       EXPECT_NE(r.err.find(f.message), std::string::npos) << f.name << ": " << r.err;
       EXPECT_EQ(r.out, "") << f.name;
@@ -124,12 +141,12 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
   TempDir dir;
   std::ofstream(dir.path() / "torvex.ini") << "title = Mine\n";
   auto before = Snapshot(dir.path());
-  cli::InitSteps steps = cli::RealInitSteps();
-  steps.save_file = [save = steps.save_file](const Store& store, DataFile f) {
-    if (f == DataFile::kTables) throw SaveError("tables.dta: No space left on device");
-    save(store, f);
-  };
-  EXPECT_EQ(Init(dir.path(), steps).status, 1);
+  int at = CallNumberOf("open .tables.dta.new");
+  testing::FaultFiles faults(testing::FaultFiles::Mode::kFail, at, ENOSPC);
+  {
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Init(dir.path(), cli::RealInitSteps()).status, 1);
+  }
   EXPECT_EQ(Snapshot(dir.path()), before);
   // A data file that exists makes init refuse, and stays.
   std::ofstream(dir.path() / "div.dta") << "old";

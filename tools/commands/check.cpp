@@ -16,22 +16,17 @@ namespace torvex::cli {
 
 int RunCheck(const Args& args) {
   std::filesystem::path dir = DirOf(args);
+  FolderLock lock;
+  std::string notice, error;
+  if (!RecoverForReading(dir, lock, notice, error)) return Fail(error);
+  if (!notice.empty()) std::printf("%s\n", notice.c_str());
   // Every file on its own first, so that every fault is reported, not only the first.
   std::vector<std::string> faults;
   Store scratch;
   scratch.dir = dir;
   for (const DataFileSpec& spec : kDataFiles) {
-    std::ifstream in(dir / spec.name, std::ios::binary);
-    if (!in) {
-      faults.push_back(std::string(spec.name) + ": " +
-                       (errno == ENOENT ? "File not found" : std::strerror(errno)));
-      continue;
-    }
-    std::vector<uint8_t> image(size_t{kHeaderSize} + spec.length + 1);
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    image.resize(static_cast<size_t>(in.gcount()));
     try {
-      LoadFileImage(scratch, spec.file, image);
+      LoadFileImage(scratch, spec.file, ReadDataFile(dir, spec.file));
     } catch (const LoadError& e) {
       faults.push_back(e.what());
     }

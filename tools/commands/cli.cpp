@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/recovery.h"
+
 namespace torvex::cli {
 
 bool Args::Has(const std::string& name) const {
@@ -70,8 +72,25 @@ std::filesystem::path DirOf(const Args& args) {
   return std::filesystem::path(args.positional.empty() ? "." : args.positional[0]);
 }
 
-bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
-                    std::string& error) {
+namespace {
+
+constexpr const char* kSaveInProgress =
+    "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
+    "again in a moment";
+
+bool Recover(const std::filesystem::path& dir, std::string& notice, std::string& error) {
+  try {
+    notice = RecoverFolder(dir);
+  } catch (const LoadError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Store& store,
+                Settings* settings, std::string& error) {
+  if (!notice.empty()) std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
   store.dir = dir;
   try {
     LoadAllFiles(store);
@@ -83,13 +102,43 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
   return true;
 }
 
+}  // namespace
+
+bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
+                       std::string& error) {
+  notice.clear();
+  std::string busy = lock.Acquire(dir);
+  if (busy.empty()) return Recover(dir, notice, error);
+  if (busy == kFolderInUse && CommitRecordPresent(dir)) {
+    error = kSaveInProgress;
+    return false;
+  }
+  return true;
+}
+
+bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
+                    std::string& error) {
+  FolderLock lock;
+  std::string notice;
+  if (!RecoverForReading(dir, lock, notice, error)) return false;
+  if (!LoadLocked(dir, notice, store, settings, error)) return false;
+  // Read beside the running program: a save that began meanwhile may have been half seen.
+  if (!lock.Held() && CommitRecordPresent(dir)) {
+    error = kSaveInProgress;
+    return false;
+  }
+  return true;
+}
+
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error) {
   if (std::string busy = lock.Acquire(dir); !busy.empty()) {
     error = busy;
     return false;
   }
-  return LoadForReading(dir, store, nullptr, error);
+  std::string notice;
+  if (!Recover(dir, notice, error)) return false;
+  return LoadLocked(dir, notice, store, nullptr, error);
 }
 
 int Usage(const std::string& problem) {

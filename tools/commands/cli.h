@@ -32,11 +32,20 @@ bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::str
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
 
+// Before a command reads a folder: takes the folder lock when it can and finishes or undoes
+// a save that was interrupted (notice says what was done). When another process holds the
+// lock and a save is in progress there, returns false with error set: nothing may be read.
+// Without the lock and without a save in progress, the files are read as they stand.
+bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
+                       std::string& error);
+
 // Loads a folder's five files (and torvex.ini when settings is given) for a command that
-// only reads. Returns false with error set when they cannot be used.
+// only reads, after RecoverForReading (its notice goes to standard error). Returns false with
+// error set when they cannot be used.
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error);
-// Takes the folder lock and loads the files, for a command that writes. Returns false with
+// Takes the folder lock, finishes an interrupted save and loads the files, for a command that
+// writes. Returns false with
 // error set when the folder is in use or the files cannot be used; the lock is held on success.
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error);

@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "core/cp437.h"
 #include "core/folderlock.h"
+#include "core/recovery.h"
 #include "core/settings.h"
 #include "demodata.h"
 
@@ -89,10 +90,9 @@ std::string WriteSyncClose(int fd, const std::string& text) {
 }
 
 InitSteps RealInitSteps() {
-  return {[](const Store& store, DataFile file) { SaveFiles(store, {file}); },
-          [](const std::filesystem::path& path) {
-            return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-          }};
+  return {[](const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }};
 }
 
 int RunInit(const Args& args) { return RunInitWith(args, RealInitSteps()); }
@@ -113,6 +113,12 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   }
   if (ec) return Fail(dir.string() + ": " + ec.message());
   if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
+  try {
+    if (std::string notice = RecoverFolder(dir); !notice.empty())
+      std::printf("%s\n", notice.c_str());
+  } catch (const LoadError& e) {
+    return Fail(e.what());
+  }
   for (const DataFileSpec& spec : kDataFiles) {
     if (std::filesystem::exists(std::filesystem::symlink_status(dir / spec.name))) {
       return Fail((dir / spec.name).string() + " already exists; init never overwrites data files");
@@ -125,13 +131,19 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   } else {
     FillInitial(store);
   }
-  for (const DataFileSpec& spec : kDataFiles) {
+  // The five files are one commit, so that even a killed init leaves all of them or none.
+  // None of them existed, so a failed run may remove whichever of them it finds.
+  for (const DataFileSpec& spec : kDataFiles) created.File(dir / spec.name);
+  try {
+    SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                      DataFile::kDates, DataFile::kTables});
+  } catch (const SaveError& e) {
+    // A commit that failed past its record is finished now, then removed with the rest.
     try {
-      steps.save_file(store, spec.file);
-    } catch (const SaveError& e) {
-      return Fail(std::string(e.what()) + "; init created nothing");
+      RecoverFolder(dir);
+    } catch (const LoadError&) {
     }
-    created.File(dir / spec.name);
+    return Fail(std::string(e.what()) + "; init created nothing");
   }
   // An existing torvex.ini is kept as it is.
   std::filesystem::path ini = dir / kSettingsFile;

@@ -1,5 +1,5 @@
-// torvex-data init, with the steps that touch the disk replaceable so that tests can make
-// one of them fail part way.
+// torvex-data init, with the creation of torvex.ini replaceable so that tests can make it fail
+// (the data files go through the file-system seam, which tests replace as a whole).
 #pragma once
 
 #include <filesystem>
@@ -12,8 +12,6 @@
 namespace torvex::cli {
 
 struct InitSteps {
-  // Writes one whole data file of the store; throws SaveError.
-  std::function<void(const Store&, DataFile)> save_file;
   // Creates the new torvex.ini for writing, never opening one that exists; the descriptor,
   // or -1 with errno set.
   std::function<int(const std::filesystem::path&)> create_ini;

@@ -1,0 +1,40 @@
+// Writes the fuzzer's seeds into a folder: each demo data file, the demo torvex.ini and a commit
+// record, each behind the byte that picks its loader (see loader_target.h).
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/datastore.h"
+#include "core/recovery.h"
+#include "core/settings.h"
+#include "demodata.h"
+
+int main(int argc, char** argv) {
+  using namespace torvex;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: torvex_fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  Store store;
+  FillDemo(store);
+  auto put = [&](const std::string& name, int which, const std::string& bytes) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out << static_cast<char>(which) << bytes;
+    return static_cast<bool>(out);
+  };
+  bool ok = true;
+  std::vector<CommitEntry> entries;
+  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+    std::vector<uint8_t> image = EncodeFile(store, kDataFiles[i].file);
+    ok = put(kDataFiles[i].name, static_cast<int>(i), std::string(image.begin(), image.end())) &&
+         ok;
+    entries.push_back({kDataFiles[i].file, static_cast<uint32_t>(image.size()),
+                       Crc32(image.data(), image.size())});
+  }
+  ok = put(kSettingsFile, 5, SettingsFileText(kDemoTitle)) && ok;
+  ok = put(kCommitRecordName + 1, 6, EncodeCommitRecord(entries)) && ok;
+  return ok ? 0 : 1;
+}

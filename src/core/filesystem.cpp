@@ -1,0 +1,116 @@
+#include "core/filesystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvex {
+
+int FileSystem::Open(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) {
+  return ::write(fd, buffer, size);
+}
+int FileSystem::Fsync(int fd) { return ::fsync(fd); }
+int FileSystem::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileSystem::Close(int fd) { return ::close(fd); }
+int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Unlink(const char* path) { return ::unlink(path); }
+int FileSystem::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+int FileSystem::Access(const char* path, int how) { return ::access(path, how); }
+
+namespace {
+FileSystem real_files;
+FileSystem* current_files = &real_files;
+}  // namespace
+
+FileSystem& Files() { return *current_files; }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fs) : previous_(current_files) {
+  current_files = &fs;
+}
+ScopedFileSystem::~ScopedFileSystem() { current_files = previous_; }
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = Files().Write(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out) {
+  out.assign(limit, 0);
+  size_t done = 0;
+  while (done < limit) {
+    ssize_t n = Files().Read(fd, out.data() + done, limit - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  return 0;
+}
+
+int SyncFolder(const std::filesystem::path& dir) {
+  int fd = Files().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  int err = Files().Fsync(fd) != 0 ? errno : 0;
+  if (Files().Close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int NameExists(const std::filesystem::path& path, struct stat* st) {
+  struct stat local;
+  if (Files().Lstat(path.c_str(), st != nullptr ? st : &local) == 0) return 1;
+  return errno == ENOENT ? 0 : -errno;
+}
+
+int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<uint8_t>& out,
+                  struct stat& st) {
+  int fd = Files().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (Files().Fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = kNotPlainFile;
+  } else {
+    err = ReadUpTo(fd, limit, out);
+  }
+  if (Files().Close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+std::string KindOfFile(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "a plain file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  return "not a plain file";
+}
+
+std::string SystemMessage(int err) { return std::strerror(err); }
+
+}  // namespace torvex

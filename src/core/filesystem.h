@@ -1,0 +1,70 @@
+// The one door through which the data files are read and written. Every system call on a
+// data file, a temporary file, the commit record or the data folder goes through Files(), so a
+// test can put a file system of its own in place and make any call fail or stop dead.
+// The calls keep the system's conventions: -1 (or a negative count) with errno set on failure.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace torvex {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual ssize_t Read(int fd, void* buffer, size_t size);
+  virtual ssize_t Write(int fd, const void* buffer, size_t size);
+  virtual int Fsync(int fd);
+  virtual int Fstat(int fd, struct stat* st);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  // Looks at a name without following a link.
+  virtual int Lstat(const char* path, struct stat* st);
+  virtual int Access(const char* path, int how);
+};
+
+// The file system in use: the real one unless a test has put another in place.
+FileSystem& Files();
+
+// Puts a file system in place for its lifetime (tests).
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& fs);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
+
+// Helpers over Files(). Each returns 0, or the errno of the call that failed.
+int WriteAll(int fd, const uint8_t* data, size_t size);
+// Reads until end of file, but never more than limit bytes.
+int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out);
+// Opens the folder, syncs it and closes it.
+int SyncFolder(const std::filesystem::path& dir);
+// Whether a name exists (without following a link): 1 yes, 0 no, -errno on another failure.
+int NameExists(const std::filesystem::path& path, struct stat* st = nullptr);
+
+// Reads a name that must be a plain file, never through a link and never blocking on a pipe
+// or a device: up to limit bytes. Returns 0; ELOOP for a link; kNotPlainFile for anything
+// else that is not a plain file (st then tells what it is); or the errno of the failure.
+inline constexpr int kNotPlainFile = -1;
+int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<uint8_t>& out,
+                  struct stat& st);
+// "a named pipe", "a device", ... for a type that is not a plain file.
+std::string KindOfFile(const struct stat& st);
+
+std::string SystemMessage(int err);
+
+}  // namespace torvex

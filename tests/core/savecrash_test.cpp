@@ -1,0 +1,360 @@
+// Every save of the program, failed or stopped dead at each of its file-system calls: the
+// folder afterwards (and after the next start's recovery) holds the old record or the new one,
+// byte for byte, and nothing else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/datastore.h"
+#include "core/recovery.h"
+#include "demodata.h"
+#include "support/fault_files.h"
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+using testing::FaultFiles;
+using testing::SimulatedCrash;
+using testing::TempDir;
+using Mode = FaultFiles::Mode;
+using Folder = std::map<std::string, std::string>;
+
+Folder Snapshot(const std::filesystem::path& dir) {
+  Folder files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return files;
+}
+
+void Restore(const std::filesystem::path& dir, const Folder& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::filesystem::remove(entry.path());
+  }
+  for (const auto& [name, bytes] : folder) std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+// What each change kind does to the tables of the files it writes.
+void Change(Store& store, DataFile file) {
+  switch (file) {
+    case DataFile::kFundNames: store.FundName(9) = {NameText::From("A new fund"), 9}; break;
+    case DataFile::kDividends:
+      store.Dividend(1, 9) = {0.0125f, 563.0f, DateText::From("11/30/26")};
+      break;
+    case DataFile::kSharePrices:
+      for (int s = 1; s <= kSeries; ++s) store.Price(1, s) += 1.5f;
+      break;
+    case DataFile::kDates:
+      store.PriceDate(1).date_text = DateText::From("11/29/26");
+      store.PriceDate(1).date_value -= 1.0f / 30.0f;
+      break;
+    case DataFile::kTables: store.Tables(1).index_annual_return = 0.05f; break;
+  }
+}
+
+struct SaveRow {
+  const char* change;
+  std::vector<DataFile> files;
+};
+
+const std::vector<SaveRow>& Rows() {
+  using F = DataFile;
+  static const std::vector<SaveRow> rows = {
+      {"add a fund", {F::kFundNames, F::kDividends, F::kSharePrices}},
+      {"erase a fund", {F::kFundNames, F::kDividends, F::kSharePrices, F::kDates}},
+      {"monthly update, erase or insert a date", {F::kSharePrices, F::kDates}},
+      {"fund name, re-order, index name", {F::kFundNames}},
+      {"dividend update and record edits", {F::kDividends}},
+      {"prices of a date, a history", {F::kSharePrices}},
+      {"alter a date", {F::kDates}},
+      {"periods, colours, index annual return", {F::kTables}},
+  };
+  return rows;
+}
+
+class SaveCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillDemo(old_store);
+    old_store.dir = dir.path();
+    SaveFiles(old_store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                          DataFile::kDates, DataFile::kTables});
+    old_folder = Snapshot(dir.path());
+  }
+
+  // The new record for a row, and the calls its save makes.
+  Folder NewFolder(const SaveRow& row, Store& changed, int& calls) {
+    changed = old_store;
+    for (DataFile f : row.files) Change(changed, f);
+    Restore(dir.path(), old_folder);
+    FaultFiles counter;
+    {
+      ScopedFileSystem use(counter);
+      SaveFileList(changed, row.files);
+    }
+    calls = counter.calls;
+    return Snapshot(dir.path());
+  }
+
+  // Recovery as the next start runs it.
+  std::string Recover() {
+    FaultFiles files;
+    ScopedFileSystem use(files);
+    return RecoverFolder(dir.path());
+  }
+
+  TempDir dir;
+  Store old_store;
+  Folder old_folder;
+};
+
+TEST_F(SaveCrashTest, AFailureAtAnyCallLeavesTheOldRecordOrOneTheNextStartCompletes) {
+  for (const SaveRow& row : Rows()) {
+    Store changed;
+    int calls = 0;
+    Folder new_folder = NewFolder(row, changed, calls);
+    ASSERT_NE(new_folder, old_folder) << row.change;
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(row.change) + ", call " + std::to_string(n));
+      Restore(dir.path(), old_folder);
+      FaultFiles files(Mode::kFail, n, ENOSPC);
+      SaveError::Outcome outcome{};
+      std::string message;
+      {
+        ScopedFileSystem use(files);
+        try {
+          SaveFileList(changed, row.files);
+          ADD_FAILURE() << "no failure reported";
+        } catch (const SaveError& e) {
+          outcome = e.outcome();
+          message = e.what();
+        }
+      }
+      SCOPED_TRACE(files.log[static_cast<size_t>(n) - 1] + ": " + message);
+      EXPECT_NE(message.find("No space left on device"), std::string::npos);
+      const bool named = std::any_of(kDataFiles.begin(), kDataFiles.end(),
+                                     [&](const auto& s) { return message.rfind(s.name, 0) == 0; });
+      EXPECT_TRUE(named || message.rfind(kCommitRecordName, 0) == 0);
+      switch (outcome) {
+        case SaveError::Outcome::kNotMade:
+          EXPECT_NE(message.find("the record on disk is the one from before the change"),
+                    std::string::npos);
+          EXPECT_EQ(Snapshot(dir.path()), old_folder);
+          EXPECT_EQ(Recover(), "");
+          EXPECT_EQ(Snapshot(dir.path()), old_folder);
+          break;
+        case SaveError::Outcome::kAtNextStart:
+          EXPECT_GT(row.files.size(), 1u);
+          EXPECT_NE(message.find("completed at the next start"), std::string::npos);
+          Recover();
+          EXPECT_EQ(Snapshot(dir.path()), new_folder);
+          break;
+        case SaveError::Outcome::kUnsynced:
+          EXPECT_EQ(row.files.size(), 1u);
+          EXPECT_EQ(Snapshot(dir.path()), new_folder);
+          EXPECT_EQ(Recover(), "");
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(SaveCrashTest, ACrashAfterAnyCallGivesTheOldRecordOrTheNewAfterTheNextStart) {
+  for (const SaveRow& row : Rows()) {
+    Store changed;
+    int calls = 0;
+    Folder new_folder = NewFolder(row, changed, calls);
+    int first_new = 0;  // the first crash point after which the change stands
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(row.change) + ", crash after call " + std::to_string(n));
+      Restore(dir.path(), old_folder);
+      FaultFiles files(Mode::kCrash, n);
+      {
+        ScopedFileSystem use(files);
+        EXPECT_THROW(SaveFileList(changed, row.files), SimulatedCrash);
+      }
+      SCOPED_TRACE(files.log.back());
+      Recover();
+      Folder after = Snapshot(dir.path());
+      ASSERT_TRUE(after == old_folder || after == new_folder) << "a mixed or untidy folder";
+      if (after == new_folder && first_new == 0) first_new = n;
+      // Once the change stands, no later crash point may lose it.
+      if (first_new != 0) {
+        EXPECT_EQ(after, new_folder);
+      }
+    }
+    // The renames, at least, come after the change is decided.
+    EXPECT_GT(first_new, 1) << row.change;
+    std::printf("[          ] %s: %d calls, each failed and crashed after\n", row.change, calls);
+  }
+}
+
+// The recovery itself may be stopped dead at any call: the next one still gives old or new.
+TEST_F(SaveCrashTest, ACrashDuringRecoveryIsRecoveredByTheNextStart) {
+  for (const SaveRow& row : Rows()) {
+    if (row.files.size() < 2) continue;
+    Store changed;
+    int calls = 0;
+    Folder new_folder = NewFolder(row, changed, calls);
+    std::set<Folder> seen;
+    for (int n = 1; n <= calls; ++n) {
+      // The folder as the crash after call n leaves it, and what a full recovery makes of it.
+      Restore(dir.path(), old_folder);
+      {
+        FaultFiles files(Mode::kCrash, n);
+        ScopedFileSystem use(files);
+        EXPECT_THROW(SaveFileList(changed, row.files), SimulatedCrash);
+      }
+      Folder crashed = Snapshot(dir.path());
+      // Without a record, recovery only removes temporaries; the test above covers that.
+      // Crash points that leave the same folder need one run.
+      if (crashed.count(kCommitRecordName) == 0 || !seen.insert(crashed).second) continue;
+      Recover();
+      Folder expected = Snapshot(dir.path());
+      for (int m = 1;; ++m) {
+        SCOPED_TRACE(std::string(row.change) + ", save crash " + std::to_string(n) +
+                     ", recovery crash " + std::to_string(m));
+        Restore(dir.path(), crashed);
+        FaultFiles files(Mode::kCrash, m);
+        bool finished = false;
+        {
+          ScopedFileSystem use(files);
+          try {
+            RecoverFolder(dir.path());
+            finished = true;
+          } catch (const SimulatedCrash&) {
+          }
+        }
+        Recover();
+        EXPECT_EQ(Snapshot(dir.path()), expected);
+        if (finished) break;
+      }
+    }
+  }
+}
+
+// After a save that failed past its commit point, nothing more is written until a start has
+// finished it: a later save could otherwise overwrite one of its temporaries.
+TEST_F(SaveCrashTest, NoSaveGoesAheadOfAnUnfinishedCommit) {
+  const SaveRow& row = Rows()[2];
+  Store changed;
+  int calls = 0;
+  Folder new_folder = NewFolder(row, changed, calls);
+  Restore(dir.path(), old_folder);
+  {
+    FaultFiles counter;
+    ScopedFileSystem use(counter);
+    int rename = 0;
+    SaveFileList(changed, row.files);
+    while (counter.log[rename].rfind("rename", 0) != 0) ++rename;
+    Restore(dir.path(), old_folder);
+    FaultFiles fail(Mode::kFail, rename + 2);  // the second rename
+    ScopedFileSystem use_fail(fail);
+    EXPECT_THROW(SaveFileList(changed, row.files), SaveError);
+  }
+  Folder pending = Snapshot(dir.path());
+  Store later = changed;
+  later.Tables(1).index_annual_return = 0.07f;
+  for (const std::vector<DataFile>& files : {std::vector<DataFile>{DataFile::kDates},
+                                             std::vector<DataFile>{DataFile::kTables}, row.files}) {
+    try {
+      SaveFileList(later, files);
+      ADD_FAILURE() << "a save went ahead";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(e.outcome(), SaveError::Outcome::kNotMade);
+      EXPECT_NE(std::string(e.what()).find("an earlier save is not finished"), std::string::npos);
+    }
+    EXPECT_EQ(Snapshot(dir.path()), pending);
+  }
+  Recover();
+  EXPECT_EQ(Snapshot(dir.path()), new_folder);
+}
+
+TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
+  const SaveRow& row = Rows()[1];
+  Store changed;
+  int calls = 0;
+  Folder new_folder = NewFolder(row, changed, calls);
+  // Stop right after the record is written, then damage it in several ways.
+  Restore(dir.path(), old_folder);
+  int record_write = 0;
+  {
+    FaultFiles counter;
+    ScopedFileSystem use(counter);
+    SaveFileList(changed, row.files);
+    for (size_t i = 0; i < counter.log.size(); ++i) {
+      if (counter.log[i] == std::string("open ") + kCommitRecordName) {
+        record_write = static_cast<int>(i) + 2;
+      }
+    }
+  }
+  ASSERT_GT(record_write, 0);
+  Restore(dir.path(), old_folder);
+  {
+    FaultFiles files(Mode::kCrash, record_write);
+    ScopedFileSystem use(files);
+    EXPECT_THROW(SaveFileList(changed, row.files), SimulatedCrash);
+  }
+  Folder crashed = Snapshot(dir.path());
+  const std::string record = crashed.at(kCommitRecordName);
+  EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);  // CRC-32
+  EXPECT_EQ(record.rfind("TORVEX commit 1\nfundnam.dta 330 ", 0), 0u) << record;
+  auto entries = ParseCommitRecord(record);
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 4u);
+  EXPECT_EQ((*entries)[3].file, DataFile::kDates);
+  EXPECT_EQ((*entries)[3].size, 1459u);
+
+  struct Damage {
+    const char* name;
+    std::string record;
+  };
+  std::string flipped = record;
+  flipped[20] ^= 1;
+  const Damage damages[] = {
+      {"cut short", record.substr(0, record.size() - 5)},
+      {"without its end line", record.substr(0, record.rfind("end "))},
+      {"one byte changed", flipped},
+      {"empty", ""},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    EXPECT_FALSE(ParseCommitRecord(d.record).has_value());
+    Folder state = crashed;
+    state[kCommitRecordName] = d.record;
+    Restore(dir.path(), state);
+    EXPECT_EQ(Recover(),
+              "A save that was interrupted before it was complete has been undone: the files are "
+              "the ones from before it.");
+    EXPECT_EQ(Snapshot(dir.path()), old_folder);
+  }
+  // A temporary that does not hold what the record lists: the save is undone whole.
+  Folder state = crashed;
+  state[".shrdts.dta.new"][10] ^= 1;
+  Restore(dir.path(), state);
+  Recover();
+  EXPECT_EQ(Snapshot(dir.path()), old_folder);
+  // The complete record is rolled forward, and says so.
+  Restore(dir.path(), crashed);
+  EXPECT_EQ(Recover(),
+            "A save that was interrupted has been completed: fundnam.dta, div.dta, shrprc.dta "
+            "and shrdts.dta are the new version.");
+  EXPECT_EQ(Snapshot(dir.path()), new_folder);
+  // Temporaries without a record are removed.
+  state = old_folder;
+  state[".div.dta.new"] = "partial";
+  Restore(dir.path(), state);
+  EXPECT_EQ(Recover(),
+            "Removed a temporary file that an interrupted save left behind (.div.dta.new); the "
+            "data files are unchanged.");
+  EXPECT_EQ(Snapshot(dir.path()), old_folder);
+}
+
+}  // namespace
+}  // namespace torvex

@@ -1,0 +1,140 @@
+// The real binaries on a folder that an interrupted save left behind, and on data files that
+// are not what they seem.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "core/datastore.h"
+#include "core/folderlock.h"
+#include "core/recovery.h"
+#include "support/fault_files.h"
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+using testing::TempDir;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Result RunIn(const std::filesystem::path& dir, const std::string& binary, const std::string& args) {
+  TempDir capture;
+  std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
+  std::string command = "cd '" + dir.string() + "' && '" + binary + "' " + args + " </dev/null >'" +
+                        out + "' 2>'" + err + "'";
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+}
+
+// The demo folder with a monthly update stopped dead after its commit record was written.
+class InterruptedSaveTest : public ::testing::Test {
+ protected:
+  InterruptedSaveTest() {
+    EXPECT_EQ(RunIn(dir.path(), TORVEX_DATA_BIN, "init --demo .").status, 0);
+    store.dir = dir.path();
+    LoadAllFiles(store);
+    store.Price(1, 1) += 1.0f;
+    testing::FaultFiles count;
+    {
+      TempDir scratch;
+      Store copy = store;
+      copy.dir = scratch.path();
+      ScopedFileSystem use(count);
+      SaveFiles(copy, {DataFile::kSharePrices, DataFile::kDates});
+    }
+    int first_rename = 0;
+    while (count.log[first_rename].rfind("rename", 0) != 0) ++first_rename;
+    testing::FaultFiles crash(testing::FaultFiles::Mode::kCrash, first_rename);
+    ScopedFileSystem use(crash);
+    EXPECT_THROW(SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates}),
+                 testing::SimulatedCrash);
+  }
+  std::string NewPrices() const {
+    auto bytes = EncodeFile(store, DataFile::kSharePrices);
+    return {bytes.begin(), bytes.end()};
+  }
+  TempDir dir;
+  Store store;
+};
+
+TEST_F(InterruptedSaveTest, CheckFinishesTheSaveAndSaysSo) {
+  ASSERT_TRUE(CommitRecordPresent(dir.path()));
+  Result r = RunIn(dir.path(), TORVEX_DATA_BIN, "check");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "A save that was interrupted has been completed: shrprc.dta and shrdts.dta are the "
+            "new version.");
+  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+  EXPECT_FALSE(CommitRecordPresent(dir.path()));
+  // Once done, there is nothing more to say.
+  r = RunIn(dir.path(), TORVEX_DATA_BIN, "check");
+  EXPECT_EQ(r.out.find("interrupted"), std::string::npos) << r.out;
+}
+
+TEST_F(InterruptedSaveTest, InitFinishesTheSaveBeforeItLooksAtTheFiles) {
+  Result r = RunIn(dir.path(), TORVEX_DATA_BIN, "init .");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "A save that was interrupted has been completed: shrprc.dta and shrdts.dta are the "
+            "new version.\n");
+  EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+}
+
+TEST_F(InterruptedSaveTest, AReadingCommandWaitsForASaveInProgress) {
+  FolderLock running;  // the program, in the middle of its save
+  ASSERT_EQ(running.Acquire(dir.path()), "");
+  for (const char* args : {"check", "report --table 1 --date 11/30/26"}) {
+    Result r = RunIn(dir.path(), TORVEX_DATA_BIN, args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err,
+              "torvex-data: a save is in progress in this folder (TORVEX is running on it); "
+              "nothing was read, try again in a moment\n")
+        << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  EXPECT_TRUE(CommitRecordPresent(dir.path()));
+  // Without a save in progress, reading goes on beside the program.
+  std::filesystem::remove(dir.path() / kCommitRecordName);
+  EXPECT_EQ(RunIn(dir.path(), TORVEX_DATA_BIN, "check").status, 0);
+}
+
+TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
+  Result r = RunIn(dir.path(), TORVEX_BIN, "");
+  // Without a terminal it ends after loading, and the save is finished by then.
+  EXPECT_NE(r.err.find("must be a terminal"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+  EXPECT_FALSE(CommitRecordPresent(dir.path()));
+}
+
+TEST(DataFileKindTest, TheProgramRefusesALinkedOrPipedDataFile) {
+  TempDir dir;
+  ASSERT_EQ(RunIn(dir.path(), TORVEX_DATA_BIN, "init --demo .").status, 0);
+  std::filesystem::rename(dir.path() / "shrdts.dta", dir.path() / "elsewhere.dta");
+  std::filesystem::create_symlink("elsewhere.dta", dir.path() / "shrdts.dta");
+  Result r = RunIn(dir.path(), TORVEX_BIN, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvex: shrdts.dta: is a symbolic link; TORVEX keeps its data files as plain files "
+            "in the data folder (put the file itself in place of the link)\n");
+  std::filesystem::remove(dir.path() / "shrdts.dta");
+  ASSERT_EQ(mkfifo((dir.path() / "shrdts.dta").c_str(), 0600), 0);
+  r = RunIn(dir.path(), TORVEX_BIN, "");
+  EXPECT_EQ(r.err, "torvex: shrdts.dta: is a named pipe, not a data file\n");
+  r = RunIn(dir.path(), TORVEX_DATA_BIN, "check");
+  EXPECT_NE(r.err.find("shrdts.dta: is a named pipe, not a data file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvex
