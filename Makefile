@@ -23,9 +23,9 @@ release:
 test:
 	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVEX_SANITIZE=ON -DTORVEX_TESTS=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
-	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz FUZZ_TIME=20; \
 	else echo "clang++ is not installed: no fuzzing"; fi
+	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: release
 	@if [ ! -d demo ]; then $(RELEASE)/torvex-data init --demo demo; fi

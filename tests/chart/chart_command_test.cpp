@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "core/datastore.h"
 #include "demodata.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -16,10 +17,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 struct Ran {
   int status;

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "demodata.h"
 #include "platform/printer.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 #include "tables/printout.h"
 #include "tables/report.h"
@@ -19,47 +20,12 @@ namespace {
 
 using testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs a binary in a folder with no terminal: input from /dev/null.
-Result RunIn(const std::filesystem::path& dir, const std::string& binary, const std::string& args) {
-  TempDir capture;
-  std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
-  std::string command = "cd " + Quote(dir.string()) + " && " + Quote(binary) + " " + args +
-                        " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-}
-
-Result Torvex(const std::filesystem::path& dir, const std::string& args = "") {
-  return RunIn(dir, TORVEX_BIN, args);
-}
-Result Data(const std::filesystem::path& dir, const std::string& args) {
-  return RunIn(dir, TORVEX_DATA_BIN, args);
-}
-
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = ReadFile(entry.path());
-  }
-  return files;
-}
+using testing::Data;
+using testing::Quote;
+using testing::ReadFile;
+using testing::Result;
+using testing::Snapshot;
+using testing::Torvex;
 
 void Patch(const std::filesystem::path& dir, const char* file, size_t offset,
            std::vector<uint8_t> bytes) {

@@ -9,6 +9,7 @@
 #include "core/folderlock.h"
 #include "demodata.h"
 #include "exchange/records.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -17,47 +18,13 @@ namespace {
 using testing::DateRecord;
 using testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-Result Shell(const std::filesystem::path& dir, const std::string& command_line) {
-  TempDir capture;
-  std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
-  std::string command = "cd " + Quote(dir.string()) + " && " + command_line + " </dev/null >" +
-                        Quote(out) + " 2>" + Quote(err);
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-}
-
-Result Data(const std::filesystem::path& dir, const std::string& args) {
-  return Shell(dir, Quote(TORVEX_DATA_BIN) + " " + args);
-}
-
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    files[entry.path().filename().string()] = ReadFile(entry.path());
-  }
-  return files;
-}
+using testing::Data;
+using testing::Quote;
+using testing::ReadFile;
+using testing::Result;
+using testing::Shell;
+using testing::Snapshot;
+using testing::WriteFile;
 
 // 16 funds shown in the reverse of their slots, names that need quoting and a character
 // beyond ASCII, 121 dates, 51 dividends each, and a fund whose history is shorter.

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "demodata.h"
 #include "support/fault_files.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -21,10 +22,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 // Every file and folder below dir, with the contents of the files.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
@@ -36,11 +34,7 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
   return all;
 }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::Result;
 
 // torvex-data in a folder, as a user runs it.
 Result Data(const std::filesystem::path& dir, const std::string& args) {

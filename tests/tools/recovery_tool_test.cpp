@@ -10,6 +10,7 @@
 #include "core/folderlock.h"
 #include "core/recovery.h"
 #include "support/fault_files.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -17,25 +18,9 @@ namespace {
 
 using testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-Result RunIn(const std::filesystem::path& dir, const std::string& binary, const std::string& args) {
-  TempDir capture;
-  std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
-  std::string command = "cd '" + dir.string() + "' && '" + binary + "' " + args + " </dev/null >'" +
-                        out + "' 2>'" + err + "'";
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
-}
+using testing::ReadFile;
+using testing::Result;
+using testing::RunIn;
 
 // The demo folder with a monthly update stopped dead after its commit record was written.
 class InterruptedSaveTest : public ::testing::Test {
@@ -75,7 +60,7 @@ TEST_F(InterruptedSaveTest, CheckFinishesTheSaveAndSaysSo) {
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
             "A save that was interrupted has been completed: shrprc.dta and shrdts.dta are the "
             "new version.");
-  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+  EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
   // Once done, there is nothing more to say.
   r = RunIn(dir.path(), TORVEX_DATA_BIN, "check");
@@ -89,7 +74,7 @@ TEST_F(InterruptedSaveTest, InitFinishesTheSaveBeforeItLooksAtTheFiles) {
             "A save that was interrupted has been completed: shrprc.dta and shrdts.dta are the "
             "new version.\n");
   EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+  EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
 }
 
 TEST_F(InterruptedSaveTest, AReadingCommandWaitsForASaveInProgress) {
@@ -114,7 +99,7 @@ TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
   Result r = RunIn(dir.path(), TORVEX_BIN, "");
   // Without a terminal it ends after loading, and the save is finished by then.
   EXPECT_NE(r.err.find("must be a terminal"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadAll(dir.path() / "shrprc.dta"), NewPrices());
+  EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
 }
 
