@@ -52,10 +52,32 @@ struct ExtraKey {
   int code;
 };
 const ExtraKey kExtraKeys[] = {
-    {"\033OP", KEY_F(1)},  {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)}, {"\033[1P", KEY_F(1)},
-    {"\033OA", KEY_UP},    {"\033[A", KEY_UP},     {"\033OB", KEY_DOWN},  {"\033[B", KEY_DOWN},
-    {"\033OC", KEY_RIGHT}, {"\033[C", KEY_RIGHT},  {"\033OD", KEY_LEFT},  {"\033[D", KEY_LEFT},
+    {"\033OP", KEY_F(1)},
+    {"\033[11~", KEY_F(1)},
+    {"\033[[A", KEY_F(1)},
+    {"\033[1P", KEY_F(1)},
+    {"\033OA", KEY_UP},
+    {"\033[A", KEY_UP},
+    {"\033OB", KEY_DOWN},
+    {"\033[B", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},
+    {"\033[C", KEY_RIGHT},
+    {"\033OD", KEY_LEFT},
+    {"\033[D", KEY_LEFT},
     {"\033[3~", KEY_DC},
+    // Keys that do nothing here, in the forms a terminal may send when TERM names another
+    // type (xterm-256color inside tmux, say): unrecognised, they would arrive as Esc and act.
+    {"\033[1~", KEY_HOME},
+    {"\033[H", KEY_HOME},
+    {"\033OH", KEY_HOME},
+    {"\033[7~", KEY_HOME},
+    {"\033[4~", KEY_END},
+    {"\033[F", KEY_END},
+    {"\033OF", KEY_END},
+    {"\033[8~", KEY_END},
+    {"\033[2~", KEY_IC},
+    {"\033[5~", KEY_PPAGE},
+    {"\033[6~", KEY_NPAGE},
 };
 
 char32_t LineDrawingFallback(uint8_t code, chtype& acs) {

@@ -83,6 +83,22 @@ TEST(CursesTerminalTest, InputAtItsEndEndsReadKey) {
   std::fclose(in);
 }
 
+// Home, End, Insert and the page keys do nothing, in whichever form the terminal sends them;
+// an unrecognised form would arrive as Esc and leave the screen.
+TEST(CursesTerminalTest, KeysWithoutAMeaningAreIgnoredInEveryForm) {
+  PtyOutput pty;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const std::string typed = "\033[1~\033[4~\033[H\033[F\033OH\033OF\033[2~\033[5~\033[6~a";
+  ASSERT_EQ(write(pipe_fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(pipe_fds[1]);
+  FILE* in = fdopen(pipe_fds[0], "r");
+  CursesTerminal terminal(pty.Out(), in, "xterm-256color");
+  EXPECT_EQ(terminal.ReadKey(), keys::Char('a'));
+  terminal.Close();
+  std::fclose(in);
+}
+
 TEST(CursesTerminalTest, HangUpEndsReadKey) {
   PtyOutput pty;
   FILE* in = fdopen(dup(pty.Slave()), "r");
