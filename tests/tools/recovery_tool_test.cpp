@@ -6,7 +6,10 @@
 
 #include <fstream>
 
+#include "commands/cli.h"
+#include "commands/commands.h"
 #include "core/datastore.h"
+#include "core/filesystem.h"
 #include "core/folderlock.h"
 #include "core/recovery.h"
 #include "support/fault_files.h"
@@ -101,6 +104,67 @@ TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
   EXPECT_NE(r.err.find("must be a terminal"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
+}
+
+// Reads as the real file system does, but the first time shrdts.dta is opened the running
+// program saves a whole monthly update first: the files read before it are old, the others new.
+class SaveDuringRead : public FileSystem {
+ public:
+  explicit SaveDuringRead(const Store& changed) : changed_(changed) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (!saved_ && std::filesystem::path(path).filename() == "shrdts.dta") {
+      saved_ = true;
+      FileSystem real;
+      ScopedFileSystem use(real);
+      SaveFiles(changed_, {DataFile::kSharePrices, DataFile::kDates});
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  const Store& changed_;
+  bool saved_ = false;
+};
+
+TEST(ReadBesideTheProgramTest, ASaveWithinTheReadIsNeverTakenForTheRecord) {
+  TempDir dir;
+  ASSERT_EQ(RunIn(dir.path(), TORVEX_DATA_BIN, "init --demo .").status, 0);
+  Store changed;
+  changed.dir = dir.path();
+  LoadAllFiles(changed);
+  changed.Price(1, 1) += 1.0f;
+  const std::string in_progress =
+      "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
+      "again in a moment";
+  FolderLock running;
+  ASSERT_EQ(running.Acquire(dir.path()), "");
+  {
+    SaveDuringRead files(changed);
+    ScopedFileSystem use(files);
+    Store read;
+    std::string error;
+    EXPECT_FALSE(cli::LoadForReading(dir.path(), read, nullptr, error));
+    EXPECT_EQ(error, in_progress);
+  }
+  {
+    SaveDuringRead files(changed);
+    ScopedFileSystem use(files);
+    cli::Args args;
+    args.positional.push_back(dir.path().string());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int status = cli::RunCheck(args);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "torvex-data: " + in_progress + "\n");
+  }
+  // Read undisturbed, beside the program or alone, the files are the record.
+  Store read;
+  std::string error;
+  EXPECT_TRUE(cli::LoadForReading(dir.path(), read, nullptr, error)) << error;
+  EXPECT_EQ(read.Price(1, 1), changed.Price(1, 1));
 }
 
 TEST(DataFileKindTest, TheProgramRefusesALinkedOrPipedDataFile) {
