@@ -35,7 +35,11 @@ class InterruptedSaveTest : public ::testing::Test {
     store.Price(1, 1) += 1.0f;
     testing::FaultFiles count;
     {
+      // The same calls as the save below: on a copy of the same files.
       TempDir scratch;
+      for (const DataFileSpec& spec : kDataFiles) {
+        std::filesystem::copy_file(dir.path() / spec.name, scratch.path() / spec.name);
+      }
       Store copy = store;
       copy.dir = scratch.path();
       ScopedFileSystem use(count);
