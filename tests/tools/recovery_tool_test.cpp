@@ -110,23 +110,26 @@ TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
 }
 
-// Reads as the real file system does, but the first time shrdts.dta is opened the running
-// program saves a whole monthly update first: the files read before it are old, the others new.
+// Reads as the real file system does, but the first time `trigger` is opened the running
+// program saves a whole change first: the files read before it are old, the others new.
 class SaveDuringRead : public FileSystem {
  public:
-  explicit SaveDuringRead(const Store& changed) : changed_(changed) {}
+  SaveDuringRead(const Store& changed, const char* trigger, std::vector<DataFile> files)
+      : changed_(changed), trigger_(trigger), files_(std::move(files)) {}
   int Open(const char* path, int flags, mode_t mode) override {
-    if (!saved_ && std::filesystem::path(path).filename() == "shrdts.dta") {
+    if (!saved_ && std::filesystem::path(path).filename() == trigger_) {
       saved_ = true;
       FileSystem real;
       ScopedFileSystem use(real);
-      SaveFiles(changed_, {DataFile::kSharePrices, DataFile::kDates});
+      SaveFileList(changed_, files_);
     }
     return FileSystem::Open(path, flags, mode);
   }
 
  private:
   const Store& changed_;
+  const char* trigger_;
+  std::vector<DataFile> files_;
   bool saved_ = false;
 };
 
@@ -143,7 +146,7 @@ TEST(ReadBesideTheProgramTest, ASaveWithinTheReadIsNeverTakenForTheRecord) {
   FolderLock running;
   ASSERT_EQ(running.Acquire(dir.path()), "");
   {
-    SaveDuringRead files(changed);
+    SaveDuringRead files(changed, "shrdts.dta", {DataFile::kSharePrices, DataFile::kDates});
     ScopedFileSystem use(files);
     Store read;
     std::string error;
@@ -151,7 +154,7 @@ TEST(ReadBesideTheProgramTest, ASaveWithinTheReadIsNeverTakenForTheRecord) {
     EXPECT_EQ(error, in_progress);
   }
   {
-    SaveDuringRead files(changed);
+    SaveDuringRead files(changed, "shrdts.dta", {DataFile::kSharePrices, DataFile::kDates});
     ScopedFileSystem use(files);
     cli::Args args;
     args.positional.push_back(dir.path().string());
@@ -164,11 +167,25 @@ TEST(ReadBesideTheProgramTest, ASaveWithinTheReadIsNeverTakenForTheRecord) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "torvex-data: " + in_progress + "\n");
   }
+  // Half seen, an erased fund's left-over dividends look like a damaged record of a fund still
+  // in use: that is the save in progress too, not a damaged file.
+  {
+    Store erased = changed;
+    erased.FundName(8) = {NameText::From(kVacantFundName), 0};
+    erased.Dividend(2, 8) = erased.Dividend(1, 8);
+    SaveDuringRead files(erased, "div.dta", {DataFile::kFundNames, DataFile::kDividends});
+    ScopedFileSystem use(files);
+    Store read;
+    std::string error;
+    EXPECT_FALSE(cli::LoadForReading(dir.path(), read, nullptr, error));
+    EXPECT_EQ(error, in_progress);
+  }
   // Read undisturbed, beside the program or alone, the files are the record.
   Store read;
   std::string error;
   EXPECT_TRUE(cli::LoadForReading(dir.path(), read, nullptr, error)) << error;
   EXPECT_EQ(read.Price(1, 1), changed.Price(1, 1));
+  EXPECT_EQ(read.FundCount(), 7);
 }
 
 TEST(DataFileKindTest, TheProgramRefusesALinkedOrPipedDataFile) {

@@ -147,9 +147,11 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
   std::string notice;
   if (!RecoverForReading(dir, lock, notice, error)) return false;
   std::vector<FileIdentity> before = DataFileIdentities(dir);
-  if (!LoadLocked(dir, notice, store, settings, error)) return false;
-  // Read beside the running program: a save that began meanwhile may have been half seen.
-  return !SavedWhileReading(dir, lock, before, error);
+  bool loaded = LoadLocked(dir, notice, store, settings, error);
+  // Read beside the running program: a save that began meanwhile may have been half seen, and
+  // a fault found then may be one of the mix, not of the files.
+  if (SavedWhileReading(dir, lock, before, error)) return false;
+  return loaded;
 }
 
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
