@@ -108,6 +108,23 @@ TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
   EXPECT_NE(r.err.find("must be a terminal"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
+  // What the recovery did is told even though the program went no further.
+  EXPECT_EQ(r.err.rfind("torvex: A save that was interrupted has been completed: shrprc.dta and "
+                        "shrdts.dta are the new version.\n",
+                        0),
+            0u)
+      << r.err;
+}
+
+TEST_F(InterruptedSaveTest, ARecoveryIsToldAlsoWhenTheStartIsRefusedAfterIt) {
+  std::filesystem::resize_file(dir.path() / "tables.dta", 20);
+  Result r = RunIn(dir.path(), TORVEX_BIN, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvex: A save that was interrupted has been completed: shrprc.dta and shrdts.dta "
+            "are the new version.\n"
+            "torvex: tables.dta: the file has 20 bytes, 87 expected\n");
+  EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
 }
 
 // Reads as the real file system does, but the first time `trigger` is opened the running
