@@ -66,16 +66,25 @@ int main(int argc, char** argv) {
   store.dir = dir;
   Settings settings;
   std::vector<std::string> notices;
+  std::string recovered;
+  // A recovery changes files: when the program ends before its notice is on the screen, it is
+  // told here.
+  auto tell_recovery = [&recovered] {
+    if (!recovered.empty()) Fail(recovered);
+  };
   try {
     // A save that an earlier run could not finish is finished or undone before anything is read.
-    notices.push_back(RecoverFolder(dir));
+    recovered = RecoverFolder(dir);
+    notices.push_back(recovered);
     LoadAllFiles(store);
     settings = LoadSettings(dir);
     notices.push_back(UnwritableNotice(dir));
   } catch (const LoadError& e) {
+    tell_recovery();
     return Fail(e.what());
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    tell_recovery();
     return Fail("standard input and output must be a terminal (the files were checked: " +
                 std::to_string(store.FundCount()) + " funds)");
   }
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
   try {
     owned = std::make_unique<CursesTerminal>();
   } catch (const TerminalRefused& e) {
+    tell_recovery();
     return Fail(e.what());
   }
   CursesTerminal& terminal = *owned;
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
       terminal.SetShowClipped(true);
       ShowTooSmallRefusal(screen);
       terminal.Close();
+      tell_recovery();
       return 1;
     }
     ApplyDisplayMode(screen, kind, store);

@@ -116,6 +116,11 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
     Fail(name, "is " + KindOfFile(target) + " now, which TORVEX does not replace",
          SaveError::Outcome::kNotMade);
   }
+  // A rename could replace a file that the user may not write; the save keeps off it, as
+  // writing the file itself would, and as the notice at start has said.
+  if (exists > 0 && Files().Access((dir / name).c_str(), W_OK) != 0) {
+    Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
+  }
   // Private until it has the target's mode.
   int fd = CreateFresh(TempPathFor(dir, file), exists > 0 ? 0600 : 0666);
   if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);

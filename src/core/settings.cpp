@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/cp437.h"
+#include "core/recovery.h"
 
 namespace torvex {
 
@@ -35,6 +36,20 @@ const char* KindOf(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
+}
+
+// The name, when a print file would be one of the files that TORVEX keeps in the data folder:
+// print-outs are appended, so they would damage it.
+std::string OwnFileNamed(const std::string& printer) {
+  if (printer.empty() || printer[0] == '|') return "";
+  std::filesystem::path path = std::filesystem::path(printer).lexically_normal();
+  if (path.has_parent_path()) return "";
+  const std::string name = path.string();
+  if (name == kSettingsFile || name == kCommitRecordName) return name;
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (name == spec.name || name == TempNameFor(spec.file)) return name;
+  }
+  return "";
 }
 
 }  // namespace
@@ -68,6 +83,13 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
       if (value.empty() || value == "|") {
         faults.emplace_back(kSettingsFile,
                             LineFault(number, "printer needs a file name or |command"));
+        continue;
+      }
+      if (std::string own = OwnFileNamed(value); !own.empty()) {
+        faults.emplace_back(kSettingsFile,
+                            LineFault(number, "printer names " + own +
+                                                  ", one of TORVEX's own files; print-outs "
+                                                  "need a file of their own"));
         continue;
       }
       settings.printer = value;

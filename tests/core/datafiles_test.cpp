@@ -175,6 +175,23 @@ TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefu
     EXPECT_EQ(UnwritableNotice(dir.path()),
               "div.dta cannot be written (Permission denied). You can look at everything, but no "
               "change can be saved.");
+    // As the notice says: a rename could replace the file, but a save keeps off it.
+    const std::string before = ReadAll(Path(DataFile::kDividends));
+    store.Dividend(1, 1).fraction += 0.001f;
+    for (const std::vector<DataFile>& files :
+         {std::vector<DataFile>{DataFile::kDividends},
+          std::vector<DataFile>{DataFile::kFundNames, DataFile::kDividends}}) {
+      try {
+        SaveFileList(store, files);
+        ADD_FAILURE() << "the save should fail";
+      } catch (const SaveError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "div.dta: Permission denied. The change was not made: the record on disk is "
+                  "the one from before the change.");
+      }
+      EXPECT_TRUE(ReadAll(Path(DataFile::kDividends)) == before) << "div.dta was replaced";
+      EXPECT_EQ(RecoverFolder(dir.path()), "");
+    }
   }
   // A save stopped dead before its renames cannot be finished on a read-only folder.
   store.Price(1, 1) += 1.0f;

@@ -36,7 +36,11 @@ TEST(SettingsTest, UnicodeTitleBecomesPcCharacters) {
 }
 
 TEST(SettingsTest, MalformedLinesAreRefusedByLine) {
-  for (const char* text : {"title Smith\n", "colour = 3\n", "printer =\n"}) {
+  // A print-out appended to one of the program's own files would damage it.
+  for (const char* text :
+       {"title Smith\n", "colour = 3\n", "printer =\n", "printer = fundnam.dta\n",
+        "printer = ./tables.dta\n", "printer = .shrprc.dta.new\n", "printer = .torvex-commit\n",
+        "printer = torvex.ini\n"}) {
     try {
       ParseSettings(text);
       FAIL() << text;
@@ -53,6 +57,9 @@ TEST(SettingsTest, CommentsAreWholeLinesSoAValueMayHoldTheMarks) {
       "printer = print#out.txt\n");
   EXPECT_EQ(s.title, "Fund #1; the best   # not a comment");
   EXPECT_EQ(s.printer, "print#out.txt");
+  // Elsewhere, or as a command word, those names are the user's own.
+  EXPECT_EQ(ParseSettings("printer = old/fundnam.dta\n").printer, "old/fundnam.dta");
+  EXPECT_EQ(ParseSettings("printer = |tee fundnam.txt\n").printer, "|tee fundnam.txt");
 }
 
 TEST(SettingsTest, AByteOrderMarkIsSkipped) {

@@ -6,7 +6,10 @@
 
 #include <fstream>
 
+#include "commands/cli.h"
+#include "commands/commands.h"
 #include "core/datastore.h"
+#include "core/filesystem.h"
 #include "core/folderlock.h"
 #include "core/recovery.h"
 #include "support/fault_files.h"
@@ -32,7 +35,11 @@ class InterruptedSaveTest : public ::testing::Test {
     store.Price(1, 1) += 1.0f;
     testing::FaultFiles count;
     {
+      // The same calls as the save below: on a copy of the same files.
       TempDir scratch;
+      for (const DataFileSpec& spec : kDataFiles) {
+        std::filesystem::copy_file(dir.path() / spec.name, scratch.path() / spec.name);
+      }
       Store copy = store;
       copy.dir = scratch.path();
       ScopedFileSystem use(count);
@@ -101,6 +108,101 @@ TEST_F(InterruptedSaveTest, TheProgramFinishesTheSaveBeforeItLoads) {
   EXPECT_NE(r.err.find("must be a terminal"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
   EXPECT_FALSE(CommitRecordPresent(dir.path()));
+  // What the recovery did is told even though the program went no further.
+  EXPECT_EQ(r.err.rfind("torvex: A save that was interrupted has been completed: shrprc.dta and "
+                        "shrdts.dta are the new version.\n",
+                        0),
+            0u)
+      << r.err;
+}
+
+TEST_F(InterruptedSaveTest, ARecoveryIsToldAlsoWhenTheStartIsRefusedAfterIt) {
+  std::filesystem::resize_file(dir.path() / "tables.dta", 20);
+  Result r = RunIn(dir.path(), TORVEX_BIN, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvex: A save that was interrupted has been completed: shrprc.dta and shrdts.dta "
+            "are the new version.\n"
+            "torvex: tables.dta: the file has 20 bytes, 87 expected\n");
+  EXPECT_EQ(ReadFile(dir.path() / "shrprc.dta"), NewPrices());
+}
+
+// Reads as the real file system does, but the first time `trigger` is opened the running
+// program saves a whole change first: the files read before it are old, the others new.
+class SaveDuringRead : public FileSystem {
+ public:
+  SaveDuringRead(const Store& changed, const char* trigger, std::vector<DataFile> files)
+      : changed_(changed), trigger_(trigger), files_(std::move(files)) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (!saved_ && std::filesystem::path(path).filename() == trigger_) {
+      saved_ = true;
+      FileSystem real;
+      ScopedFileSystem use(real);
+      SaveFileList(changed_, files_);
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+
+ private:
+  const Store& changed_;
+  const char* trigger_;
+  std::vector<DataFile> files_;
+  bool saved_ = false;
+};
+
+TEST(ReadBesideTheProgramTest, ASaveWithinTheReadIsNeverTakenForTheRecord) {
+  TempDir dir;
+  ASSERT_EQ(RunIn(dir.path(), TORVEX_DATA_BIN, "init --demo .").status, 0);
+  Store changed;
+  changed.dir = dir.path();
+  LoadAllFiles(changed);
+  changed.Price(1, 1) += 1.0f;
+  const std::string in_progress =
+      "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
+      "again in a moment";
+  FolderLock running;
+  ASSERT_EQ(running.Acquire(dir.path()), "");
+  {
+    SaveDuringRead files(changed, "shrdts.dta", {DataFile::kSharePrices, DataFile::kDates});
+    ScopedFileSystem use(files);
+    Store read;
+    std::string error;
+    EXPECT_FALSE(cli::LoadForReading(dir.path(), read, nullptr, error));
+    EXPECT_EQ(error, in_progress);
+  }
+  {
+    SaveDuringRead files(changed, "shrdts.dta", {DataFile::kSharePrices, DataFile::kDates});
+    ScopedFileSystem use(files);
+    cli::Args args;
+    args.positional.push_back(dir.path().string());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int status = cli::RunCheck(args);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "torvex-data: " + in_progress + "\n");
+  }
+  // Half seen, an erased fund's left-over dividends look like a damaged record of a fund still
+  // in use: that is the save in progress too, not a damaged file.
+  {
+    Store erased = changed;
+    erased.FundName(8) = {NameText::From(kVacantFundName), 0};
+    erased.Dividend(2, 8) = erased.Dividend(1, 8);
+    SaveDuringRead files(erased, "div.dta", {DataFile::kFundNames, DataFile::kDividends});
+    ScopedFileSystem use(files);
+    Store read;
+    std::string error;
+    EXPECT_FALSE(cli::LoadForReading(dir.path(), read, nullptr, error));
+    EXPECT_EQ(error, in_progress);
+  }
+  // Read undisturbed, beside the program or alone, the files are the record.
+  Store read;
+  std::string error;
+  EXPECT_TRUE(cli::LoadForReading(dir.path(), read, nullptr, error)) << error;
+  EXPECT_EQ(read.Price(1, 1), changed.Price(1, 1));
+  EXPECT_EQ(read.FundCount(), 7);
 }
 
 TEST(DataFileKindTest, TheProgramRefusesALinkedOrPipedDataFile) {

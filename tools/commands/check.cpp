@@ -20,6 +20,7 @@ int RunCheck(const Args& args) {
   std::string notice, error;
   if (!RecoverForReading(dir, lock, notice, error)) return Fail(error);
   if (!notice.empty()) std::printf("%s\n", notice.c_str());
+  std::vector<FileIdentity> before = DataFileIdentities(dir);
   // Every file on its own first, so that every fault is reported, not only the first.
   std::vector<std::string> faults;
   Store scratch;
@@ -53,6 +54,9 @@ int RunCheck(const Args& args) {
   } catch (const LoadError& e) {
     faults.push_back(e.what());
   }
+  // Beside the running program, a save that began while the files were read may have been
+  // half seen: nothing read then is a verdict.
+  if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
   if (!faults.empty()) {
     for (const std::string& f : faults) std::fprintf(stderr, "torvex-data: %s\n", f.c_str());
     return 1;

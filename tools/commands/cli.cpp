@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/filesystem.h"
 #include "core/recovery.h"
 
 namespace torvex::cli {
@@ -116,18 +117,41 @@ bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::
   return true;
 }
 
+std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir) {
+  std::vector<FileIdentity> ids;
+  for (const DataFileSpec& spec : kDataFiles) {
+    struct stat st {};
+    FileIdentity id;
+    if (NameExists(dir / spec.name, &st) == 1)
+      id = {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+bool SavedWhileReading(const std::filesystem::path& dir, const FolderLock& lock,
+                       const std::vector<FileIdentity>& before, std::string& error) {
+  if (lock.Held()) return false;
+  // A save renames new files over the old ones: a data file that is another file now, or a
+  // commit record still there, means that what was read may be half old and half new.
+  if (CommitRecordPresent(dir) || DataFileIdentities(dir) != before) {
+    error = kSaveInProgress;
+    return true;
+  }
+  return false;
+}
+
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error) {
   FolderLock lock;
   std::string notice;
   if (!RecoverForReading(dir, lock, notice, error)) return false;
-  if (!LoadLocked(dir, notice, store, settings, error)) return false;
-  // Read beside the running program: a save that began meanwhile may have been half seen.
-  if (!lock.Held() && CommitRecordPresent(dir)) {
-    error = kSaveInProgress;
-    return false;
-  }
-  return true;
+  std::vector<FileIdentity> before = DataFileIdentities(dir);
+  bool loaded = LoadLocked(dir, notice, store, settings, error);
+  // Read beside the running program: a save that began meanwhile may have been half seen, and
+  // a fault found then may be one of the mix, not of the files.
+  if (SavedWhileReading(dir, lock, before, error)) return false;
+  return loaded;
 }
 
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,

@@ -2,6 +2,8 @@
 // of failing (bad usage, exit 2; refused or failed, exit 1).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -38,6 +40,22 @@ std::filesystem::path DirOf(const Args& args);
 // Without the lock and without a save in progress, the files are read as they stand.
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error);
+
+// Which file each of the five data file names stands for (device, inode and change time; zero
+// when the name is missing), taken before a command reads the files without the folder lock.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  time_t changed_s = 0;
+  long changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir);
+// After reading without the lock: whether the running program saved meanwhile (a commit record
+// is there, or a data file was replaced since `before`), so that what was read may be a mix;
+// then error says that a save is in progress. Always false while the lock is held.
+bool SavedWhileReading(const std::filesystem::path& dir, const FolderLock& lock,
+                       const std::vector<FileIdentity>& before, std::string& error);
 
 // Loads a folder's five files (and torvex.ini when settings is given) for a command that
 // only reads, after RecoverForReading (its notice goes to standard error). Returns false with
