@@ -11,8 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/cp437.h"
+#include "core/datastore.h"
+#include "core/recovery.h"
+#include "core/settings.h"
 
 extern char** environ;
 
@@ -41,9 +46,38 @@ std::string WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text) {
+namespace {
+
+// Whether the open file is one of the program's own files in the data folder, reached through
+// a link or another name: a print-out appended there would damage the record.
+bool IsOwnFile(int fd, const std::filesystem::path& dir) {
+  struct stat opened {};
+  if (dir.empty() || ::fstat(fd, &opened) != 0) return false;
+  std::vector<std::string> names = {kSettingsFile, kCommitRecordName};
+  for (const DataFileSpec& spec : kDataFiles) {
+    names.push_back(spec.name);
+    names.push_back(std::string(".") + spec.name + ".new");
+  }
+  for (const std::string& name : names) {
+    struct stat own {};
+    if (::stat((dir / name).c_str(), &own) == 0 && own.st_dev == opened.st_dev &&
+        own.st_ino == opened.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text,
+                              const std::filesystem::path& data_dir) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return file.filename().string() + ": " + std::strerror(errno);
+  if (IsOwnFile(fd, data_dir)) {
+    ::close(fd);
+    return file.filename().string() + " is one of the data files; nothing was printed";
+  }
   std::string error = WriteAll(fd, text);
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   return error.empty() ? "" : file.filename().string() + ": " + error;
@@ -119,7 +153,7 @@ std::string SettingsPrinter::Print(const std::vector<std::string>& lines) {
   if (!setting_.empty() && setting_[0] == '|') return PipeToCommand(setting_.substr(1), text);
   std::filesystem::path file = setting_;
   if (file.is_relative()) file = dir_ / file;
-  return AppendToPrintFile(file, text);
+  return AppendToPrintFile(file, text, dir_);
 }
 
 }  // namespace torvex

@@ -25,7 +25,10 @@ class SettingsPrinter : public PrintSink {
 
 // The lines as the printer gets them: UTF-8, each ended by a line break.
 std::string PrintText(const std::vector<std::string>& lines);
-std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text);
+// Appends to the print file; refuses (printing nothing) a file that turns out to be one of the
+// program's own files in data_dir, reached through a link, say.
+std::string AppendToPrintFile(const std::filesystem::path& file, const std::string& text,
+                              const std::filesystem::path& data_dir = {});
 std::string PipeToCommand(const std::string& command_line, const std::string& text);
 
 }  // namespace torvex

@@ -44,5 +44,20 @@ TEST(PrinterTest, FailuresSayWhy) {
   EXPECT_EQ(not_file.rfind("a-folder: ", 0), 0u) << not_file;
 }
 
+// A print file planted as a link to a data file (or an absolute path to one) must never have
+// print-outs appended to the record.
+TEST(PrinterTest, NeverAppendsToADataFileReachedThroughALinkOrAPath) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "fundnam.dta") << "record";
+  std::filesystem::create_symlink("fundnam.dta", dir.path() / "printout.txt");
+  for (const std::string& setting :
+       {std::string("printout.txt"), (dir.path() / "fundnam.dta").string()}) {
+    SCOPED_TRACE(setting);
+    std::string why = SettingsPrinter(dir.path(), setting).Print({"a table"});
+    EXPECT_NE(why.find("is one of the data files; nothing was printed"), std::string::npos) << why;
+    EXPECT_EQ(ReadFile(dir.path() / "fundnam.dta"), "record");
+  }
+}
+
 }  // namespace
 }  // namespace torvex
