@@ -69,13 +69,18 @@ wait_gone() {
   fail "the pane still shows: $text"
 }
 
-# Checks that row N, from column C, reads the text.
+# Checks that row N, from column C, reads the text. The pane may still be catching up with the
+# last keys, so it is read again for up to 5 seconds before the check fails.
 expect_at() {
   local r=$1 c=$2 text=$3
-  local line
-  line=$(row "$r")
-  local got=${line:$((c - 1)):${#text}}
-  [ "$got" = "$text" ] || fail "row $r column $c: expected '$text', got '$got'"
+  local line got
+  for _ in $(seq 1 50); do
+    line=$(row "$r")
+    got=${line:$((c - 1)):${#text}}
+    [ "$got" = "$text" ] && return 0
+    sleep 0.1
+  done
+  fail "row $r column $c: expected '$text', got '$got'"
 }
 
 # From the first menu: Left wraps to " Quit ", Up to its second item, Enter ends the program.
