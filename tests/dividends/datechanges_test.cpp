@@ -80,7 +80,8 @@ TEST_F(DividendDateChangesTest, AlterTestsTheNewDateAgainstItsNeighbours) {
       {kThree, 2, "12/16/94", kStored},
       {kThree, 3, "03/15/95", kB},  // the oldest dated entry
       {kThree, 3, "01/01/80", kStored},
-      {kThree, 4, "12/15/94", kB},  // the first empty line
+      {kThree, 4, "12/15/94", kB},       // the first empty line
+      {kThree, 4, "12/14/94", kStored},  // appended there with fraction 0, and the notice
       {kFull, 1, kFull[1].first, kA},
       {kFull, 51, kFull[49].first, kB},
       {kFull, 51, DayBefore(kFull[49].first), kStored},
