@@ -4,6 +4,7 @@
 
 #include "core/mainmenu.h"
 #include "support/test_app.h"
+#include "wiring/menuwiring.h"
 
 namespace torvex {
 namespace {
@@ -45,6 +46,66 @@ TEST_F(MenuHelpTest, ConfigureHelpStartsAtItsColumn) {
     EXPECT_EQ(RoleAt(19, 20), Role::kNormal);
   });
   EXPECT_FALSE(RunMenu());
+}
+
+// The wired items of the fund list and the settings: F1 shows each one's own block, in the
+// help colours, from the first row under the box; the next key removes it.
+TEST_F(MenuHelpTest, FundListAndSettingsItemsShowTheirBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;  // from the first menu to the item
+    int col, width, lines;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {"fund names list",
+       {keys::kRight},
+       5,
+       49,
+       9,
+       " The list of fund names is presented and you can ",
+       " names can be done through the `Configure' menu. "},
+      {"colours",
+       {keys::kLeft, keys::kLeft, keys::kDown},
+       19,
+       59,
+       11,
+       " If you are using a color monitor, you can select a set of ",
+       " will be saved and used in subsequent computing sessions.  "},
+      {"annual return",
+       {keys::kLeft, keys::kLeft, keys::kUp, keys::kUp},
+       21,
+       57,
+       11,
+       " A single value can be entered as the long term, average ",
+       " returns of 0.04 or 0.05 are about right.                "},
+      {"index name",
+       {keys::kLeft, keys::kLeft, keys::kUp},
+       17,
+       61,
+       11,
+       " The name of the market index chosen to measure the perform- ",
+       " Standard & Poor 500 is recommended as broad and available.  "},
+  };
+  WireMenu(menu);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Key k : c.keys) terminal.Press(k);
+    terminal.Press(keys::kF1).Then([&] {
+      EXPECT_EQ(Text(12, c.col, c.width), c.first);
+      EXPECT_EQ(Text(11 + c.lines, c.col, c.width), c.last);
+      for (int r = 12; r < 12 + c.lines; ++r) {
+        EXPECT_TRUE(IsRole(r, c.col, c.width, Role::kHelp)) << r;
+        EXPECT_EQ(RoleAt(r, c.col - 1), Role::kNormal) << r;
+        EXPECT_EQ(RoleAt(r, c.col + c.width), Role::kNormal) << r;
+      }
+      EXPECT_TRUE(IsRole(12 + c.lines, 1, 80, Role::kNormal));
+    });
+    terminal.Press(keys::kEsc).Then([&] {
+      for (int r = 12; r <= 23; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
+    });
+    EXPECT_FALSE(RunMenu());
+  }
 }
 
 TEST_F(MenuHelpTest, PerformanceTablesHelpPagesToTheEnd) {
