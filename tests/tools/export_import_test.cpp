@@ -317,6 +317,24 @@ TEST_F(ExportImportTest, UsageAndHelp) {
   Result missing = Data(demo.path(), "import --prices nowhere.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: cannot be read\n");
+  // A folder, a file far too large and a device without an end are refused, not a crash or a
+  // machine out of memory.
+  TempDir input;
+  std::filesystem::create_directory(input.path() / "folder.csv");
+  WriteFile(input.path() / "large.csv",
+            "date,Demo Growth Fund\n" + std::string(9u << 20, '\n') + "2026-12-31,1\n");
+  const std::pair<const char*, const char*> unreadable[] = {
+      {"folder.csv", "torvex-data: folder.csv: cannot be read\n"},
+      {"large.csv", "torvex-data: large.csv: larger than 8 MiB"},
+      {"/dev/zero", "torvex-data: /dev/zero: larger than 8 MiB"},
+  };
+  for (const auto& [file, says] : unreadable) {
+    Result r = Data(input.path(),
+                    "import " + Quote(demo.path().string()) + " --prices " + std::string(file));
+    EXPECT_EQ(r.status, 1) << file << ": " << r.err;
+    EXPECT_EQ(r.err.rfind(says, 0), 0u) << file << ": " << r.err;
+  }
+  EXPECT_EQ(Snapshot(demo.path()), before);
 }
 
 }  // namespace
