@@ -19,8 +19,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string IsoOrThrow(const DateText& text, const char* file, const std::string& where) {
   std::string iso = IsoDate(text.View());
   if (iso.empty()) {
