@@ -314,6 +314,12 @@ TEST_F(ExportImportTest, UsageAndHelp) {
             "torvex-data: ./shrprc.dta is a data file of the folder; export never writes over "
             "one\n");
   EXPECT_EQ(Snapshot(demo.path()), before);
+  Result settings = Data(demo.path(), "export --what funds --output torvex.ini");
+  EXPECT_EQ(settings.status, 1);
+  EXPECT_EQ(settings.err,
+            "torvex-data: torvex.ini is the settings file of the folder; export never writes over "
+            "it\n");
+  EXPECT_EQ(Snapshot(demo.path()), before);
   Result missing = Data(demo.path(), "import --prices nowhere.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: cannot be read\n");

@@ -39,12 +39,15 @@ int RunExport(const Args& args) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("standard output: cannot write");
   }
-  // A slip of the keyboard must not overwrite the record with its own export.
+  // A slip of the keyboard must not overwrite the record, or its settings, with an export.
   for (const DataFileSpec& spec : kDataFiles) {
     std::error_code ec;
     if (std::filesystem::equivalent(output, DirOf(args) / spec.name, ec)) {
       return Fail(output + " is a data file of the folder; export never writes over one");
     }
+  }
+  if (std::error_code ec; std::filesystem::equivalent(output, DirOf(args) / kSettingsFile, ec)) {
+    return Fail(output + " is the settings file of the folder; export never writes over it");
   }
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
