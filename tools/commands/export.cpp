@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "commands/commands.h"
+#include "exchange/cells.h"
 #include "exchange/ledger.h"
 #include "exchange/records.h"
 
@@ -20,6 +21,19 @@ int RunExport(const Args& args) {
   }
   Store store;
   if (std::string error; !LoadForReading(DirOf(args), store, nullptr, error)) return Fail(error);
+  // Funds may share a name, but a file that names them by name cannot tell them apart.
+  for (int p = 2; p <= store.FundCount(); ++p) {
+    for (int q = 1; q < p; ++q) {
+      const NameText& name = store.FundName(store.DisplayOrder(p)).name;
+      if (store.FundName(store.DisplayOrder(q)).name != name) continue;
+      std::fprintf(stderr,
+                   "torvex-data: warning: the funds at positions %d and %d are both named \"%s\"; "
+                   "import cannot tell them apart, so rename one before this file is read "
+                   "back\n",
+                   q, p, exchange::NameOf(name).c_str());
+      break;
+    }
+  }
   std::string text;
   try {
     if (format == "ledger") {
