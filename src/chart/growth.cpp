@@ -152,6 +152,11 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
     if (missing.empty()) {
       s = Series(store, series, request.months, start.record, e, scale);
       if (!(s.growth > 0)) missing = "its value falls to nothing";
+      // Prices far apart can make the growth overflow, which the tables show as "overflow".
+      for (const GrowthPoint& p : s.points) {
+        if (missing.empty() && !std::isfinite(p.value)) missing = "its value is too large to draw";
+      }
+      if (missing.empty() && !std::isfinite(s.percent)) missing = "its value is too large to draw";
     }
     if (!missing.empty()) {
       chart.notes.push_back(SeriesName(store, series) + ": " + missing + ", left out.");
@@ -168,9 +173,22 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
 }
 
 std::string GroupedValue(double value) {
-  long long whole = std::llround(value);
+  // Whole units in full, also beyond the range of a 64-bit integer; past 15 digits the
+  // digits that a double does not hold are zeros.
+  const double whole = std::round(value);
   const bool negative = whole < 0;
-  std::string digits = std::to_string(negative ? -whole : whole);
+  char text[400];
+  std::string digits;
+  if (std::fabs(whole) < 1e15) {
+    std::snprintf(text, sizeof text, "%.0f", std::fabs(whole));
+    digits = text;
+  } else {
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(whole));  // d.dddddddddddddde+XX
+    const std::string t = text;
+    const size_t e = t.find('e');
+    digits = t.substr(0, 1) + t.substr(2, e - 2);
+    digits.resize(static_cast<size_t>(std::stoi(t.substr(e + 1))) + 1, '0');
+  }
   std::string out;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';

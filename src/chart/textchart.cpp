@@ -10,8 +10,7 @@ namespace torvex {
 
 namespace {
 
-constexpr int kLabelWidth = 8;  // value labels, right-aligned
-constexpr int kPlotWidth = kTextChartWidth - kLabelWidth - 4;
+constexpr int kLabelWidth = 8;  // value labels, right-aligned, at the least
 constexpr int kPlotRows = 17;
 constexpr int kLegendName = 17;
 
@@ -99,6 +98,12 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
     }
   }
   const std::vector<Tick> value_ticks = ValueTicks(lo, hi, 6);
+  // Labels wider than usual (a fund that grew a hundredfold) narrow the plot, not shift it.
+  int label_width = kLabelWidth;
+  for (const Tick& t : value_ticks) {
+    label_width = std::max(label_width, static_cast<int>(CodePoints(t.label)));
+  }
+  const int plot_width = kTextChartWidth - label_width - 4;
   lo = value_ticks.front().value;
   hi = value_ticks.back().value;
   auto row_of = [&](double v) {
@@ -106,12 +111,12 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
   };
   const double t0 = chart.start_value, t1 = chart.end_value;
   auto column_of = [&](double t) {
-    return static_cast<int>(std::lround((t - t0) / (t1 - t0) * (kPlotWidth - 1)));
+    return static_cast<int>(std::lround((t - t0) / (t1 - t0) * (plot_width - 1)));
   };
 
-  std::vector<std::vector<std::string>> grid(kPlotRows, std::vector<std::string>(kPlotWidth, " "));
+  std::vector<std::vector<std::string>> grid(kPlotRows, std::vector<std::string>(plot_width, " "));
   const int level = row_of(kChartInvestment);
-  for (int c = 0; c < kPlotWidth; c += 2) grid[level][c] = level_mark;
+  for (int c = 0; c < plot_width; c += 2) grid[level][c] = level_mark;
 
   std::vector<std::string> symbols(chart.series.size());
   int funds = 0;
@@ -124,9 +129,9 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
     for (size_t i = 0; i < chart.series.size(); ++i) {
       const GrowthSeries& s = chart.series[i];
       if (s.index != (pass == 0)) continue;
-      for (int c = 0; c < kPlotWidth; ++c) {
-        if (s.index && c % 2 == 1 && c != kPlotWidth - 1) continue;  // a dashed line
-        const double t = t0 + (t1 - t0) * c / (kPlotWidth - 1);
+      for (int c = 0; c < plot_width; ++c) {
+        if (s.index && c % 2 == 1 && c != plot_width - 1) continue;  // a dashed line
+        const double t = t0 + (t1 - t0) * c / (plot_width - 1);
         grid[row_of(ValueAt(s, t))][c] = symbols[i];
       }
     }
@@ -144,20 +149,20 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
   for (const Tick& t : value_ticks) labels[row_of(t.value)] = t.label;
   for (int r = 0; r < kPlotRows; ++r) {
     std::string line =
-        RightAligned(labels[r], kLabelWidth) + " " + (labels[r].empty() ? vertical : tick_left);
+        RightAligned(labels[r], label_width) + " " + (labels[r].empty() ? vertical : tick_left);
     for (const std::string& cell : grid[r]) line += cell;
     lines.push_back(TrimmedEnd(line));
   }
 
   // The date axis: tick marks, and the labels that do not run into each other.
-  std::string axis = std::string(kLabelWidth + 1, ' ') + corner;
-  std::vector<std::string> axis_cells(kPlotWidth, horizontal);
-  std::string label_line(kLabelWidth + 2 + kPlotWidth + 8, ' ');
+  std::string axis = std::string(label_width + 1, ' ') + corner;
+  std::vector<std::string> axis_cells(plot_width, horizontal);
+  std::string label_line(label_width + 2 + plot_width + 8, ' ');
   int free_from = 0;
   for (const Tick& t : DateTicks(chart, 8)) {
     const int c = column_of(t.value);
     axis_cells[c] = tick_down;
-    const int at = std::max(kLabelWidth + 2 + c - static_cast<int>(t.label.size()) / 2, free_from);
+    const int at = std::max(label_width + 2 + c - static_cast<int>(t.label.size()) / 2, free_from);
     if (at + static_cast<int>(t.label.size()) > kTextChartWidth) continue;
     label_line.replace(at, t.label.size(), t.label);
     free_from = at + static_cast<int>(t.label.size()) + 1;
@@ -174,11 +179,15 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
     const std::string entry = " " + symbols[i] + "  " + Fitted(s.name, kLegendName) + " " +
                               RightAligned(GroupedValue(s.Final()), 7) + " " +
                               RightAligned(PercentText(s.percent), 9);
-    if (i % 2 == 0) {
+    if (line.empty()) {
       line = entry;
-    } else {
+    } else if (CodePoints(line) + 1 + CodePoints(entry) <= kTextChartWidth) {
       lines.push_back(line + " " + entry);
       line.clear();
+    } else {
+      // Values too wide for two entries on a line: one each.
+      lines.push_back(line);
+      line = entry;
     }
   }
   if (!line.empty()) lines.push_back(line);

@@ -1,5 +1,6 @@
 #include "exchange/cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,9 +26,54 @@ int Number(std::string_view digits) {
   return n;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// The length of the UTF-8 sequence at the start of text, 0 when it is not one.
+size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b = byte(0);
+  size_t n = b < 0x80                 ? 1
+             : b >= 0xC2 && b <= 0xDF ? 2
+             : b >= 0xE0 && b <= 0xEF ? 3
+             : b >= 0xF0 && b <= 0xF4 ? 4
+                                      : 0;
+  if (n == 0 || n > text.size()) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  }
+  if (n == 3 && b == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
+  if (n == 3 && b == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
+  if (n == 4 && ((b == 0xF0 && byte(1) < 0x90) || (b == 0xF4 && byte(1) >= 0x90))) return 0;
+  return n;
+}
 
 }  // namespace
+
+std::string Quoted(std::string_view cell) {
+  constexpr int kShown = 40;
+  std::string out = "\"";
+  int shown = 0;
+  size_t i = 0;
+  for (; i < cell.size() && shown < kShown; ++shown) {
+    const size_t n = Utf8Length(cell.substr(i));
+    const auto b = static_cast<unsigned char>(cell[i]);
+    // C0 codes, DEL and the C1 codes (U+0080 to U+009F) can all steer a terminal.
+    const bool control =
+        n == 1 ? b < 0x20 || b == 0x7F
+               : n == 2 && b == 0xC2 && static_cast<unsigned char>(cell[i + 1]) < 0xA0;
+    if (n == 0 || control) {
+      for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(cell[i + k]));
+        out += code;
+      }
+      i += std::max<size_t>(n, 1);
+      continue;
+    }
+    out.append(cell.substr(i, n));
+    i += n;
+  }
+  if (i < cell.size()) out += "...";
+  return out + "\"";
+}
 
 std::string_view TrimBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");

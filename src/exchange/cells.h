@@ -12,6 +12,11 @@ namespace torvex::exchange {
 
 std::string_view TrimBlanks(std::string_view text);
 
+// A cell as a message quotes it: control codes and bytes that are not UTF-8 written as \xNN,
+// and a long cell cut to its first 40 characters and "...", so that a hostile file can neither
+// send codes to the terminal nor flood it.
+std::string Quoted(std::string_view cell);
+
 struct CellDate {
   std::string text;  // "MM/DD/YY", as the store holds it
   float value = 0.0f;

@@ -19,8 +19,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string IsoOrThrow(const DateText& text, const char* file, const std::string& where) {
   std::string iso = IsoDate(text.View());
   if (iso.empty()) {
@@ -208,14 +206,16 @@ ImportResult ImportPrices(const Store& input, std::string_view text, bool drop_o
     column_names[c] = NameOf(*name);
     const bool last = c + 1 == columns;
     int s = 0;
-    if (SaysIndex(store, cell, *name)) {
+    // A fund may be called "Index": before the last column its name means the fund.
+    const int fund = FindFund(store, *name);
+    if (SaysIndex(store, cell, *name) && (last || fund == 0)) {
       if (!last) {
         problem(header.line, col, "the market index must be the last column");
         continue;
       }
       s = kIndexSeries;
-    } else if (int slot = FindFund(store, *name); slot > 0) {
-      s = slot;
+    } else if (fund > 0) {
+      s = fund;
     } else if (last && IndexUnnamed(store)) {
       // The index has no name yet: the last column names it.
       store.FundName(kIndexSeries).name = *name;
@@ -269,6 +269,15 @@ ImportResult ImportPrices(const Store& input, std::string_view text, bool drop_o
       const std::string& cell = record.fields[c].text;
       if (TrimBlanks(cell).empty()) continue;  // leaves the stored price
       auto value = ReadNumber(cell, why);
+      if (value && *value > kLargestPrice) {
+        why = Quoted(TrimBlanks(cell)) +
+              " is too large for a price: the price field takes 11 digits at most (99999999999)";
+        value.reset();
+      } else if (value && *value > 0.0f && *value < kSmallestPrice) {
+        why = Quoted(TrimBlanks(cell)) +
+              " is too small for a price: the price field takes 10 decimals at most (.0000000001)";
+        value.reset();
+      }
       if (!value) {
         problem(record.line, static_cast<int>(c + 1), why + " (" + column_names[c] + ")");
         continue;
@@ -421,9 +430,11 @@ ImportResult ImportDividends(const Store& input, std::string_view text) {
     int slot = 0;
     if (!name) {
       problem(record.line, fund_col, why);
+    } else if (slot = FindFund(store, *name); slot > 0) {
+      // A fund of that name, even when it is called "Index".
     } else if (SaysIndex(store, fund_cell, *name)) {
       problem(record.line, fund_col, "the market index has no dividends");
-    } else if (slot = FindFund(store, *name); slot == 0) {
+    } else {
       slot = AddFund(store, *name, r.summary);
       if (slot == 0) problem(record.line, fund_col, NoSlot(*name));
     }

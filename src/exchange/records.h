@@ -61,6 +61,11 @@ inline constexpr float kFractionLimit = 9.999f;
 inline constexpr float kFractionWarning = 0.5f;
 inline constexpr float kAnnualReturnLimit = 9.999f;
 inline constexpr float kAnnualReturnWarning = 0.1f;
+// The price field has 11 cells for digits and the point: 99999999999 is the largest price
+// that can be typed and .0000000001 the smallest above 0. Prices beyond them would make the
+// growth of the tables and the chart overflow.
+inline constexpr double kLargestPrice = 99999999999.0;
+inline constexpr float kSmallestPrice = 1e-10f;
 
 ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_oldest);
 ImportResult ImportDividends(const Store& store, std::string_view text);

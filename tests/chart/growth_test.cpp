@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -204,6 +205,33 @@ TEST(GrowthChartTest, Refusals) {
   }
 }
 
+// Prices as far apart as a float allows overflow the growth, which the percent table shows as
+// "overflow": such a series is left out with a note; one that grows a billion billion times is
+// drawn with its value in full.
+TEST(GrowthChartTest, GrowthBeyondWhatCanBeDrawn) {
+  Store store = BaseStore();
+  const std::string end = store.PriceDate(1).date_text.Str();
+  store.Price(2, 1) = 1e-30f;
+  store.Price(1, 1) = 3e38f;
+  const GrowthChart chart = ComputeGrowthChart(store, {end, 1, {}, true});
+  EXPECT_EQ(Find(chart, 1), nullptr);
+  ASSERT_NE(Find(chart, 2), nullptr);
+  EXPECT_NE(std::find(chart.notes.begin(), chart.notes.end(),
+                      "Fund 1: its value is too large to draw, left out."),
+            chart.notes.end());
+
+  store.Price(2, 1) = 1e-10f;
+  store.Price(1, 1) = 99999999999.0f;
+  const GrowthChart wide = ComputeGrowthChart(store, {end, 1, {1}, false});
+  const GrowthSeries* huge = Find(wide, 1);
+  ASSERT_NE(huge, nullptr);
+  const std::string final_value = GroupedValue(huge->Final());
+  EXPECT_EQ(final_value.substr(0, 8), "9,999,99") << final_value;
+  EXPECT_EQ(final_value.size(), 33u) << final_value;  // 25 digits and 8 commas
+  EXPECT_EQ(GroupedValue(-0.4), "0");
+  EXPECT_EQ(GroupedValue(-1234.5), "-1,235");
+}
+
 TEST(GrowthChartTest, Ticks) {
   struct ValueCase {
     double lo, hi;
@@ -213,6 +241,10 @@ TEST(GrowthChartTest, Ticks) {
       {9700, 27309, 6, {"5,000", "10,000", "15,000", "20,000", "25,000", "30,000"}},
       {9950, 10120, 6, {"9,950", "10,000", "10,050", "10,100", "10,150"}},
       {10000, 10000, 5, {"9,999", "10,000", "10,001"}},
+      {9000,
+       2.5e25,
+       3,
+       {"0", "20,000,000,000,000,000,000,000,000", "40,000,000,000,000,000,000,000,000"}},
       {8000,
        1234567,
        8,

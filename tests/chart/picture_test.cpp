@@ -215,6 +215,39 @@ TEST(ChartTextTest, FitsEightyColumnsWithALegendLinePerTwoSeries) {
   }
 }
 
+// A fund that grew 150-fold has value labels and a legend value wider than usual: the plot
+// narrows instead of shifting, and legend entries too wide to pair take a line each.
+TEST(ChartTextTest, AHundredfoldGrowthStillFitsEightyColumns) {
+  Store store = FullStore();
+  const std::string end = store.PriceDate(1).date_text.Str();
+  store.Price(13, 1) = store.Price(1, 1) / 150.0f;
+  const GrowthChart chart = ComputeGrowthChart(store, {end, 12, {1, 2, 3}, true});
+  ASSERT_GT(chart.series[0].Final(), 1e6);
+  for (bool ascii : {false, true}) {
+    const std::string text = ChartText(chart, "", ascii);
+    const std::vector<std::string> lines = Lines(text);
+    std::set<size_t> axis_columns;  // where the vertical axis stands on each plot row
+    for (const std::string& line : lines) {
+      EXPECT_LE(Columns(line), 80u) << line;
+      const size_t bar = line.find(ascii ? "|" : "│"), tick = line.find(ascii ? "+" : "┤");
+      const size_t at = std::min(bar, tick);
+      if (at != std::string::npos && line.find_first_not_of(" ,0123456789") == at) {
+        axis_columns.insert(Columns(line.substr(0, at)));
+      }
+    }
+    EXPECT_EQ(axis_columns.size(), 1u) << text;
+    for (const GrowthSeries& s : chart.series) {
+      bool found = false;
+      for (const std::string& line : lines) {
+        const size_t value = line.find(GroupedValue(s.Final()));
+        found = found || (value != std::string::npos &&
+                          line.find(PercentText(s.percent), value) != std::string::npos);
+      }
+      EXPECT_TRUE(found) << s.name << "\n" << text;
+    }
+  }
+}
+
 // The plot puts each fund's letter in the last column on the row of its final value.
 TEST(ChartTextTest, TheLastColumnShowsTheFinalValues) {
   Store store = FullStore();

@@ -88,6 +88,29 @@ TEST(CellNumberTest, WhatReadsAsANumber) {
   }
 }
 
+// A refusal quotes the cell, but never hands its control codes to the terminal, nor all of a
+// cell that runs on for pages.
+TEST(CellQuotedTest, ControlCodesAndLongCells) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"12.x", "\"12.x\""},
+      {"G\xC3\xA9n\xC3\xA9ral \xE2\x96\x91", "\"G\xC3\xA9n\xC3\xA9ral \xE2\x96\x91\""},
+      {std::string("1\0002", 3), "\"1\\x002\""},
+      {"\x1B]0;owned\x07\r\n", "\"\\x1B]0;owned\\x07\\x0D\\x0A\""},
+      {"\xC2\x9B"
+       "2J \x7F",
+       "\"\\xC2\\x9B2J \\x7F\""},  // the C1 code CSI, DEL
+      {"bad \xFF\xC3", "\"bad \\xFF\\xC3\""},
+      {std::string(100000, '9'), "\"" + std::string(40, '9') + "...\""},
+      {std::string(39, 'x') + "\xC3\xA9\xC3\xA9", "\"" + std::string(39, 'x') + "\xC3\xA9...\""},
+  };
+  for (const auto& [cell, shown] : cases) EXPECT_EQ(Quoted(cell), shown);
+  std::string why;
+  EXPECT_FALSE(ReadNumber(std::string(5000, '7') + "\x1B[2J", why));
+  EXPECT_EQ(why, "\"" + std::string(40, '7') + "...\" is not a number");
+  EXPECT_FALSE(ReadName(std::string("A\0B", 3), why));
+  EXPECT_EQ(why, "\"A\\x00B\" has characters that the PC character set cannot hold");
+}
+
 TEST(CellNumberTest, WrittenNumbersReadBackToTheSameFloat) {
   EXPECT_EQ(NumberText(12.5f), "12.5");
   EXPECT_EQ(NumberText(0.1f), "0.1");

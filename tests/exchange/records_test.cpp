@@ -211,6 +211,29 @@ TEST(ImportPricesTest, Cases) {
        false,
        {{1, 2, "the market index must be the last column"}},
        nullptr},
+      {"a fund called index before the last column is that fund",
+       "date,Alpha,INDEX,Market\n2020-02-29,31,32,900\n",
+       false,
+       {},
+       [](const Store& s, const ImportSummary&) {
+         EXPECT_EQ(s.Price(2, 2), 31.0f);
+         EXPECT_EQ(s.Price(2, 1), 32.0f);
+         EXPECT_EQ(s.Price(2, kIndexSeries), 900.0f);
+       },
+       [](Store& s) {
+         s.FundName(1).name = NameText::From("INDEX");
+         s.FundName(kIndexSeries).name = NameText::From("Market");
+       }},
+      {"prices the price field cannot take",
+       Header() +
+           "2020-02-29,200000000000,0.00000000009,99999999999\n2020-04-30,1e-10,1e-45,3e38\n",
+       false,
+       {{2, 2,
+         "\"200000000000\" is too large for a price: the price field takes 11 digits at most"},
+        {2, 3, "\"0.00000000009\" is too small for a price"},
+        {3, 3, "is too small"},
+        {3, 4, "is too large"}},
+       nullptr},
       {"a fund named twice",
        "date,Alpha,Alpha,Index\n",
        false,
@@ -290,6 +313,7 @@ struct DividendCase {
   std::string text;
   std::vector<Expected> problems;
   std::function<void(const Store&, const ImportResult&)> check;
+  std::function<void(Store&)> prepare = nullptr;
 };
 
 TEST(ImportDividendsTest, Cases) {
@@ -357,6 +381,14 @@ TEST(ImportDividendsTest, Cases) {
        "fund,date,fraction\nIndex,2020-02-15,0.1\n",
        {{2, 1, "the market index has no dividends"}},
        nullptr},
+      {"a fund called index has its dividends",
+       "fund,date,fraction\nindex,2020-02-15,0.03\n",
+       {},
+       [](const Store& s, const ImportResult&) { EXPECT_EQ(s.Dividend(1, 1).fraction, 0.03f); },
+       [](Store& s) {
+         s.FundName(1).name = NameText::From("index");
+         s.FundName(kIndexSeries).name = NameText::From("Market");
+       }},
       {"a duplicate dividend",
        "fund,date,fraction\nAlpha,2020-02-15,0.1\nAlpha,02/15/20,0.2\n",
        {{3, 2, "the dividend of Alpha on 02/15/20 is also on line 2"}},
@@ -376,6 +408,7 @@ TEST(ImportDividendsTest, Cases) {
   };
   for (const DividendCase& c : cases) {
     Store input = Small();
+    if (c.prepare) c.prepare(input);
     ImportResult r = ImportDividends(input, c.text);
     ExpectProblems(r, c.problems, input, c.name);
     if (c.check && r.problems.empty()) c.check(r.store, r);

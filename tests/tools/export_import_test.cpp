@@ -280,6 +280,32 @@ TEST_F(ExportImportTest, WarningsAndAcceptance) {
   EXPECT_EQ(r.out, "div.csv:\n  dividends added: 1\nWrote div.dta\n");
 }
 
+// The program lets two funds share a name; export still writes them, and says that import
+// cannot bring such a file back.
+TEST_F(ExportImportTest, FundsOfTheSameNameAreWrittenWithAWarning) {
+  Store s;
+  s.dir = demo.path();
+  LoadAllFiles(s);
+  s.FundName(s.DisplayOrder(3)).name = s.FundName(s.DisplayOrder(1)).name;
+  SaveFiles(s, {DataFile::kFundNames});
+  for (const char* kind : kKinds) {
+    Result r = Data(demo.path(), std::string("export --what ") + kind);
+    EXPECT_EQ(r.status, 0) << kind;
+    EXPECT_EQ(r.err,
+              "torvex-data: warning: the funds at positions 1 and 3 are both named \"Demo Growth "
+              "Fund\"; import cannot tell them apart, so rename one before this file is read "
+              "back\n")
+        << kind;
+    EXPECT_NE(r.out, "") << kind;
+  }
+  EXPECT_EQ(Data(demo.path(), "export --what funds --output funds.csv").status, 0);
+  TempDir fresh;
+  ASSERT_EQ(Data(fresh.path(), "init").status, 0);
+  Result back = Data(fresh.path(), "import --funds " + Quote((demo.path() / "funds.csv").string()));
+  EXPECT_EQ(back.status, 1);
+  EXPECT_NE(back.err.find("\"Demo Growth Fund\" is also on line 2"), std::string::npos) << back.err;
+}
+
 TEST_F(ExportImportTest, ARunningProgramOnTheFolderMakesImportRefuse) {
   WriteFile(demo.path() / "new.csv", "date,Demo Growth Fund\n2026-11-30,1\n");
   FolderLock other;
@@ -314,9 +340,33 @@ TEST_F(ExportImportTest, UsageAndHelp) {
             "torvex-data: ./shrprc.dta is a data file of the folder; export never writes over "
             "one\n");
   EXPECT_EQ(Snapshot(demo.path()), before);
+  Result settings = Data(demo.path(), "export --what funds --output torvex.ini");
+  EXPECT_EQ(settings.status, 1);
+  EXPECT_EQ(settings.err,
+            "torvex-data: torvex.ini is the settings file of the folder; export never writes over "
+            "it\n");
+  EXPECT_EQ(Snapshot(demo.path()), before);
   Result missing = Data(demo.path(), "import --prices nowhere.csv");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: cannot be read\n");
+  // A folder, a file far too large and a device without an end are refused, not a crash or a
+  // machine out of memory.
+  TempDir input;
+  std::filesystem::create_directory(input.path() / "folder.csv");
+  WriteFile(input.path() / "large.csv",
+            "date,Demo Growth Fund\n" + std::string(9u << 20, '\n') + "2026-12-31,1\n");
+  const std::pair<const char*, const char*> unreadable[] = {
+      {"folder.csv", "torvex-data: folder.csv: cannot be read\n"},
+      {"large.csv", "torvex-data: large.csv: larger than 8 MiB"},
+      {"/dev/zero", "torvex-data: /dev/zero: larger than 8 MiB"},
+  };
+  for (const auto& [file, says] : unreadable) {
+    Result r = Data(input.path(),
+                    "import " + Quote(demo.path().string()) + " --prices " + std::string(file));
+    EXPECT_EQ(r.status, 1) << file << ": " << r.err;
+    EXPECT_EQ(r.err.rfind(says, 0), 0u) << file << ": " << r.err;
+  }
+  EXPECT_EQ(Snapshot(demo.path()), before);
 }
 
 }  // namespace
