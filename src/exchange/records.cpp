@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "exchange/cells.h"
@@ -71,6 +72,25 @@ ImportResult Refused(ImportResult r, const Store& input) {
 size_t HeaderIndex(const CsvText& csv) {
   size_t k = 0;
   while (k < csv.records.size() && csv.records[k].fields.empty()) ++k;
+  return k;
+}
+
+// What every import does first: read the CSV and find its header row. Returns the header's
+// index, or nothing when r already holds the refusal (a CSV fault, or no header row; the
+// header the file should have is named by expected_header).
+std::optional<size_t> ReadWithHeader(std::string_view text, const char* expected_header,
+                                     CsvText& csv, ImportResult& r) {
+  csv = ReadCsv(text);
+  if (!csv.problems.empty()) {
+    r.problems = csv.problems;
+    return std::nullopt;
+  }
+  size_t k = HeaderIndex(csv);
+  if (k == csv.records.size()) {
+    r.problems.push_back(
+        {0, 0, std::string("the file holds no header row (") + expected_header + ")"});
+    return std::nullopt;
+  }
   return k;
 }
 
@@ -172,16 +192,10 @@ ImportResult ImportPrices(const Store& input, std::string_view text, bool drop_o
   auto problem = [&](int line, int column, std::string message) {
     r.problems.push_back({line, column, std::move(message)});
   };
-  CsvText csv = ReadCsv(text);
-  if (!csv.problems.empty()) {
-    r.problems = csv.problems;
-    return Refused(std::move(r), input);
-  }
-  size_t k = HeaderIndex(csv);
-  if (k == csv.records.size()) {
-    problem(0, 0, "the file holds no header row (date,<fund>...,<index>)");
-    return Refused(std::move(r), input);
-  }
+  CsvText csv;
+  std::optional<size_t> header_at = ReadWithHeader(text, "date,<fund>...,<index>", csv, r);
+  if (!header_at) return Refused(std::move(r), input);
+  const size_t k = *header_at;
   const CsvRecord& header = csv.records[k];
   const size_t columns = header.fields.size();
   if (Lower(header.fields[0].text) != "date") {
@@ -371,16 +385,10 @@ ImportResult ImportDividends(const Store& input, std::string_view text) {
   auto problem = [&](int line, int column, std::string message) {
     r.problems.push_back({line, column, std::move(message)});
   };
-  CsvText csv = ReadCsv(text);
-  if (!csv.problems.empty()) {
-    r.problems = csv.problems;
-    return Refused(std::move(r), input);
-  }
-  size_t k = HeaderIndex(csv);
-  if (k == csv.records.size()) {
-    problem(0, 0, "the file holds no header row (fund,date,fraction)");
-    return Refused(std::move(r), input);
-  }
+  CsvText csv;
+  std::optional<size_t> header_at = ReadWithHeader(text, "fund,date,fraction", csv, r);
+  if (!header_at) return Refused(std::move(r), input);
+  const size_t k = *header_at;
   const CsvRecord& header = csv.records[k];
   const size_t columns = header.fields.size();
   static const char* const kColumns[] = {"fund", "date", "fraction"};
@@ -513,16 +521,10 @@ ImportResult ImportFunds(const Store& input, std::string_view text) {
   auto problem = [&](int line, int column, std::string message) {
     r.problems.push_back({line, column, std::move(message)});
   };
-  CsvText csv = ReadCsv(text);
-  if (!csv.problems.empty()) {
-    r.problems = csv.problems;
-    return Refused(std::move(r), input);
-  }
-  size_t k = HeaderIndex(csv);
-  if (k == csv.records.size()) {
-    problem(0, 0, "the file holds no header row (position,name)");
-    return Refused(std::move(r), input);
-  }
+  CsvText csv;
+  std::optional<size_t> header_at = ReadWithHeader(text, "position,name", csv, r);
+  if (!header_at) return Refused(std::move(r), input);
+  const size_t k = *header_at;
   const CsvRecord& header = csv.records[k];
   if (header.fields.size() != 2 || Lower(header.fields[0].text) != "position" ||
       Lower(header.fields[1].text) != "name") {
