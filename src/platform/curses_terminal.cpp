@@ -273,19 +273,15 @@ std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
   return std::nullopt;
 }
 
-bool CursesTerminal::InputGone() {
-  // get_wch failed without a signal: either input ended for good (end of file, a hang-up) or
-  // a stray failure. Wait up to a second for input to show itself; readable input that
-  // still yields no key is at its end.
+bool CursesTerminal::InputAtEnd() {
+  // get_wch found no key. Usually the wait just ran out; but input that is readable (or hung
+  // up) while still yielding no key is at its end for good.
   pollfd ready{in_fd_, POLLIN, 0};
-  int n = ::poll(&ready, 1, 1000);
-  if (n < 0) return errno != EINTR;
-  if (n == 0) return false;
+  if (::poll(&ready, 1, 0) <= 0) return false;
   if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
   timeout(0);
   wint_t ch = 0;
   int status = get_wch(&ch);
-  timeout(-1);
   if (status == ERR) return true;
   std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
   if (key && Visible()) pending_.push_back(*key);
@@ -295,20 +291,21 @@ bool CursesTerminal::InputGone() {
 bool CursesTerminal::Visible() const { return !TooSmall() || show_clipped_; }
 
 Key CursesTerminal::ReadKey() {
-  ThrowIfEndSignal();
-  if (!pending_.empty()) {
-    Key k = pending_.front();
-    pending_.pop_front();
-    return k;
-  }
-  timeout(-1);
   while (true) {
+    ThrowIfEndSignal();
+    if (!pending_.empty()) {
+      Key k = pending_.front();
+      pending_.pop_front();
+      return k;
+    }
+    // Waits of half a second, so that a signal that came just before the wait began is seen
+    // soon all the same.
+    timeout(500);
     wint_t ch = 0;
     int status = get_wch(&ch);
     ThrowIfEndSignal();
     if (status == ERR) {
-      if (InputGone()) throw TerminalEnded(0);
-      if (!pending_.empty()) return ReadKey();
+      if (InputAtEnd()) throw TerminalEnded(0);
       continue;
     }
     std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
@@ -330,7 +327,6 @@ bool CursesTerminal::KeyWaiting() {
       break;
     }
   }
-  timeout(-1);
   return !pending_.empty();
 }
 

@@ -47,7 +47,7 @@ class CursesTerminal : public Terminal {
   bool TooSmall() const;
   std::optional<Key> Translate(int status, unsigned int ch);
   bool Visible() const;
-  bool InputGone();
+  bool InputAtEnd();
   void PresentNow(bool full);
   int PairFor(uint8_t attr);
 
