@@ -161,6 +161,11 @@ void DrawChoiceBox(Screen& screen, int row, int col, int width,
   DrawBox(screen, row, col, width, lines, true);
 }
 
+bool ConfirmedWithY(Screen& screen) {
+  Key key = screen.ReadKey();
+  return !key.Extended() && (key.code == 'Y' || key.code == 'y');
+}
+
 void AnyKeyWait(Screen& screen, int row, int col, std::string_view prompt) {
   screen.Write(row, col, prompt);
   screen.ReadKey();

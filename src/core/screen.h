@@ -126,6 +126,10 @@ void DrawBoxEdge(Screen& screen, int row, int col, int inner_width, bool top, bo
 
 // Writes the prompt, waits for one key and discards it.
 void AnyKeyWait(Screen& screen, int row, int col, std::string_view prompt);
+
+// Waits for one key to confirm a change that destroys data: only the plain keys Y and y
+// confirm; every other key, extended keys included, refuses.
+bool ConfirmedWithY(Screen& screen);
 inline constexpr std::string_view kPressAnyKeyProceed = "Press any key to proceed...";
 inline constexpr std::string_view kPressAnyKeyContinue = "Press any key to continue...";
 

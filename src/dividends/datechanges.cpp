@@ -36,11 +36,6 @@ void NoDividendNotice(Screen& screen) {
   AnyKeyWait(screen, 18, 26, kPressAnyKeyProceed);
 }
 
-bool ConfirmedWithY(Screen& screen) {
-  Key key = screen.ReadKey();
-  return key.code == 'Y' || key.code == 'y';
-}
-
 // The date prompt of the alter and insert screens: the template in hi-lite, then the field.
 std::optional<DateEntry> TakeDate(App& app) {
   app.screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);

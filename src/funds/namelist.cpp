@@ -63,8 +63,7 @@ void ConfirmErasure(App& app, int slot) {
   screen.Write(21, 29, "for: " + store.FundName(slot).name.Str());
   screen.Write(23, 15, "Do you want to complete this erasure?...");
   screen.Write(24, 15, "Press <Y> for Yes, anything else for No");
-  Key key = screen.ReadKey();
-  if (key.Extended() || (key.code != 'Y' && key.code != 'y')) return;
+  if (!ConfirmedWithY(screen)) return;
   screen.Use(Role::kNormal);
   screen.ClearWindow();
   screen.Write(21, 21, "Please wait while files are adjusted.");

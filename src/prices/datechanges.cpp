@@ -46,12 +46,6 @@ void ForEachSeriesInUse(const Store& store, F&& f) {
   f(kIndexSeries);
 }
 
-// Only the plain keys Y and y confirm; every other key, extended keys included, refuses.
-bool ConfirmedWithY(Screen& screen) {
-  Key key = screen.ReadKey();
-  return !key.Extended() && (key.code == 'Y' || key.code == 'y');
-}
-
 }  // namespace
 
 DateActionEnd AlterPriceDate(App& app, int date) {

@@ -13,6 +13,7 @@
 #include "core/startnotice.h"
 #include "demodata.h"
 #include "support/fault_files.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -20,10 +21,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 // A folder on a read-only file system: every change fails, reading works.
 class ReadOnlyFiles : public FileSystem {
@@ -101,9 +99,9 @@ TEST_F(DataFilesTest, APlantedTemporaryLinkIsRemovedNeverFollowed) {
     std::filesystem::create_symlink(victim, TempPathFor(dir.path(), DataFile::kSharePrices));
     store.Price(1, 1) += 1.0f;
     SaveFileList(store, files);
-    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(std::filesystem::is_symlink(Path(DataFile::kSharePrices)));
-    EXPECT_EQ(ReadAll(Path(DataFile::kSharePrices)), [&] {
+    EXPECT_EQ(ReadFile(Path(DataFile::kSharePrices)), [&] {
       auto bytes = EncodeFile(store, DataFile::kSharePrices);
       return std::string(bytes.begin(), bytes.end());
     }());
@@ -176,7 +174,7 @@ TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefu
               "div.dta cannot be written (Permission denied). You can look at everything, but no "
               "change can be saved.");
     // As the notice says: a rename could replace the file, but a save keeps off it.
-    const std::string before = ReadAll(Path(DataFile::kDividends));
+    const std::string before = ReadFile(Path(DataFile::kDividends));
     store.Dividend(1, 1).fraction += 0.001f;
     for (const std::vector<DataFile>& files :
          {std::vector<DataFile>{DataFile::kDividends},
@@ -189,7 +187,7 @@ TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefu
                   "div.dta: Permission denied. The change was not made: the record on disk is "
                   "the one from before the change.");
       }
-      EXPECT_TRUE(ReadAll(Path(DataFile::kDividends)) == before) << "div.dta was replaced";
+      EXPECT_TRUE(ReadFile(Path(DataFile::kDividends)) == before) << "div.dta was replaced";
       EXPECT_EQ(RecoverFolder(dir.path()), "");
     }
   }

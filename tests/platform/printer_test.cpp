@@ -4,15 +4,13 @@
 
 #include <fstream>
 
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::ReadFile;
 
 TEST(PrinterTest, AppendsEachPrintOutAsOneBlockWithoutAFormFeed) {
   testing::TempDir dir;
