@@ -1,6 +1,7 @@
 // A full data set for the benchmarks: 16 funds, 121 dates, 51 dividends each.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,10 +26,12 @@ inline void FillFull(Store& store) {
   store.BuildDisplayOrder();
 }
 
-// A data folder under the system's temporary folder holding the full data set.
+// A new data folder under the system's temporary folder holding the full data set (a folder
+// of its own, so that two runs of the benchmarks at once do not share one).
 inline std::filesystem::path FullDataFolder(const char* name) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(dir);
+  std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  std::filesystem::path dir = pattern;
   Store full;
   full.dir = dir;
   FillFull(full);

@@ -69,30 +69,32 @@ void CheckDatedList(const Store& store, const DatedList& list, std::vector<LoadE
   for (int n = 1; n <= list.size; ++n) {
     const float value = list.value(store, n, list.owner);
     const DateText& text = list.text(store, n, list.owner);
-    const std::string record = list.name(n, list.owner);
+    // The names are made only for a message: a whole record would otherwise build a thousand
+    // of them at every start.
+    auto record = [&] { return list.name(n, list.owner); };
+    auto named = [&] { return record() + " (" + Quoted(text) + ")"; };
     if (std::string bad = NotFinite(value); !bad.empty()) {
-      faults.emplace_back(list.file, record + ": the date value " + bad);
+      faults.emplace_back(list.file, record() + ": the date value " + bad);
     }
     if (text == kEmptyDateMarker) {
       if (first_unused == 0) first_unused = n;
       continue;
     }
-    const std::string named = record + " (" + Quoted(text) + ")";
     if (first_unused != 0 && !gap_told) {
       // Once for the list: every later record in use is after the gap too.
-      faults.emplace_back(list.file, named + " is in use after the unused " +
+      faults.emplace_back(list.file, named() + " is in use after the unused " +
                                          list.name(first_unused, list.owner) +
                                          "; the dates in use must have no gap");
       gap_told = true;
     }
     std::optional<float> expected = DateValueOfText(text.View());
     if (!expected) {
-      faults.emplace_back(list.file, named + ": the date text is not a calendar date MM/DD/YY");
+      faults.emplace_back(list.file, named() + ": the date text is not a calendar date MM/DD/YY");
       continue;
     }
     if (!std::isfinite(value)) continue;
     if (std::fabs(static_cast<double>(value) - *expected) > kDateValueSlack) {
-      faults.emplace_back(list.file, named + ": the date value " + Number(value) +
+      faults.emplace_back(list.file, named() + ": the date value " + Number(value) +
                                          " does not agree with its text (" + Number(*expected) +
                                          ")");
       continue;
@@ -103,7 +105,7 @@ void CheckDatedList(const Store& store, const DatedList& list, std::vector<LoadE
       if (!(newer_value - value > kLaterBy)) {
         const std::string other = list.name(newer, list.owner) + " (" + Quoted(newer_text) + ")";
         faults.emplace_back(
-            list.file, named +
+            list.file, named() +
                            (newer_text == text ? " is the same date as " : " is not older than ") +
                            other + "; dates must be newest first");
       }

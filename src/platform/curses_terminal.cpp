@@ -154,13 +154,7 @@ void CursesTerminal::Setup() {
     // pair), so nothing looks different; but the reset after each refresh gets shorter.
     use_default_colors();
     colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
-    int pair = 1;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < (colours16_ ? 16 : 8); ++fg) {
-        short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(pair++), curses_fg, kCursesColour[bg]);
-      }
-    }
+    // The pairs are made as the frames first use them: a screen shows a handful of the 128.
   }
   InstallSignalHandlers();
 }
@@ -182,7 +176,14 @@ DisplayKind CursesTerminal::Kind() { return DetectDisplay(COLS, LINES, has_color
 
 int CursesTerminal::PairFor(uint8_t attr) {
   int fg = attr & 15, bg = (attr >> 4) & 7;
-  return 1 + bg * (colours16_ ? 16 : 8) + (colours16_ ? fg : (fg & 7));
+  if (!colours16_) fg &= 7;
+  const int pair = 1 + bg * (colours16_ ? 16 : 8) + fg;
+  if (!pair_made_[pair]) {
+    short curses_fg = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
+    init_pair(static_cast<short>(pair), curses_fg, kCursesColour[bg]);
+    pair_made_[pair] = true;
+  }
+  return pair;
 }
 
 void CursesTerminal::Present(const Frame& frame) {

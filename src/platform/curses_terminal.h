@@ -1,6 +1,7 @@
 // The real terminal, through ncursesw: the only module that includes curses.
 #pragma once
 
+#include <bitset>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -56,6 +57,7 @@ class CursesTerminal : public Terminal {
   bool open_ = false;
   bool utf8_ = true;
   bool colours16_ = false;
+  std::bitset<129> pair_made_;  // the colour pairs initialised so far (1..128)
   bool show_clipped_ = false;
   bool have_frame_ = false;
   Frame frame_;
