@@ -98,7 +98,8 @@ DateActionEnd AlterPriceDate(App& app, int date) {
     double d = ValueOf(store, kPriceDates - 1) - n;
     if (OffInterval(d)) {
       if (d <= kLater) {
-        return Refuse(screen, 8, "The date entered must be earlier than the one on the left above.",
+        return Refuse(screen, 8,
+                      "The date entered must be earlier than the one on the right above.",
                       kPressAnyKeyContinue);
       }
       warn = true;

@@ -118,7 +118,7 @@ TEST_F(DateChangesTest, AlterTestsTheNewDateAgainstItsNeighbours) {
   };
   const char* kBetween = "The date entered must be between the two neighboring dates above.";
   const char* kLater = "The date entered must be later than the one on the left above.";
-  const char* kEarlier = "The date entered must be earlier than the one on the left above.";
+  const char* kEarlier = "The date entered must be earlier than the one on the right above.";
   const Case cases[] = {
       {3, 2, "030195", kStored},  // up 0.968, down 1.032
       {3, 2, "032095", kAsks},    // up 0.355
