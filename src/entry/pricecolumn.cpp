@@ -1,6 +1,7 @@
 #include "entry/pricecolumn.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "core/numfmt.h"
@@ -19,10 +20,22 @@ void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name
   };
   auto name_of = [&](int r) { return store.FundName(series_of(r)).name.Str(); };
   auto price_text = [&](int r) { return FormatUsing(kPriceTemplate, prices[series_of(r) - 1]); };
+  // How many columns each line's price takes on the screen: a value of 10^10 or more is wider
+  // than the template, and what replaces it must blank the rest of it.
+  std::array<size_t, kSeries + 1> shown{};
+  for (int line = 1; line <= lines; ++line) shown[line] = price_text(line).size();
+  auto write_price = [&](int r) {
+    std::string text = price_text(r);
+    const size_t width = text.size();
+    if (text.size() < shown[r]) text.resize(shown[r], ' ');
+    screen.Write(r + 4, x + 19, text);
+    shown[r] = width;
+  };
   auto redraw_normal = [&](int r) {
     screen.Use(Role::kNormal);
     screen.HideCursor();
-    screen.Write(r + 4, x, name_of(r) + "  " + price_text(r));
+    screen.Write(r + 4, x, name_of(r) + "  ");
+    write_price(r);
   };
   auto show_help = [&] {
     screen.Use(Role::kHelp);
@@ -34,7 +47,7 @@ void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name
   int r = 1;
   while (true) {
     screen.Write(r + 4, x, name_of(r), Role::kHiLite);
-    screen.Write(r + 4, x + 19, price_text(r));
+    write_price(r);
     int k = screen.ReadKey().Folded();
     if (k == code::kEsc) {
       redraw_normal(r);
@@ -51,7 +64,13 @@ void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name
     } else if (k == code::kEnter) {
       // Edit the price of line r in place, starting from its decimal text.
       const int f = x + 20;
-      screen.Write(r + 4, x + 19, std::string(12, ' '), Role::kHiLite);
+      const size_t field = kPriceTemplate.size();
+      if (shown[r] > field) {
+        screen.WriteRepeat(r + 4, x + 19 + static_cast<int>(field), ' ',
+                           static_cast<int>(shown[r] - field), Role::kNormal);
+      }
+      shown[r] = field;
+      screen.Write(r + 4, x + 19, std::string(field, ' '), Role::kHiLite);
       std::string cells = ShortestDecimalText(prices[series_of(r) - 1], kNumberCells);
       cells.resize(kNumberCells, ' ');
       screen.Write(r + 4, f, cells);

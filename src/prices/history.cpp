@@ -100,9 +100,11 @@ class HistoryScreen {
     const int col = kColumnAt[at.column - 1];
     std::string text =
         store_.PriceDate(d).date_text.Str() + FormatUsing(kValueTemplate, values_[d - 1]);
-    // A value too wide for its template is written in full; in the third column one of more
-    // than 13 digits would run off the screen, so it stops at the edge.
-    if (static_cast<int>(text.size()) > kCols - col + 1) text.resize(kCols - col + 1);
+    // A value too wide for its template is written in full as far as it fits: it stops one
+    // blank before the next column (which it would overwrite while hi-lited, and leave damaged
+    // once the bar moves on), in the third column at the edge of the screen.
+    const int room = at.column < 3 ? kColumnAt[at.column] - col - 1 : kCols - col + 1;
+    if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(room));
     screen_.Write(2 + at.line, col, text, role);
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/numfmt.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -345,6 +346,40 @@ TEST_F(DateListTest, EditThePricesOfADate) {
     ExpectOnDisk(expected, "ending " + std::to_string(c.ending));
     EXPECT_EQ(store.Price(3, 2), expected.Price(3, 2));
   }
+}
+
+// A stored price of 10^10 is wider than its 12 columns ("%10000000000.00", 15): the edit
+// field and a narrower price typed over it leave none of its cells behind.
+TEST_F(DateListTest, EditingAPriceWiderThanItsColumnsClearsItsWholeWidth) {
+  Setup(5);
+  store.Price(3, 1) = 1e10f;
+  SaveAll();
+  const std::string wide = "%10000000000.00";
+  ASSERT_EQ(FormatUsing("#########.##", 1e10f), wide);  // the width the test is about
+  Choose(0, 3);
+  terminal.Press({keys::kEnter, keys::kDown, keys::kEnter});  // view date 3, edit its prices
+  terminal.Then([&] { EXPECT_EQ(Text(5, 33, 15), wide); });
+  terminal.Press(keys::kEnter);
+  terminal.Then([&] {
+    // The field: a blank, then the value's short text in the ten cells; the three cells past
+    // the field are blank and in the normal colours.
+    EXPECT_EQ(Text(5, 33, 12), " 10000000000");
+    EXPECT_TRUE(IsRole(5, 33, 12, Role::kHiLite));
+    EXPECT_EQ(Text(5, 45, 3), "   ");
+    EXPECT_TRUE(IsRole(5, 45, 3, Role::kNormal));
+  });
+  for (int i = 0; i < 11; ++i) terminal.Press(keys::kDel);
+  terminal.Type("12.5").Press(keys::kEnter);
+  terminal.Then(
+      [&] { EXPECT_EQ(Text(5, 14, 34), NameField("Fund 1") + "  " + "       12.50" + "   "); });
+  // Back to the wide value and off it: its line shows it whole again.
+  terminal.Press(keys::kEnter);
+  for (int i = 0; i < 11; ++i) terminal.Press(keys::kDel);
+  terminal.Type("10000000000").Press({keys::kEnter, keys::kDown});
+  terminal.Then([&] { EXPECT_EQ(Text(5, 14, 34), NameField("Fund 1") + "  " + wide); });
+  terminal.Press(keys::kEsc).Press(keys::kEnter);  // accept
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Reload().Price(3, 1), 1e10f);
 }
 
 TEST_F(DateListTest, WithNoFundsTheIndexIsTheOnlyLine) {

@@ -436,6 +436,27 @@ TEST_F(HistoryTest, AWideValueStopsAtTheScreenEdge) {
   EXPECT_TRUE(IsRole(16, 55, 26, Role::kHiLite));
 }
 
+// In the first two columns a value too wide for them stops one blank before the next column,
+// hi-lited or not, so the next column's line is never overwritten. 10^10 still fits whole.
+TEST_F(HistoryTest, AWideValueLeavesTheNextColumnAlone) {
+  History();
+  store.Price(1, kIndexSeries) = 1e10f;         // page 1, column 1, line 1: 23 columns, it fits
+  store.Price(15, kIndexSeries) = 1e14f;        // column 2, line 1: 27 columns, cut to 24
+  terminal.Press({keys::kDown, keys::kEnter});  // the line selection, the bar on date 1
+  terminal.Then([&] {
+    EXPECT_EQ(Text(3, 5, 25), store.PriceDate(1).date_text.Str() + "%10000000000.00" + "  ");
+    EXPECT_TRUE(IsRole(3, 5, 23, Role::kHiLite));
+  });
+  terminal.Press(keys::kRight);  // the bar on date 15
+  ASSERT_FALSE(Index());
+  EXPECT_EQ(Text(3, 30, 25), store.PriceDate(15).date_text.Str() + "%100000000376832" + " ");
+  EXPECT_TRUE(IsRole(3, 30, 24, Role::kHiLite));
+  EXPECT_EQ(RoleAt(3, 54), Role::kNormal);
+  EXPECT_EQ(Text(3, 55, 20), Line(29, 100.0f * 29 + 0.5f));  // the third column as it was
+  EXPECT_EQ(Text(3, 5, 23), store.PriceDate(1).date_text.Str() + "%10000000000.00");
+  EXPECT_TRUE(IsRole(3, 5, 23, Role::kNormal));
+}
+
 TEST_F(HistoryTest, NoFundChosen) {
   struct Case {
     int funds;
