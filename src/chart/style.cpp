@@ -1,6 +1,7 @@
 #include "chart/style.h"
 
 #include <array>
+#include <cmath>
 
 #include "core/numfmt.h"
 
@@ -24,8 +25,11 @@ SeriesStyle StyleOf(const GrowthSeries& series, int fund_number) {
 }
 
 std::string PercentText(float percent) {
+  if (!std::isfinite(percent)) return std::string(kOverflowMarker);
   std::string text = FormatUsing("######.#", percent);
-  text = text.substr(text.find_first_not_of(' '));
+  // A figure too wide for the template comes with the tables' "%" mark; standing alone here it
+  // is written in full without one, so that the sign stays in front of the digits.
+  text = text.substr(text.find_first_not_of(" %"));
   if (percent > 0 && text != "0.0") text = "+" + text;
   return text + " %";
 }

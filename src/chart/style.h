@@ -19,7 +19,8 @@ struct SeriesStyle {
 // share both dash pattern and marker, and none looks like the index.
 SeriesStyle StyleOf(const GrowthSeries& series, int fund_number);
 
-// "+23.5 %": a percent as the tables show it (one decimal), with its sign.
+// "+23.5 %": a percent as the tables show it (one decimal), with its sign; a figure of any
+// width in full, and "overflow" for one beyond the range of a float, as the tables write it.
 std::string PercentText(float percent);
 
 }  // namespace torvex

@@ -248,6 +248,45 @@ TEST(ChartTextTest, AHundredfoldGrowthStillFitsEightyColumns) {
   }
 }
 
+// A percent too wide for the tables' template is written in full after its sign (never as
+// "+%..." with the too-wide mark inside the figure), one beyond a float as "overflow".
+TEST(ChartLegendTest, PercentsOfAnyWidth) {
+  const struct {
+    float percent;
+    const char* text;
+  } cases[] = {
+      {23.46f, "+23.5 %"},
+      {-5.0f, "-5.0 %"},
+      {0.0f, "0.0 %"},
+      {0.04f, "0.0 %"},
+      {1e10f, "+10000000000.0 %"},                // 10^10 is a float exactly
+      {-1099511627776.0f, "-1099511627776.0 %"},  // -2^40
+      {INFINITY, "overflow"},
+      {-INFINITY, "overflow"},
+      {NAN, "overflow"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PercentText(c.percent), c.text) << c.percent;
+
+  // A fund that grew 10^21 times in a month: both legends show its percent in full.
+  Store store = FullStore();
+  store.Price(2, 1) = 1e-10f;
+  store.Price(1, 1) = 99999999999.0f;
+  const GrowthChart chart =
+      ComputeGrowthChart(store, {store.PriceDate(1).date_text.Str(), 1, {1, 2}, false});
+  ASSERT_EQ(chart.series.size(), 2u);
+  const std::string percent = PercentText(chart.series[0].percent);
+  ASSERT_GT(percent.size(), 20u) << percent;
+  ASSERT_EQ(percent.substr(0, 2), "+9") << percent;
+  const std::string svg = ChartSvg(chart, "");
+  EXPECT_NE(svg.find(" (" + percent + ")"), std::string::npos) << svg;
+  const std::string text = ChartText(chart, "", true);
+  EXPECT_NE(text.find(percent), std::string::npos) << text;
+  for (const std::string& drawing : {svg, text}) {
+    EXPECT_EQ(drawing.find("+%"), std::string::npos) << drawing;
+    EXPECT_EQ(drawing.find("-%"), std::string::npos) << drawing;
+  }
+}
+
 // The plot puts each fund's letter in the last column on the row of its final value.
 TEST(ChartTextTest, TheLastColumnShowsTheFinalValues) {
   Store store = FullStore();
