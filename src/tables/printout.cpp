@@ -69,8 +69,10 @@ std::vector<std::string> PrintTableLines(const Store& store, const PerformanceRe
       At(37, "All time periods end on " + store.PriceDate(r.terminal_record).date_text.Str()));
   std::string headings, froms, captions, rules;
   for (int i = 0; i < 4; ++i) {
-    PlaceAt(headings, 26 + 14 * i, r.heading[i]);
-    PlaceAt(captions, 27 + 14 * i, r.caption[i]);
+    // A length off the list of periods has no heading and no caption: nothing is written for
+    // them, not even the blanks that would lead up to them.
+    if (!r.heading[i].empty()) PlaceAt(headings, 26 + 14 * i, r.heading[i]);
+    if (!r.caption[i].empty()) PlaceAt(captions, 27 + 14 * i, r.caption[i]);
     froms += "      from    ";
     rules += "  ------------";
   }

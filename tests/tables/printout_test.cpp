@@ -158,6 +158,24 @@ TEST_F(PrintoutTest, ACellTooWideKeepsItsBlanksAndAnOverflowIsNoFigure) {
   EXPECT_EQ(lines[9], ValueLine("Beta", "overflow", "-"));
 }
 
+// A period off the list of lengths (a hand-edited tables.dta) has an empty heading and an
+// empty caption: the two lines end before its column instead of running on in blanks.
+TEST_F(PrintoutTest, APeriodOffTheListLeavesItsHeadingAndCaptionEmpty) {
+  store.Tables(1).periods = {1, 12, 0, 5};  // five months back is 01/31/90, stored
+  store.Price(6, 1) = 10.0f;                // Alpha then: 11 / 10 is 10.0 percent
+  PerformanceResult r = ComputePerformance(store, 1, 1);
+  ASSERT_EQ(r.period[3], 5);
+  ASSERT_EQ(r.start_record[3], 6);
+  EXPECT_EQ(r.heading[3], "");
+  EXPECT_EQ(r.caption[3], "");
+  std::vector<std::string> lines = Lines(1, "Smith");
+  EXPECT_EQ(lines[4], Blanks(25) + "  One Month " + "  " + "  One Year  " + "  " + "  No period ");
+  EXPECT_EQ(lines[6], Blanks(26) + "(05/31/90) " + "   " + "(06/27/89)*" + "   " + Blanks(11));
+  // The column itself is there, with its rule and its figures.
+  EXPECT_EQ(lines[7], Headings()[5]);
+  EXPECT_EQ(lines[8].substr(64), Blanks(10) + "10.0");
+}
+
 TEST_F(PrintoutTest, FundsInDisplayOrder) {
   store.FundName(1).position = 2;
   store.FundName(2).position = 1;
