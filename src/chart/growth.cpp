@@ -172,6 +172,17 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
   return chart;
 }
 
+ValueSpan ValueSpanOf(const GrowthChart& chart) {
+  ValueSpan span;
+  for (const GrowthSeries& s : chart.series) {
+    for (const GrowthPoint& p : s.points) {
+      span.lo = std::min(span.lo, p.value);
+      span.hi = std::max(span.hi, p.value);
+    }
+  }
+  return span;
+}
+
 std::string GroupedValue(double value) {
   // Whole units in full, also beyond the range of a 64-bit integer; past 15 digits the
   // digits that a double does not hold are zeros.

@@ -61,6 +61,13 @@ int FindFund(const Store& store, const std::string& name_or_position);
 // with a note, and a chart with nothing left to draw is refused.
 GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request);
 
+// The lowest and the highest value that any series reaches, the investment itself included:
+// what the value axis of a drawing has to span.
+struct ValueSpan {
+  double lo = kChartInvestment, hi = kChartInvestment;
+};
+ValueSpan ValueSpanOf(const GrowthChart& chart);
+
 // "12,345": a value rounded to whole units with a comma between thousands.
 std::string GroupedValue(double value);
 

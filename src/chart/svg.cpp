@@ -86,46 +86,33 @@ std::string XmlEscaped(const std::string& text) {
   return out;
 }
 
-std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
-  double lo = kChartInvestment, hi = kChartInvestment;
-  for (const GrowthSeries& s : chart.series) {
-    for (const GrowthPoint& p : s.points) {
-      lo = std::min(lo, p.value);
-      hi = std::max(hi, p.value);
-    }
-  }
-  const std::vector<Tick> value_ticks = ValueTicks(lo, hi, 10);
-  lo = value_ticks.front().value;
-  hi = value_ticks.back().value;
-  const double t0 = chart.start_value, t1 = chart.end_value;
-  auto x_of = [&](double t) { return kPlotLeft + (t - t0) / (t1 - t0) * (kPlotRight - kPlotLeft); };
-  auto y_of = [&](double v) {
-    return kPlotBottom - (v - lo) / (hi - lo) * (kPlotBottom - kPlotTop);
-  };
+namespace {
 
-  std::vector<std::string> notes;
-  for (const std::string& note : chart.notes) {
-    for (std::string& line : Wrapped(note)) notes.push_back(std::move(line));
-  }
-  const int legend_rows = static_cast<int>((chart.series.size() + 1) / 2);
-  const int height =
-      kLegendTop + legend_rows * kLegendRow + static_cast<int>(notes.size()) * kNoteLine + 12;
+// Where values and dates land in the plot area.
+struct Plot {
+  double lo, hi;  // the lowest and highest value tick
+  double t0, t1;  // the start and end dates
+  double X(double t) const { return kPlotLeft + (t - t0) / (t1 - t0) * (kPlotRight - kPlotLeft); }
+  double Y(double v) const { return kPlotBottom - (v - lo) / (hi - lo) * (kPlotBottom - kPlotTop); }
+};
 
-  const std::string period = "Growth of 10,000 over " + std::to_string(chart.months) +
-                             (chart.months == 1 ? " month" : " months") + ", " + chart.start_text +
-                             " to " + chart.end_text + ", dividends reinvested";
+std::string PeriodText(const GrowthChart& chart) {
+  return "Growth of 10,000 over " + std::to_string(chart.months) +
+         (chart.months == 1 ? " month" : " months") + ", " + chart.start_text + " to " +
+         chart.end_text + ", dividends reinvested";
+}
+
+// The svg element with its size, the title for readers, the end markers and the background.
+std::string SvgStart(const GrowthChart& chart, const std::string& title, int height,
+                     const std::vector<SeriesStyle>& styles) {
+  const std::string period = PeriodText(chart);
   const std::string heading = title.empty() ? period : title;
-
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", std::to_string(kWidth)) +
          Attr("height", std::to_string(height)) +
          Attr("viewBox", "0 0 " + std::to_string(kWidth) + " " + std::to_string(height)) +
          " font-family=\"sans-serif\" font-size=\"13\">\n";
   svg += "<title>" + XmlEscaped(heading + (title.empty() ? "" : " - " + period)) + "</title>\n";
-
-  std::vector<SeriesStyle> styles;
-  int funds = 0;
-  for (const GrowthSeries& s : chart.series) styles.push_back(StyleOf(s, s.index ? 0 : funds++));
   svg += "<defs>\n";
   for (size_t i = 0; i < styles.size(); ++i) {
     svg += "<marker id=\"m" + std::to_string(i) +
@@ -135,7 +122,12 @@ std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
   }
   svg += "</defs>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  return svg;
+}
 
+// The title in bold when there is one, then the period (in bold when it is the heading).
+std::string SvgHeadings(const GrowthChart& chart, const std::string& title) {
+  std::string svg;
   int y = 26;
   if (!title.empty()) {
     svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"" + std::to_string(y) +
@@ -146,27 +138,32 @@ std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
   svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"" + std::to_string(y) +
          "\" text-anchor=\"middle\"" +
          (title.empty() ? " font-size=\"17\" font-weight=\"bold\"" : "") + ">" +
-         XmlEscaped(period) + "</text>\n";
+         XmlEscaped(PeriodText(chart)) + "</text>\n";
+  return svg;
+}
 
-  // Value grid and ticks; the level of the investment itself drawn darker.
-  svg += "<g class=\"value-axis\" stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
-  for (const Tick& t : value_ticks) {
-    svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(y_of(t.value)) + "\" x2=\"" +
-           Num(kPlotRight) + "\" y2=\"" + Num(y_of(t.value)) + "\"/>\n";
-  }
-  svg += "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(y_of(kChartInvestment)) + "\" x2=\"" +
-         Num(kPlotRight) + "\" y2=\"" + Num(y_of(kChartInvestment)) + "\" stroke=\"#808080\"/>\n";
+// The value grid and its labels; the level of the investment itself drawn darker.
+std::string SvgValueAxis(const Plot& plot, const std::vector<Tick>& ticks) {
+  std::string svg = "<g class=\"value-axis\" stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
+  auto level = [&](double v, const char* extra) {
+    return "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(plot.Y(v)) + "\" x2=\"" +
+           Num(kPlotRight) + "\" y2=\"" + Num(plot.Y(v)) + "\"" + extra + "/>\n";
+  };
+  for (const Tick& t : ticks) svg += level(t.value, "");
+  svg += level(kChartInvestment, " stroke=\"#808080\"");
   svg += "</g>\n<g class=\"value-labels\" text-anchor=\"end\">\n";
-  for (const Tick& t : value_ticks) {
-    svg += "<text x=\"" + Num(kPlotLeft - 8) + "\" y=\"" + Num(y_of(t.value) + 4) + "\">" +
+  for (const Tick& t : ticks) {
+    svg += "<text x=\"" + Num(kPlotLeft - 8) + "\" y=\"" + Num(plot.Y(t.value) + 4) + "\">" +
            t.label + "</text>\n";
   }
-  svg += "</g>\n";
+  return svg + "</g>\n";
+}
 
-  // Date ticks below the plot.
-  svg += "<g class=\"date-axis\" text-anchor=\"middle\">\n";
+// The date ticks and their labels below the plot, and the frame around it.
+std::string SvgDateAxis(const GrowthChart& chart, const Plot& plot) {
+  std::string svg = "<g class=\"date-axis\" text-anchor=\"middle\">\n";
   for (const Tick& t : DateTicks(chart, 8)) {
-    const std::string x = Num(x_of(t.value));
+    const std::string x = Num(plot.X(t.value));
     svg += "<line x1=\"" + x + "\" y1=\"" + Num(kPlotBottom) + "\" x2=\"" + x + "\" y2=\"" +
            Num(kPlotBottom + 6) + "\" stroke=\"#000000\"/>\n";
     svg += "<text x=\"" + x + "\" y=\"" + Num(kPlotBottom + 22) + "\">" + XmlEscaped(t.label) +
@@ -176,25 +173,35 @@ std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
   svg += "<rect x=\"" + Num(kPlotLeft) + "\" y=\"" + Num(kPlotTop) + "\" width=\"" +
          Num(kPlotRight - kPlotLeft) + "\" height=\"" + Num(kPlotBottom - kPlotTop) +
          "\" fill=\"none\" stroke=\"#000000\"/>\n";
+  return svg;
+}
 
-  // One path per series, the index under the funds.
-  svg += "<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\">\n";
+// The stroke of a series: colour, width, dashes and the end marker.
+std::string StrokeOf(const SeriesStyle& style, size_t i) {
+  return Attr("stroke", style.colour) + Attr("stroke-width", Num(style.width)) +
+         (*style.dashes ? Attr("stroke-dasharray", style.dashes) : "") +
+         Attr("marker-end", "url(#m" + std::to_string(i) + ")");
+}
+
+// One path per series, the index under the funds.
+std::string SvgSeries(const GrowthChart& chart, const Plot& plot,
+                      const std::vector<SeriesStyle>& styles) {
+  std::string svg = "<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\">\n";
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
     std::string d;
     for (const GrowthPoint& p : s.points) {
-      d += (d.empty() ? "M" : " L") + Num(x_of(p.date_value)) + " " + Num(y_of(p.value));
+      d += (d.empty() ? "M" : " L") + Num(plot.X(p.date_value)) + " " + Num(plot.Y(p.value));
     }
-    svg += "<path class=\"series\"" + Attr("d", d) + Attr("stroke", styles[i].colour) +
-           Attr("stroke-width", Num(styles[i].width)) +
-           (*styles[i].dashes ? Attr("stroke-dasharray", styles[i].dashes) : "") +
-           Attr("marker-end", "url(#m" + std::to_string(i) + ")") + "><title>" +
+    svg += "<path class=\"series\"" + Attr("d", d) + StrokeOf(styles[i], i) + "><title>" +
            XmlEscaped(s.name) + "</title></path>\n";
   }
-  svg += "</g>\n";
+  return svg + "</g>\n";
+}
 
-  // The legend: a sample of each line, the name and what 10,000 became.
-  svg += "<g class=\"legend\">\n";
+// The legend, two entries a row: a sample of each line, the name and what 10,000 became.
+std::string SvgLegend(const GrowthChart& chart, const std::vector<SeriesStyle>& styles) {
+  std::string svg = "<g class=\"legend\">\n";
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
     const int column = static_cast<int>(i % 2), row = static_cast<int>(i / 2);
@@ -203,9 +210,7 @@ std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
     svg += "<g class=\"legend-entry\">";
     svg += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(ly - 4) + "\" x2=\"" +
            std::to_string(x + 40) + "\" y2=\"" + std::to_string(ly - 4) + "\"" +
-           Attr("stroke", styles[i].colour) + Attr("stroke-width", Num(styles[i].width)) +
-           (*styles[i].dashes ? Attr("stroke-dasharray", styles[i].dashes) : "") +
-           Attr("marker-end", "url(#m" + std::to_string(i) + ")") + "/>";
+           StrokeOf(styles[i], i) + "/>";
     svg += "<text x=\"" + std::to_string(x + 52) + "\" y=\"" + std::to_string(ly) + "\">" +
            XmlEscaped(s.name) + "</text>";
     svg += "<text x=\"" + std::to_string(x + kLegendColumn - 20) + "\" y=\"" + std::to_string(ly) +
@@ -213,20 +218,44 @@ std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
            ")</text>";
     svg += "</g>\n";
   }
-  svg += "</g>\n";
+  return svg + "</g>\n";
+}
 
+// The notes under the legend, from its last row on.
+std::string SvgNotes(const std::vector<std::string>& notes, int legend_rows) {
+  if (notes.empty()) return "";
   int ny = kLegendTop + legend_rows * kLegendRow + 4;
-  if (!notes.empty()) {
-    svg += "<g class=\"notes\" font-size=\"12\" fill=\"#333333\">\n";
-    for (const std::string& line : notes) {
-      svg += "<text x=\"" + std::to_string(kPlotLeft) + "\" y=\"" + std::to_string(ny) + "\">" +
-             XmlEscaped(line) + "</text>\n";
-      ny += kNoteLine;
-    }
-    svg += "</g>\n";
+  std::string svg = "<g class=\"notes\" font-size=\"12\" fill=\"#333333\">\n";
+  for (const std::string& line : notes) {
+    svg += "<text x=\"" + std::to_string(kPlotLeft) + "\" y=\"" + std::to_string(ny) + "\">" +
+           XmlEscaped(line) + "</text>\n";
+    ny += kNoteLine;
   }
-  svg += "</svg>\n";
-  return svg;
+  return svg + "</g>\n";
+}
+
+}  // namespace
+
+std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
+  const ValueSpan span = ValueSpanOf(chart);
+  const std::vector<Tick> value_ticks = ValueTicks(span.lo, span.hi, 10);
+  const Plot plot{value_ticks.front().value, value_ticks.back().value, chart.start_value,
+                  chart.end_value};
+  std::vector<std::string> notes;
+  for (const std::string& note : chart.notes) {
+    for (std::string& line : Wrapped(note)) notes.push_back(std::move(line));
+  }
+  const int legend_rows = static_cast<int>((chart.series.size() + 1) / 2);
+  const int height =
+      kLegendTop + legend_rows * kLegendRow + static_cast<int>(notes.size()) * kNoteLine + 12;
+  std::vector<SeriesStyle> styles;
+  int funds = 0;
+  for (const GrowthSeries& s : chart.series) styles.push_back(StyleOf(s, s.index ? 0 : funds++));
+
+  return SvgStart(chart, title, height, styles) + SvgHeadings(chart, title) +
+         SvgValueAxis(plot, value_ticks) + SvgDateAxis(chart, plot) +
+         SvgSeries(chart, plot, styles) + SvgLegend(chart, styles) + SvgNotes(notes, legend_rows) +
+         "</svg>\n";
 }
 
 }  // namespace torvex

@@ -79,65 +79,83 @@ double ValueAt(const GrowthSeries& s, double t) {
   return p.back().value;
 }
 
-}  // namespace
+// The characters of the frame and the marks: line drawing, or plain ASCII.
+struct Glyphs {
+  const char* vertical;
+  const char* tick_left;
+  const char* corner;
+  const char* horizontal;
+  const char* tick_down;
+  const char* index_mark;
+  const char* level_mark;
+};
+constexpr Glyphs kLineGlyphs{"│", "┤", "└", "─", "┬", "╌", "·"};
+constexpr Glyphs kAsciiGlyphs{"|", "+", "+", "-", "+", "-", "."};
 
-std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii) {
-  const char* vertical = ascii ? "|" : "│";
-  const char* tick_left = ascii ? "+" : "┤";
-  const char* corner = ascii ? "+" : "└";
-  const char* horizontal = ascii ? "-" : "─";
-  const char* tick_down = ascii ? "+" : "┬";
-  const char* index_mark = ascii ? "-" : "╌";
-  const char* level_mark = ascii ? "." : "·";
-
-  double lo = kChartInvestment, hi = kChartInvestment;
-  for (const GrowthSeries& s : chart.series) {
-    for (const GrowthPoint& p : s.points) {
-      lo = std::min(lo, p.value);
-      hi = std::max(hi, p.value);
-    }
-  }
-  const std::vector<Tick> value_ticks = ValueTicks(lo, hi, 6);
-  // Labels wider than usual (a fund that grew a hundredfold) narrow the plot, not shift it.
+// Where values and dates land on the plot: rows from the top, columns from the axis.
+struct TextPlot {
+  std::vector<Tick> value_ticks;
   int label_width = kLabelWidth;
-  for (const Tick& t : value_ticks) {
-    label_width = std::max(label_width, static_cast<int>(CodePoints(t.label)));
-  }
-  const int plot_width = kTextChartWidth - label_width - 4;
-  lo = value_ticks.front().value;
-  hi = value_ticks.back().value;
-  auto row_of = [&](double v) {
+  int width = 0;  // plot columns
+  double lo, hi;  // the lowest and highest value tick
+  double t0, t1;  // the start and end dates
+  int Row(double v) const {
     return static_cast<int>(std::lround((hi - v) / (hi - lo) * (kPlotRows - 1)));
-  };
-  const double t0 = chart.start_value, t1 = chart.end_value;
-  auto column_of = [&](double t) {
-    return static_cast<int>(std::lround((t - t0) / (t1 - t0) * (plot_width - 1)));
-  };
+  }
+  int Column(double t) const {
+    return static_cast<int>(std::lround((t - t0) / (t1 - t0) * (width - 1)));
+  }
+};
 
-  std::vector<std::vector<std::string>> grid(kPlotRows, std::vector<std::string>(plot_width, " "));
-  const int level = row_of(kChartInvestment);
-  for (int c = 0; c < plot_width; c += 2) grid[level][c] = level_mark;
+TextPlot PlotOf(const GrowthChart& chart) {
+  const ValueSpan span = ValueSpanOf(chart);
+  TextPlot plot{
+      ValueTicks(span.lo, span.hi, 6), kLabelWidth, 0, 0, 0, chart.start_value, chart.end_value};
+  // Labels wider than usual (a fund that grew a hundredfold) narrow the plot, not shift it.
+  for (const Tick& t : plot.value_ticks) {
+    plot.label_width = std::max(plot.label_width, static_cast<int>(CodePoints(t.label)));
+  }
+  plot.width = kTextChartWidth - plot.label_width - 4;
+  plot.lo = plot.value_ticks.front().value;
+  plot.hi = plot.value_ticks.back().value;
+  return plot;
+}
 
+// The symbol of each series: the index's dash, a letter for each fund.
+std::vector<std::string> SymbolsOf(const GrowthChart& chart, const Glyphs& glyphs) {
   std::vector<std::string> symbols(chart.series.size());
   int funds = 0;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
-    symbols[i] = s.index ? index_mark : std::string(1, StyleOf(s, funds++).letter);
+    symbols[i] = s.index ? glyphs.index_mark : std::string(1, StyleOf(s, funds++).letter);
   }
+  return symbols;
+}
+
+// The plot cells: the level of the investment dotted, the index dashed, the funds over both.
+std::vector<std::vector<std::string>> PlotGrid(const GrowthChart& chart, const TextPlot& plot,
+                                               const std::vector<std::string>& symbols,
+                                               const Glyphs& glyphs) {
+  std::vector<std::vector<std::string>> grid(kPlotRows, std::vector<std::string>(plot.width, " "));
+  const int level = plot.Row(kChartInvestment);
+  for (int c = 0; c < plot.width; c += 2) grid[level][c] = glyphs.level_mark;
   // The index first, so that the funds stay readable where they cross it.
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < chart.series.size(); ++i) {
       const GrowthSeries& s = chart.series[i];
       if (s.index != (pass == 0)) continue;
-      for (int c = 0; c < plot_width; ++c) {
-        if (s.index && c % 2 == 1 && c != plot_width - 1) continue;  // a dashed line
-        const double t = t0 + (t1 - t0) * c / (plot_width - 1);
-        grid[row_of(ValueAt(s, t))][c] = symbols[i];
+      for (int c = 0; c < plot.width; ++c) {
+        if (s.index && c % 2 == 1 && c != plot.width - 1) continue;  // a dashed line
+        const double t = plot.t0 + (plot.t1 - plot.t0) * c / (plot.width - 1);
+        grid[plot.Row(ValueAt(s, t))][c] = symbols[i];
       }
     }
   }
+  return grid;
+}
 
-  std::vector<std::string> lines;
+void AddHeadings(std::vector<std::string>& lines, const GrowthChart& chart,
+                 const std::string& title) {
   if (!title.empty()) lines.push_back(TrimmedEnd(Fitted(title, kTextChartWidth)));
   lines.push_back(
       TrimmedEnd(Fitted("Growth of 10,000 over " + std::to_string(chart.months) +
@@ -145,24 +163,33 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
                             " to " + chart.end_text + ", dividends reinvested",
                         kTextChartWidth)));
   lines.push_back("");
+}
+
+// The plot rows, each behind its value label and the vertical axis.
+void AddPlotRows(std::vector<std::string>& lines, const TextPlot& plot,
+                 const std::vector<std::vector<std::string>>& grid, const Glyphs& glyphs) {
   std::vector<std::string> labels(kPlotRows);
-  for (const Tick& t : value_ticks) labels[row_of(t.value)] = t.label;
+  for (const Tick& t : plot.value_ticks) labels[plot.Row(t.value)] = t.label;
   for (int r = 0; r < kPlotRows; ++r) {
-    std::string line =
-        RightAligned(labels[r], label_width) + " " + (labels[r].empty() ? vertical : tick_left);
+    std::string line = RightAligned(labels[r], plot.label_width) + " " +
+                       (labels[r].empty() ? glyphs.vertical : glyphs.tick_left);
     for (const std::string& cell : grid[r]) line += cell;
     lines.push_back(TrimmedEnd(line));
   }
+}
 
-  // The date axis: tick marks, and the labels that do not run into each other.
-  std::string axis = std::string(label_width + 1, ' ') + corner;
-  std::vector<std::string> axis_cells(plot_width, horizontal);
-  std::string label_line(label_width + 2 + plot_width + 8, ' ');
+// The date axis: tick marks, and the labels that do not run into each other.
+void AddDateAxis(std::vector<std::string>& lines, const GrowthChart& chart, const TextPlot& plot,
+                 const Glyphs& glyphs) {
+  std::string axis = std::string(plot.label_width + 1, ' ') + glyphs.corner;
+  std::vector<std::string> axis_cells(plot.width, glyphs.horizontal);
+  std::string label_line(plot.label_width + 2 + plot.width + 8, ' ');
   int free_from = 0;
   for (const Tick& t : DateTicks(chart, 8)) {
-    const int c = column_of(t.value);
-    axis_cells[c] = tick_down;
-    const int at = std::max(label_width + 2 + c - static_cast<int>(t.label.size()) / 2, free_from);
+    const int c = plot.Column(t.value);
+    axis_cells[c] = glyphs.tick_down;
+    const int at =
+        std::max(plot.label_width + 2 + c - static_cast<int>(t.label.size()) / 2, free_from);
     if (at + static_cast<int>(t.label.size()) > kTextChartWidth) continue;
     label_line.replace(at, t.label.size(), t.label);
     free_from = at + static_cast<int>(t.label.size()) + 1;
@@ -171,8 +198,11 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
   lines.push_back(axis);
   lines.push_back(TrimmedEnd(label_line));
   lines.push_back("");
+}
 
-  // Legend, two entries a line: symbol, name, what 10,000 became, the percent change.
+// The legend, two entries a line: symbol, name, what 10,000 became, the percent change.
+void AddLegend(std::vector<std::string>& lines, const GrowthChart& chart,
+               const std::vector<std::string>& symbols) {
   std::string line;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
@@ -191,26 +221,43 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
     }
   }
   if (!line.empty()) lines.push_back(line);
+}
+
+void AddNotes(std::vector<std::string>& lines, const GrowthChart& chart) {
   if (!chart.notes.empty()) lines.push_back("");
   for (const std::string& note : chart.notes) {
     for (const std::string& l : Wrapped(note, kTextChartWidth - 1)) lines.push_back(l);
   }
+}
 
+// Names and the title may hold letters beyond ASCII: each becomes one "?".
+std::string AsciiOnly(const std::string& text) {
+  std::string plain;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      plain += static_cast<char>(c);
+    } else if ((c & 0xC0) != 0x80) {
+      plain += '?';
+    }
+  }
+  return plain;
+}
+
+}  // namespace
+
+std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii) {
+  const Glyphs& glyphs = ascii ? kAsciiGlyphs : kLineGlyphs;
+  const TextPlot plot = PlotOf(chart);
+  const std::vector<std::string> symbols = SymbolsOf(chart, glyphs);
+  std::vector<std::string> lines;
+  AddHeadings(lines, chart, title);
+  AddPlotRows(lines, plot, PlotGrid(chart, plot, symbols, glyphs), glyphs);
+  AddDateAxis(lines, chart, plot, glyphs);
+  AddLegend(lines, chart, symbols);
+  AddNotes(lines, chart);
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
-  if (ascii) {
-    // Names and the title may hold letters beyond ASCII: each becomes one "?".
-    std::string plain;
-    for (unsigned char c : out) {
-      if (c < 0x80) {
-        plain += static_cast<char>(c);
-      } else if ((c & 0xC0) != 0x80) {
-        plain += '?';
-      }
-    }
-    out = plain;
-  }
-  return out;
+  return ascii ? AsciiOnly(out) : out;
 }
 
 }  // namespace torvex
