@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/numfmt.h"
@@ -9,6 +10,50 @@
 #include "entry/numberentry.h"
 
 namespace torvex {
+
+namespace {
+
+// Re-types a price in place, in the cells after the blank at column `at`, starting from its
+// short decimal text; F1 shows the help. Gives the cells when Enter ends the edit.
+std::string EditCells(Screen& screen, int row, int at, float price,
+                      const std::function<void()>& show_help) {
+  const int f = at + 1;
+  screen.Write(row, at, std::string(kPriceTemplate.size(), ' '), Role::kHiLite);
+  std::string cells = ShortestDecimalText(price, kNumberCells);
+  cells.resize(kNumberCells, ' ');
+  screen.Write(row, f, cells);
+  int cursor = f;
+  while (true) {
+    screen.ShowCursor(row, cursor);
+    int e = screen.ReadKey().Folded();
+    if (e == code::kF1) {
+      show_help();
+      screen.Use(Role::kHiLite);
+      continue;
+    }
+    size_t i = static_cast<size_t>(cursor - f);
+    if (e == code::kDel) {
+      cells.erase(i, 1);
+      cells.push_back(' ');
+      screen.Write(row, cursor, cells.substr(i));
+      continue;
+    }
+    if (e == '.' || (e >= '0' && e <= '9')) {
+      cells[i] = static_cast<char>(e);
+      screen.Write(row, cursor, std::string(1, cells[i]));
+      e = code::kRight;
+    }
+    if (e == code::kLeft) {
+      cursor = std::max(cursor - 1, f);
+    } else if (e == code::kRight || e == code::kSpace) {
+      cursor = std::min(cursor + 1, f + kNumberCells - 1);
+    } else if (e == code::kEnter) {
+      return cells;
+    }
+  }
+}
+
+}  // namespace
 
 void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name_col) {
   Screen& screen = app.screen;
@@ -62,47 +107,15 @@ void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name
       redraw_normal(r);
       r = r == 1 ? lines : r - 1;
     } else if (k == code::kEnter) {
-      // Edit the price of line r in place, starting from its decimal text.
-      const int f = x + 20;
+      // The cells past the template of a wider value are blanked, in the normal colours.
       const size_t field = kPriceTemplate.size();
       if (shown[r] > field) {
         screen.WriteRepeat(r + 4, x + 19 + static_cast<int>(field), ' ',
                            static_cast<int>(shown[r] - field), Role::kNormal);
       }
       shown[r] = field;
-      screen.Write(r + 4, x + 19, std::string(field, ' '), Role::kHiLite);
-      std::string cells = ShortestDecimalText(prices[series_of(r) - 1], kNumberCells);
-      cells.resize(kNumberCells, ' ');
-      screen.Write(r + 4, f, cells);
-      int cursor = f;
-      while (true) {
-        screen.ShowCursor(r + 4, cursor);
-        int e = screen.ReadKey().Folded();
-        if (e == code::kF1) {
-          show_help();
-          screen.Use(Role::kHiLite);
-          continue;
-        }
-        size_t i = static_cast<size_t>(cursor - f);
-        if (e == code::kDel) {
-          cells.erase(i, 1);
-          cells.push_back(' ');
-          screen.Write(r + 4, cursor, cells.substr(i));
-          continue;
-        }
-        if (e == '.' || (e >= '0' && e <= '9')) {
-          cells[i] = static_cast<char>(e);
-          screen.Write(r + 4, cursor, std::string(1, cells[i]));
-          e = code::kRight;
-        }
-        if (e == code::kLeft) {
-          cursor = std::max(cursor - 1, f);
-        } else if (e == code::kRight || e == code::kSpace) {
-          cursor = std::min(cursor + 1, f + kNumberCells - 1);
-        } else if (e == code::kEnter) {
-          break;
-        }
-      }
+      const std::string cells =
+          EditCells(screen, r + 4, x + 19, prices[series_of(r) - 1], show_help);
       prices[series_of(r) - 1] = ReadNumberCells(cells);
       redraw_normal(r);
     }
