@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/utf8.h"
+
 namespace torvex {
 
 namespace {
@@ -82,55 +84,28 @@ std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    uint8_t b = static_cast<uint8_t>(utf8[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) {
-      c = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      extra = 3;
+    const Utf8Char c = DecodeUtf8(utf8.substr(i));
+    if (c.length == 0) {  // a broken sequence: one "?" for its first byte, then on
+      out += '?';
+      ++i;
+      continue;
+    }
+    i += c.length;
+    if (c.code < 0x80) {
+      out += static_cast<char>(c.code);
     } else {
-      out += '?';
-      ++i;
-      continue;
+      const uint8_t code = Cp437UpperCode(c.code);
+      out += code != 0 ? static_cast<char>(code) : '?';
     }
-    bool ok = i + extra < utf8.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      uint8_t cont = static_cast<uint8_t>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        c = c << 6 | (cont & 0x3F);
-      }
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char mapped = '?';
-    for (int code = 128; code < 256; ++code) {
-      if (kTable[code] == c) {
-        mapped = static_cast<char>(code);
-        break;
-      }
-    }
-    out += mapped;
   }
   return out;
+}
+
+uint8_t Cp437UpperCode(char32_t c) {
+  for (int code = 128; code < 256; ++code) {
+    if (kTable[code] == c) return static_cast<uint8_t>(code);
+  }
+  return 0;
 }
 
 }  // namespace torvex

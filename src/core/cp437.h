@@ -14,5 +14,7 @@ char32_t Cp437ToUnicode(uint8_t code);
 std::string Cp437ToUtf8(std::string_view pc_text);
 // UTF-8 -> PC text; a character the PC set lacks (or a broken sequence) becomes "?".
 std::string Utf8ToCp437(std::string_view utf8);
+// The PC code 128..255 that shows a character beyond ASCII, or 0 when the set has none.
+uint8_t Cp437UpperCode(char32_t c);
 
 }  // namespace torvex

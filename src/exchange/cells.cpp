@@ -7,6 +7,7 @@
 
 #include "core/cp437.h"
 #include "core/datevalue.h"
+#include "core/utf8.h"
 
 namespace torvex::exchange {
 
@@ -26,25 +27,6 @@ int Number(std::string_view digits) {
   return n;
 }
 
-// The length of the UTF-8 sequence at the start of text, 0 when it is not one.
-size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char b = byte(0);
-  size_t n = b < 0x80                 ? 1
-             : b >= 0xC2 && b <= 0xDF ? 2
-             : b >= 0xE0 && b <= 0xEF ? 3
-             : b >= 0xF0 && b <= 0xF4 ? 4
-                                      : 0;
-  if (n == 0 || n > text.size()) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  if (n == 3 && b == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-  if (n == 3 && b == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
-  if (n == 4 && ((b == 0xF0 && byte(1) < 0x90) || (b == 0xF4 && byte(1) >= 0x90))) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string Quoted(std::string_view cell) {
@@ -53,7 +35,7 @@ std::string Quoted(std::string_view cell) {
   int shown = 0;
   size_t i = 0;
   for (; i < cell.size() && shown < kShown; ++shown) {
-    const size_t n = Utf8Length(cell.substr(i));
+    const size_t n = DecodeUtf8(cell.substr(i)).length;
     const auto b = static_cast<unsigned char>(cell[i]);
     // C0 codes, DEL and the C1 codes (U+0080 to U+009F) can all steer a terminal.
     const bool control =
