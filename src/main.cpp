@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "wiring/menuwiring.h"
 
 namespace {
+
+using namespace torvex;
 
 constexpr const char* kUsage =
     "Usage: torvex [--help | --version]\n"
@@ -40,84 +43,74 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using namespace torvex;
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("TORVEX 1.1\n");
-      return 0;
-    }
-    std::fprintf(stderr, "torvex: unknown argument %s\n\n%s", argv[1], kUsage);
-    return 2;
+// --help and --version, or a wrong argument: the exit status; nothing when there are none.
+std::optional<int> AnswerArguments(int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  // Only the character type follows the user's locale: numbers are always written with a point.
-  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("TORVEX 1.1\n");
+    return 0;
+  }
+  std::fprintf(stderr, "torvex: unknown argument %s\n\n%s", argv[1], kUsage);
+  return 2;
+}
 
-  const std::filesystem::path dir = ".";
-  FolderLock lock;
-  if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
+// What start-up reads from the folder before anything is drawn.
+struct Folder {
+  std::filesystem::path dir;
   Store store;
-  store.dir = dir;
   Settings settings;
-  std::vector<std::string> notices;
-  std::string recovered;
-  // A recovery changes files: when the program ends before its notice is on the screen, it is
-  // told here.
-  auto tell_recovery = [&recovered] {
+  std::vector<std::string> notices;  // shown once the screen is up
+  std::string recovered;             // what finishing an interrupted save changed, or empty
+
+  // A recovery changes files: when the program ends before its notice is on the screen, it
+  // is told on standard error.
+  void TellRecovery() const {
     if (!recovered.empty()) Fail(recovered);
-  };
+  }
+};
+
+// A save that an earlier run could not finish is finished or undone before anything is read;
+// then the five files and torvex.ini. Nothing on success, else the exit status.
+std::optional<int> LoadFolder(Folder& folder) {
+  folder.store.dir = folder.dir;
   try {
-    // A save that an earlier run could not finish is finished or undone before anything is read.
-    recovered = RecoverFolder(dir);
-    notices.push_back(recovered);
-    LoadAllFiles(store);
-    settings = LoadSettings(dir);
-    notices.push_back(UnwritableNotice(dir));
+    folder.recovered = RecoverFolder(folder.dir);
+    folder.notices.push_back(folder.recovered);
+    LoadAllFiles(folder.store);
+    folder.settings = LoadSettings(folder.dir);
+    folder.notices.push_back(UnwritableNotice(folder.dir));
   } catch (const LoadError& e) {
-    tell_recovery();
+    folder.TellRecovery();
     return Fail(e.what());
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    tell_recovery();
-    return Fail("standard input and output must be a terminal (the files were checked: " +
-                std::to_string(store.FundCount()) + " funds)");
-  }
+  return std::nullopt;
+}
 
-  MenuBar menu;
-  menu.SetTitle(settings.title);
-  menu.SetTableLabels(store);
-  WireMenu(menu);
-  SettingsPrinter printer(dir, settings.printer);
+// Part of the screen of a terminal smaller than 80x25 shows the refusal; after a key the
+// terminal is restored and standard error says what was too small.
+int RefuseSmallTerminal(CursesTerminal& terminal, Screen& screen, const Folder& folder) {
+  const std::string size = terminal.SizeText();
+  terminal.SetShowClipped(true);
+  ShowTooSmallRefusal(screen);
+  terminal.Close();
+  Fail(size);
+  folder.TellRecovery();
+  return 1;
+}
 
-  std::unique_ptr<CursesTerminal> owned;
+// The menu until Quit, or what ended the program early: the exit status. The terminal is
+// restored before any message.
+int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   try {
-    owned = std::make_unique<CursesTerminal>();
-  } catch (const TerminalRefused& e) {
-    tell_recovery();
-    return Fail(e.what());
-  }
-  CursesTerminal& terminal = *owned;
-  Screen screen(terminal);
-  App app{store, screen, settings, menu, printer, nullptr};
-  InstallNumberHelp(app);
-  try {
-    DisplayKind kind = terminal.Kind();
-    if (kind == DisplayKind::kTooSmall) {
-      terminal.SetShowClipped(true);
-      ShowTooSmallRefusal(screen);
-      terminal.Close();
-      tell_recovery();
-      return 1;
-    }
-    ApplyDisplayMode(screen, kind, store);
-    ShowStartNotices(screen, notices);
-    menu.Run(app);
+    const DisplayKind kind = terminal.Kind();
+    if (kind == DisplayKind::kTooSmall) return RefuseSmallTerminal(terminal, app.screen, folder);
+    ApplyDisplayMode(app.screen, kind, folder.store);
+    ShowStartNotices(app.screen, folder.notices);
+    app.menu.Run(app);
   } catch (const TerminalEnded& e) {
     terminal.Close();
     Fail(std::string(e.what()) + "; every change accepted before it is saved");
@@ -131,4 +124,45 @@ int main(int argc, char** argv) {
   }
   terminal.Close();
   return 0;
+}
+
+// The menu bar with its items wired, the printer and the terminal: the exit status.
+int StartScreens(Folder& folder) {
+  MenuBar menu;
+  menu.SetTitle(folder.settings.title);
+  menu.SetTableLabels(folder.store);
+  WireMenu(menu);
+  SettingsPrinter printer(folder.dir, folder.settings.printer);
+
+  std::unique_ptr<CursesTerminal> terminal;
+  try {
+    terminal = std::make_unique<CursesTerminal>();
+  } catch (const TerminalRefused& e) {
+    folder.TellRecovery();
+    return Fail(e.what());
+  }
+  Screen screen(*terminal);
+  App app{folder.store, screen, folder.settings, menu, printer, nullptr};
+  InstallNumberHelp(app);
+  return RunScreens(*terminal, app, folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = AnswerArguments(argc, argv)) return *status;
+  // Only the character type follows the user's locale: numbers are always written with a point.
+  std::setlocale(LC_CTYPE, "");
+
+  Folder folder;
+  folder.dir = ".";
+  FolderLock lock;
+  if (std::string busy = lock.Acquire(folder.dir); !busy.empty()) return Fail(busy);
+  if (std::optional<int> status = LoadFolder(folder)) return *status;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    folder.TellRecovery();
+    return Fail("standard input and output must be a terminal (the files were checked: " +
+                std::to_string(folder.store.FundCount()) + " funds)");
+  }
+  return StartScreens(folder);
 }

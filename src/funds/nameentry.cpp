@@ -47,7 +47,9 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
         screen.Use(Role::kNormal);
         return {text, NameMode::kEscaped};
       }
-      if (key.code >= 32 && key.code <= 126) {
+      // Letters of the PC set beyond ASCII (typed on a UTF-8 terminal as ü, é, £, ...) are
+      // stored as their PC codes, as the files hold them.
+      if ((key.code >= 32 && key.code <= 126) || key.code >= 128) {
         buffer[static_cast<size_t>(cursor - col)] = static_cast<char>(key.code);
         right();
       } else if (key.code == code::kBackspace) {

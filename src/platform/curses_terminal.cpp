@@ -80,6 +80,8 @@ const ExtraKey kExtraKeys[] = {
     {"\033[6~", KEY_NPAGE},
 };
 
+// Without UTF-8 the box lines and the arrows of the key hints are the terminal's own line
+// drawing and arrow characters (curses falls back to ^ v < > where a terminal has none).
 char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
   switch (code) {
     case 196:
@@ -94,7 +96,14 @@ char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
     case 200: acs = ACS_LLCORNER; return 0;
     case 217:
     case 188: acs = ACS_LRCORNER; return 0;
-    default: return code < 128 ? Cp437ToUnicode(code) : U'?';
+    case 24: acs = ACS_UARROW; return 0;
+    case 25: acs = ACS_DARROW; return 0;
+    case 26: acs = ACS_RARROW; return 0;
+    case 27: acs = ACS_LARROW; return 0;
+    default: {
+      const char32_t shown = Cp437ToUnicode(code);
+      return shown < 128 ? shown : U'?';
+    }
   }
 }
 
@@ -103,6 +112,16 @@ char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
   if (columns < kCols || lines < kRows) return DisplayKind::kTooSmall;
   return has_colours ? DisplayKind::kColour : DisplayKind::kMonochrome;
+}
+
+bool ColourWanted(bool has_colours, const char* no_color) {
+  return has_colours && (no_color == nullptr || *no_color == '\0');
+}
+
+std::string TooSmallLine(int columns, int lines) {
+  return "needs a terminal of at least " + std::to_string(kCols) + " columns and " +
+         std::to_string(kRows) + " rows; this one has " + std::to_string(columns) + "x" +
+         std::to_string(lines);
 }
 
 namespace {
@@ -148,7 +167,8 @@ void CursesTerminal::Setup() {
   set_escdelay(25);
   intrflush(stdscr, FALSE);
   for (const ExtraKey& k : kExtraKeys) define_key(k.sequence, k.code);
-  if (has_colors()) {
+  colour_ = ColourWanted(has_colors(), std::getenv("NO_COLOR"));
+  if (colour_) {
     start_color();
     // The terminal's own colours stand for pair 0, which no cell uses (every cell names its
     // pair), so nothing looks different; but the reset after each refresh gets shorter.
@@ -172,7 +192,9 @@ void CursesTerminal::Close() {
 
 bool CursesTerminal::TooSmall() const { return COLS < kCols || LINES < kRows; }
 
-DisplayKind CursesTerminal::Kind() { return DetectDisplay(COLS, LINES, has_colors()); }
+DisplayKind CursesTerminal::Kind() { return DetectDisplay(COLS, LINES, colour_); }
+
+std::string CursesTerminal::SizeText() const { return TooSmallLine(COLS, LINES); }
 
 int CursesTerminal::PairFor(uint8_t attr) {
   int fg = attr & 15, bg = (attr >> 4) & 7;
@@ -202,7 +224,7 @@ void CursesTerminal::PresentNow(bool full) {
     have_frame_ = false;  // draw everything again once it fits
     return;
   }
-  const bool colour = has_colors();
+  const bool colour = colour_;
   for (int r = 1; r <= kRows && r <= LINES; ++r) {
     for (int c = 1; c <= kCols && c <= COLS; ++c) {
       const Cell& cell = frame_.At(r, c);
@@ -265,12 +287,7 @@ std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
   if (ch == 127 || ch == 8) return keys::kBackspace;
   if (ch < 128) return Key{static_cast<uint8_t>(ch), 0};
   // A typed character of the PC set (an accented letter, say) keeps its PC code.
-  char32_t wide = static_cast<char32_t>(ch);
-  for (int code = 128; code < 256; ++code) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == wide) {
-      return Key{static_cast<uint8_t>(code), 0};
-    }
-  }
+  if (uint8_t code = Cp437UpperCode(static_cast<char32_t>(ch)); code != 0) return Key{code, 0};
   return std::nullopt;
 }
 

@@ -14,6 +14,11 @@ namespace torvex {
 
 // Which display the program may use, from what the terminal reports.
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours);
+// Colours are used where the terminal has them, unless the user set NO_COLOR (to any value
+// but the empty one, as no-color.org asks): then the monochrome scheme, bold and reverse.
+bool ColourWanted(bool has_colours, const char* no_color);
+// "needs a terminal of at least 80 columns and 25 rows; this one has 80x24".
+std::string TooSmallLine(int columns, int lines);
 
 // The terminal named by TERM cannot show the screens: unknown, or it cannot place the cursor
 // (TERM=dumb). The message names TERM.
@@ -36,6 +41,8 @@ class CursesTerminal : public Terminal {
   Key ReadKey() override;
   bool KeyWaiting() override;
   DisplayKind Kind() override;
+  // What is too small about the terminal: TooSmallLine of its present size.
+  std::string SizeText() const;
 
   // Shows the part of the frame that fits instead of the size notice (for the refusal on a
   // terminal that is too small).
@@ -56,6 +63,7 @@ class CursesTerminal : public Terminal {
   int in_fd_ = 0;
   bool open_ = false;
   bool utf8_ = true;
+  bool colour_ = false;  // colours in use: the terminal has them and NO_COLOR is not set
   bool colours16_ = false;
   std::bitset<129> pair_made_;  // the colour pairs initialised so far (1..128)
   bool show_clipped_ = false;

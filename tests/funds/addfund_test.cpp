@@ -69,6 +69,12 @@ TEST_F(AddFundTest, EditingKeysOfTheNameField) {
       {{keys::Char('A'), keys::kLeft, keys::kLeft, keys::kRight, keys::kRight, keys::Char('Z')},
        "A Z"},
       {{keys::Char('Q'), keys::kBackspace, keys::kBackspace, keys::Char('R')}, "R"},
+      // Letters of the PC set beyond ASCII keep their codes (ü, é, ñ, £, a box line, the
+      // last code); control codes and DEL are no letters and are ignored.
+      {{keys::Char('Z'), Key{129, 0}, keys::Char('r'), Key{130, 0}, Key{164, 0}, Key{156, 0}},
+       "Z\x81r\x82\xA4\x9C"},
+      {{Key{205, 0}, Key{255, 0}, Key{1, 0}, Key{31, 0}, Key{127, 0}, keys::Char('x')},
+       "\xCD\xFFx"},
   };
   for (const Case& c : cases) {
     Store fresh;

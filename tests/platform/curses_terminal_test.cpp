@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -97,6 +98,46 @@ TEST(CursesTerminalTest, KeysWithoutAMeaningAreIgnoredInEveryForm) {
   EXPECT_EQ(terminal.ReadKey(), keys::Char('a'));
   terminal.Close();
   std::fclose(in);
+}
+
+// On a UTF-8 terminal a typed letter of the PC set arrives as its PC code; a character the
+// set lacks, or one it has only among the control codes, gives no key at all.
+TEST(CursesTerminalTest, TypedLettersOfThePcSetArriveAsTheirCodes) {
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  PtyOutput pty;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  // u umlaut, e acute, n tilde, pound, a box corner, euro, a smiling face (PC code 1), "a".
+  const std::string typed =
+      "\xC3\xBC\xC3\xA9\xC3\xB1\xC2\xA3\xE2\x95\x94\xE2\x82\xAC\xE2\x98\xBA"
+      "a";
+  ASSERT_EQ(write(pipe_fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(pipe_fds[1]);
+  FILE* in = fdopen(pipe_fds[0], "r");
+  {
+    CursesTerminal terminal(pty.Out(), in, "xterm-256color");
+    for (int code : {129, 130, 164, 156, 201, int{'a'}}) {
+      EXPECT_EQ(terminal.ReadKey(), (Key{static_cast<uint8_t>(code), 0})) << code;
+    }
+    terminal.Close();
+  }
+  std::fclose(in);
+  std::setlocale(LC_CTYPE, locale.c_str());
+}
+
+// Colours unless NO_COLOR holds a value; the line that tells a terminal too small.
+TEST(CursesTerminalTest, NoColorAndTheSizeLine) {
+  EXPECT_TRUE(ColourWanted(true, nullptr));
+  EXPECT_TRUE(ColourWanted(true, ""));  // set but empty counts as not set
+  EXPECT_FALSE(ColourWanted(true, "1"));
+  EXPECT_FALSE(ColourWanted(true, "no"));
+  EXPECT_FALSE(ColourWanted(false, nullptr));
+  EXPECT_EQ(DetectDisplay(80, 25, ColourWanted(true, "1")), DisplayKind::kMonochrome);
+  EXPECT_EQ(DetectDisplay(80, 24, true), DisplayKind::kTooSmall);
+  EXPECT_EQ(DetectDisplay(79, 25, true), DisplayKind::kTooSmall);
+  EXPECT_EQ(TooSmallLine(80, 24),
+            "needs a terminal of at least 80 columns and 25 rows; this one has 80x24");
 }
 
 TEST(CursesTerminalTest, HangUpEndsReadKey) {

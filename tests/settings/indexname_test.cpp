@@ -87,6 +87,7 @@ TEST_F(IndexNameTest, ANewNameIsStoredAtOnce) {
       {{keys::Char('D'), keys::Char('o'), keys::Char('w')}, NameField("Dow")},
       {{keys::Char(' '), keys::Char('X')}, NameField(" X")},
       {{keys::Char('A'), keys::Char('B'), keys::kLeft, keys::kBackspace}, NameField("B")},
+      {{keys::Char('Z'), Key{129, 0}, keys::Char('r'), Key{156, 0}}, NameField("Z\x81r\x9C")},
   };
   for (const Case& c : cases) {
     Stored("Market Index");
