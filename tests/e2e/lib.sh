@@ -26,12 +26,13 @@ make_demo() {
 }
 
 # Starts torvex in the data folder in a pane of the given size (default 80x25), with the
-# terminal type TERM_TYPE (default xterm-256color). When it ends, the pane shows
-# "exit status N" and stays open.
+# terminal type TERM_TYPE (default xterm-256color), the locale LOCALE_NAME (default C.UTF-8)
+# and the further variables of START_ENV ("NO_COLOR=1", say; NO_COLOR is unset otherwise).
+# When it ends, the pane shows "exit status N" and stays open.
 start() {
-  local cols=${1:-80} rows=${2:-25}
+  local cols=${1:-80} rows=${2:-25} locale=${LOCALE_NAME:-C.UTF-8}
   tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x "$cols" -y "$rows" \
-    "cd '$DATA' && env TERM=${TERM_TYPE:-xterm-256color} LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
+    "cd '$DATA' && env -u NO_COLOR TERM=${TERM_TYPE:-xterm-256color} LANG=$locale LC_ALL=$locale ${START_ENV:-} '$TORVEX'; echo \"exit status \$?\"; sleep 600"
   tmux -S "$SOCKET" set-option -s escape-time 0
 }
 
