@@ -64,18 +64,19 @@ std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) 
     out += CsvField(Trimmed(store.FundName(series).name.View()));
     for (int i = 1; i <= 4; ++i) {
       out += ",";
-      if (CellShown(r, kind, series, i)) {
-        // A number too wide for the printed cell is written whole here, without the "%".
-        std::string cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
-        if (cell[0] == '%') cell.erase(0, 1);
-        out += cell;
-      }
+      if (CellShown(r, kind, series, i)) out += ReportFigure(values[series - 1][i - 1]);
     }
     out += "\n";
   };
   for (int p = 1; p <= store.FundCount(); ++p) row(store.DisplayOrder(p));
   row(kIndexSeries);
   return out;
+}
+
+std::string ReportFigure(float value) {
+  std::string cell = Trimmed(FormatUsing("##########.#", value));
+  if (cell[0] == '%') cell.erase(0, 1);
+  return cell;
 }
 
 }  // namespace torvex

@@ -28,4 +28,8 @@ PerformanceResult ComputeReport(const Store& store, const ReportRequest& request
 // display order and one for the index; a cell that shows the dash is empty. UTF-8.
 std::string ReportCsv(const Store& store, const PerformanceResult& result, int kind);
 
+// A figure as the CSV reports write it: one decimal, without blanks; a number too wide for
+// the printed cell is written whole, without the "%".
+std::string ReportFigure(float value);
+
 }  // namespace torvex
