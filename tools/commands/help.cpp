@@ -68,10 +68,23 @@ std::string Roff(std::string_view text) {
   return out;
 }
 
-std::string RoffLine(std::string_view text) {
-  std::string line = Roff(text);
+// One line of man(7) text, never starting with a control character.
+std::string RoffSafe(std::string line) {
   if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line = "\\&" + line;
   return line + "\n";
+}
+
+// Text as man(7) input lines of at most 80 bytes, broken between words.
+std::string RoffLine(std::string_view text) {
+  constexpr size_t kLongest = 80;
+  std::string line = Roff(text), out;
+  while (line.size() > kLongest) {
+    size_t space = line.rfind(' ', kLongest - 3);  // room for a leading "\&"
+    if (space == std::string::npos || space == 0) break;
+    out += RoffSafe(line.substr(0, space));
+    line.erase(0, space + 1);
+  }
+  return out + RoffSafe(line);
 }
 
 // A paragraph for man(7): one sentence a line, as man pages are written.
