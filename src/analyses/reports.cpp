@@ -37,10 +37,6 @@ std::string IsoOf(const Store& store, int record) {
   return record == 0 ? "" : exchange::IsoDate(DateOf(store, record));
 }
 
-std::string NameCell(const Store& store, int series) {
-  return exchange::NameOf(store.FundName(series).name);
-}
-
 std::string Optional(const std::optional<float>& value) {
   return value ? ReportFigure(*value) : "";
 }
@@ -87,7 +83,7 @@ CellRows CalendarCells(const Store& store, const CalendarYears& years) {
     rows[0].push_back(c.to_date ? "YTD to " + IsoOf(store, c.end_record) : std::to_string(c.year));
   }
   for (const CalendarRow& row : years.rows) {
-    std::vector<std::string> cells = {NameCell(store, row.series)};
+    std::vector<std::string> cells = {ReportName(store, row.series)};
     for (const auto& percent : row.percent) cells.push_back(Optional(percent));
     rows.push_back(std::move(cells));
   }
@@ -158,7 +154,7 @@ CellRows RiskCells(const Store& store, const RiskFigures& risk) {
       1, {"fund", "volatility", "maximum drawdown", "peak", "trough", "best month",
           "best month ended", "worst month", "worst month ended", "monthly returns", "note"});
   for (const RiskRow& r : risk.rows) {
-    std::vector<std::string> cells = {NameCell(store, r.series)};
+    std::vector<std::string> cells = {ReportName(store, r.series)};
     if (r.HasFigures()) {
       for (std::string cell :
            {Optional(r.volatility), ReportFigure(r.drawdown), IsoOf(store, r.peak_record),

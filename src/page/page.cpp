@@ -6,7 +6,6 @@
 #include "chart/growth.h"
 #include "chart/svg.h"
 #include "core/cp437.h"
-#include "exchange/cells.h"
 #include "tables/performance.h"
 #include "tables/report.h"
 
@@ -138,17 +137,10 @@ Grid PerformanceGrid(const Store& store, const PerformanceResult& r, int kind) {
     }
     g.head.push_back(head);
   }
-  const auto& values = r.Values(kind);
-  std::vector<int> series;
-  for (int p = 1; p <= store.FundCount(); ++p) series.push_back(store.DisplayOrder(p));
-  series.push_back(kIndexSeries);
-  for (int s : series) {
-    std::vector<std::string> row = {exchange::NameOf(store.FundName(s).name)};
-    for (int i = 1; i <= 4; ++i) {
-      row.push_back(CellShown(r, kind, s, i) ? ReportFigure(values[s - 1][i - 1]) : "");
-    }
-    g.body.push_back(std::move(row));
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    g.body.push_back(ReportFields(store, r, kind, store.DisplayOrder(p)));
   }
+  g.body.push_back(ReportFields(store, r, kind, kIndexSeries));
   return g;
 }
 
