@@ -19,7 +19,7 @@ body{margin:0 auto;max-width:76rem;padding:1rem;font-family:system-ui,"Segoe UI"
 h1{font-size:1.6rem;margin:.2rem 0}
 h2{font-size:1.25rem;margin:2rem 0 .4rem;padding-bottom:.2rem;border-bottom:2px solid #555}
 p{margin:.3rem 0}
-.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(24rem,1fr));gap:0 2rem}
+.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,34rem),1fr));gap:0 2.5rem}
 .scroll{overflow-x:auto;margin:.6rem 0}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:bold;padding:.3rem 0}
@@ -38,7 +38,7 @@ figure{margin:1rem 0}
 svg{max-width:100%;height:auto}
 dt{font-weight:600;margin-top:.4rem}
 dd{margin:0 0 0 1.5rem}
-@media (max-width:40rem){body{padding:.5rem;font-size:.9rem}th,td{padding:.15rem .3rem}}
+@media (max-width:40rem){body{padding:.5rem;font-size:.85rem}th,td{padding:.15rem .25rem}tbody th{white-space:normal;min-width:6rem}}
 @media print{
 @page{margin:12mm}
 body{max-width:none;padding:0;font-size:8.5pt}
