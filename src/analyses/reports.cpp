@@ -1,5 +1,7 @@
 #include "analyses/reports.h"
 
+#include <algorithm>
+
 #include "core/mainmenu.h"
 #include "core/numfmt.h"
 #include "exchange/cells.h"
