@@ -201,6 +201,42 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
   EXPECT_EQ(Rows("table-1-percent").at(2).at(0), "Café & <Bar>");
 }
 
+// A record of 23 months: the risk figures over 36 and 60 months and a chart of table 1's ten
+// years cannot be made, and the page says so in their place.
+TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
+  Store store;
+  testing::AddFunds(store, 2);
+  testing::MonthEndDates(store, 24, 2026, 11);
+  for (int d = 1; d <= 24; ++d) {
+    for (int s : {1, 2, kIndexSeries}) store.Price(d, s) = static_cast<float>(10 + d % 3 + s);
+  }
+  store.Tables(1).periods = {120, 0, 0, 0};
+  store.Tables(2).periods = {1, 3, 6, 12};
+  const std::string html = PerformancePage(store, "", 1);
+  const auto root = HtmlReader::Parse(html);
+  EXPECT_EQ(root->All("h1").at(0)->text, "Fund performance");
+  EXPECT_EQ(root->All("table", "id", "risk-12").size(), 1u);
+  EXPECT_TRUE(root->All("table", "id", "risk-36").empty());
+  EXPECT_TRUE(root->All("table", "id", "risk-60").empty());
+  for (const char* months : {"36", "60"}) {
+    EXPECT_NE(html.find(std::string("No stored price date lies near enough to ") + months +
+                        " months before 11/30/26; the tables show no period there."),
+              std::string::npos)
+        << months;
+  }
+  EXPECT_TRUE(root->All("svg").empty());
+  EXPECT_NE(html.find("Table 1 has no period here, so there is no chart."), std::string::npos);
+  // Table 1's only period finds no start: "No period" and empty cells, as in the print-out.
+  const auto heads = root->All("table", "id", "table-1-percent").at(0)->All("th", "scope", "col");
+  ASSERT_EQ(heads.size(), 5u);
+  EXPECT_EQ(heads[1]->text, "No period");
+  // The calendar: the year so far from 12/31/25, and 2025 from 12/31/24.
+  const auto years = root->All("table", "id", "calendar").at(0)->All("th", "scope", "col");
+  ASSERT_EQ(years.size(), 3u);
+  EXPECT_EQ(years[1]->text, "YTD to 11/30/26");
+  EXPECT_EQ(years[2]->text, "2025 12/31/25");
+}
+
 TEST_F(PageTest, TidyFindsNoError) {
   if (!HaveCommand("tidy")) GTEST_SKIP() << "tidy is not installed";
   const Result r = testing::Shell(dir.path(), "tidy -errors -q page.html");
