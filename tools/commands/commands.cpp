@@ -68,7 +68,11 @@ const std::vector<Command>& Commands() {
        "the square root of 12, in percent; the maximum drawdown is the deepest fall of the "
        "growth from the start below its highest value so far, in percent, with the dates of "
        "that peak and of the trough; best and worst month come with the dates they ended on. "
-       "A series with no price on a date of the range gets no figures, with a note.",
+       "A series with no price on a date of the range gets no figures, with a note.\n\n"
+       "Their CSV has a header row and a row per fund and the index: for calendar the years "
+       "(the year so far first, as \"YTD to\" and its end date); for risk volatility, maximum "
+       "drawdown, peak, trough, best month, best month ended, worst month, worst month ended, "
+       "monthly returns and note. Dates are written YYYY-MM-DD.",
        {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk."},
         kDate,
         {"--kind", 'k', "K",
