@@ -41,12 +41,13 @@ dd{margin:0 0 0 1.5rem}
 @media (max-width:40rem){body{padding:.5rem;font-size:.85rem}th,td{padding:.15rem .25rem}tbody th{white-space:normal;min-width:6rem}}
 @media print{
 @page{margin:12mm}
-body{max-width:none;padding:0;font-size:8.5pt}
+body{max-width:none;padding:0;font-size:8pt}
 .grid{display:block}
 .scroll{overflow:visible}
 table,figure,.keep{break-inside:avoid;page-break-inside:avoid}
 h2{break-after:avoid;page-break-after:avoid}
-th,td{padding:1pt 4pt}
+th,td{padding:1pt 2.5pt}
+tbody th{white-space:normal;min-width:6.5em}
 }
 )";
 
