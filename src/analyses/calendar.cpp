@@ -46,7 +46,11 @@ CalendarYears ComputeCalendarYears(const Store& store, int end_record) {
     out.columns.push_back({year, true, YearEnd(store, end_record, year - 1), end_record});
   }
   const int oldest = OldestCoveredYear(store, end_record, newest_full);
-  if (!out.columns.empty() && out.columns[0].start_record == 0) out.columns.clear();
+  // The year so far without a start is an empty column like any year between; with no older
+  // year either, there is nothing to show.
+  if (!out.columns.empty() && out.columns[0].start_record == 0 && oldest > newest_full) {
+    out.columns.clear();
+  }
   for (int y = newest_full; y >= oldest && y > newest_full - kMaxCalendarYears; --y) {
     out.columns.push_back(
         {y, false, YearEnd(store, end_record, y - 1), YearEnd(store, end_record, y)});

@@ -100,7 +100,7 @@ std::vector<std::string> CalendarNotes(const Store& store, const CalendarYears& 
     return notes;
   }
   for (const CalendarColumn& c : years.columns) {
-    if (c.to_date) {
+    if (c.to_date && c.start_record != 0) {
       notes.push_back("YTD runs from " + DateOf(store, c.start_record) + " to " +
                       DateOf(store, c.end_record) + ".");
     }

@@ -100,6 +100,13 @@ std::vector<CalendarCase> Cases() {
        {"fund", "YTD to 2026-01-31", "2025"},
        {100.0 * 13 / 12 - 100, 20.0},
        {100.0 * 130 / 120 - 100, 20.0}},
+      {"the year so far without a start, before older years: an empty column",
+       Record({{2025, 6, 30, 12, 120}, {2024, 11, 30, 11, 110}, {2023, 12, 31, 10, 100},
+               {2022, 12, 31, 8, 80}}),
+       1,
+       {"fund", "YTD to 2025-06-30", "2024", "2023"},
+       {none, none, 25.0},
+       {none, none, 25.0}},
       {"a year's end without a stored date: an empty column between full ones",
        Record({{2025, 12, 31, 12, 120}, {2024, 11, 30, 11, 110}, {2023, 12, 31, 10, 100}}),
        1,
@@ -114,6 +121,9 @@ TEST(CalendarTest, YearsAgainstFiguresWorkedByHand) {
     SCOPED_TRACE(c.name);
     const CalendarYears years = ComputeCalendarYears(c.store, c.end_record);
     const CellRows cells = CalendarCells(c.store, years);
+    for (const std::string& note : CalendarNotes(c.store, years)) {
+      EXPECT_EQ(note.find("  "), std::string::npos) << note;  // no date left out
+    }
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0], c.headings);
     ASSERT_EQ(years.rows.size(), 2u);
