@@ -45,7 +45,12 @@ struct ImportSummary {
   std::vector<ValueChange> dividends_changed;
   std::vector<std::string> funds_moved;  // "name: position a -> b"
   std::vector<std::string> settings_changed;
+  // From quotes: empty prices that took a quote, and the series in use that no quote is for.
+  std::vector<ValueChange> values_filled;  // before is 0
+  std::vector<std::string> series_unquoted;
+  int prices_unquoted = 0;  // stored prices of quoted series with no quote within the window
 
+  // Whether it changed nothing (what quotes left alone does not count).
   bool Empty() const;
 };
 
