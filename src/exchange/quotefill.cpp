@@ -13,14 +13,6 @@ char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 
 
 std::string NameOfSeries(const Store& store, int s) { return NameOf(store.FundName(s).name); }
 
-// The name a symbol stands for: its last symbol line, else the symbol itself.
-std::string_view TargetOf(const std::string& symbol, const SymbolNames& symbols) {
-  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
-    if (SameName(it->first, symbol)) return it->second;
-  }
-  return symbol;
-}
-
 std::string Joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -92,10 +84,17 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols) {
+  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
+    if (SameName(it->first, symbol)) return it->second;
+  }
+  return symbol;
+}
+
 const QuoteSeries* QuotesOfName(const Quotes& quotes, const SymbolNames& symbols,
                                 std::string_view name) {
   for (const QuoteSeries& q : quotes.series) {
-    if (SameName(TargetOf(q.symbol, symbols), name)) return &q;
+    if (SameName(NameOfSymbol(q.symbol, symbols), name)) return &q;
   }
   return nullptr;
 }
@@ -111,7 +110,7 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
   QuoteMatch match;
   const std::vector<int> in_use = SeriesInUse(store);
   for (const QuoteSeries& q : quotes.series) {
-    const std::string_view target = TargetOf(q.symbol, symbols);
+    const std::string_view target = NameOfSymbol(q.symbol, symbols);
     int found = 0;
     for (int s : in_use) {
       if (found == 0 && SameName(NameOfSeries(store, s), target)) found = s;

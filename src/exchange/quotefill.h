@@ -15,12 +15,11 @@
 
 namespace torvex::exchange {
 
-// Symbol -> the name of a fund or of the index (UTF-8): torvex.ini's symbol lines, then
-// those given for one run; a later line for the same symbol wins.
-using SymbolNames = std::vector<std::pair<std::string, std::string>>;
-
 // Names and symbols are equal when they are equal ignoring case and blanks at either end.
 bool SameName(std::string_view a, std::string_view b);
+
+// The name a symbol stands for: its last symbol line, else the symbol itself.
+std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols);
 
 // The quotes of the series named `name`: those of a symbol mapped to that name, else those
 // of the symbol that is the name itself; nullptr when there are none.

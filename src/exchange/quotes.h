@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace torvex::exchange {
@@ -32,6 +33,10 @@ std::optional<int> ReadIsoDay(std::string_view text);
 
 // The symbol of a one-symbol download: the file's name without its folder and extension.
 std::string SymbolOfFile(const std::string& file);
+
+// Symbol -> the name of a fund or of the index (UTF-8): torvex.ini's symbol lines, then
+// those given for one run; a later line for the same symbol wins.
+using SymbolNames = std::vector<std::pair<std::string, std::string>>;
 
 struct DatedPrice {
   int day = 0;
