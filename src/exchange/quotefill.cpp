@@ -55,21 +55,22 @@ bool MakeMonthEnds(Store& store, int last, int months, ImportResult& r) {
 void FillOne(Store& store, int d, int s, const QuoteSeries& quotes, bool replace,
              ImportSummary& summary) {
   std::optional<int> day = DayOfDateText(store.PriceDate(d).date_text.View());
-  std::optional<float> quote = day ? PriceOn(quotes, *day) : std::nullopt;
+  // A quote is never 0: the reader refuses one.
+  const float quote = day ? PriceOn(quotes, *day).value_or(0.0f) : 0.0f;
   float& stored = store.Price(d, s);
-  if (!quote) {
+  if (quote == 0.0f) {
     summary.prices_unquoted += stored == 0.0f;
     return;
   }
-  ValueChange change{store.PriceDate(d).date_text.Str(), NameOfSeries(store, s), stored, *quote};
+  ValueChange change{store.PriceDate(d).date_text.Str(), NameOfSeries(store, s), stored, quote};
   if (stored == 0.0f) {
     summary.values_filled.push_back(change);
-  } else if (replace && stored != *quote) {
+  } else if (replace && stored != quote) {
     summary.values_changed.push_back(change);
   } else {
     return;
   }
-  stored = *quote;
+  stored = quote;
 }
 
 }  // namespace

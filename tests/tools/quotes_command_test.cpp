@@ -132,7 +132,8 @@ TEST_F(UpdateCommandTest, TheNewRowIsPrintedAndADryRunWritesNothing) {
             "2026-12-31,Fund 2,USD,22,x,close\n2026-12-31,Fund 3,USD,32,x,close\n"
             "2026-12-31,Stock Index,USD,4000,x,close\n2026-12-31,VTSAX,USD,1,x,close\n");
   const auto before = Snapshot(command_dir.path());
-  Result r = Data(command_dir.path(), "update --dry-run -d 2026-12-31 -q q.csv");
+  // The folder after the files of --quotes and another option.
+  Result r = Data(command_dir.path(), "update -q q.csv --dry-run -d 2026-12-31 .");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "12/31/26 (dry run, nothing written):\n"

@@ -122,7 +122,7 @@ const std::vector<Command>& Commands() {
          "(1 to 121)."}},
        "torvex-data import ~/funds --prices prices.csv --dry-run\n"
        "torvex-data import ~/funds --months 120 --quotes quotes/*.csv\n"
-       "torvex-data import ~/funds --dividends VTSAX-dividends.csv --quotes VTSAX.csv",
+       "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
        RunImport},
       {"chart",
        "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
@@ -194,8 +194,7 @@ const std::vector<Command>& Commands() {
         {"--allow-missing", 0, nullptr,
          "Store no price (0) for a series without a quote, instead of refusing."}},
        "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
-       "torvex-data update ~/funds -d 2026-12-31 --symbol \"^GSPC=Demo Stock Index\" -q "
-       "dl/*.csv",
+       "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
        RunUpdate},
   };
   return kCommands;
