@@ -286,5 +286,30 @@ TEST(ImportQuotesTest, TheLedgerExportReadsBackByName) {
   EXPECT_EQ(ReadFile(demo / "shrprc.dta"), prices_before);
 }
 
+TEST(ImportQuotesTest, HledgersPricesWithCurrenciesReadBack) {
+  if (std::system("command -v hledger >/dev/null 2>&1") != 0) GTEST_SKIP() << "no hledger";
+  TempDir work;
+  ASSERT_EQ(Data(work.path(), "init --demo demo").status, 0);
+  const auto demo = work.path() / "demo";
+  WriteFile(work.path() / "dec.journal",
+            "P 2026-12-31 \"Demo Growth Fund\" 51.25 USD\n"
+            "P 2026/12/31 \"Demo Income Fund\" $16.5\n"
+            "P 2026-12-30 DSI 3500.5 EUR\n");
+  Result prices = testing::Shell(work.path(), "hledger -f dec.journal prices");
+  ASSERT_EQ(prices.status, 0) << prices.err;
+  WriteFile(work.path() / "hledger.prices", prices.out);
+  Result r = Data(demo,
+                  "update -d 2026-12-31 -q ../hledger.prices --allow-missing "
+                  "--symbol 'DSI=Demo Stock Index'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Store s;
+  s.dir = demo;
+  LoadAllFiles(s);
+  EXPECT_EQ(s.PriceDate(1).date_text, "12/31/26");
+  EXPECT_EQ(s.Price(1, s.DisplayOrder(1)), 51.25f);
+  EXPECT_EQ(s.Price(1, s.DisplayOrder(2)), 16.5f);
+  EXPECT_EQ(s.Price(1, kIndexSeries), 3500.5f);
+}
+
 }  // namespace
 }  // namespace torvex
