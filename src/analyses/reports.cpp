@@ -145,7 +145,7 @@ std::vector<std::string> CalendarLines(const Store& store, const CalendarYears& 
 std::string RiskRangeText(const Store& store, const RiskFigures& risk) {
   if (risk.start_record == 0) {
     return "No stored price date lies near enough to " + std::to_string(risk.months) +
-           " months before " + DateOf(store, risk.end_record);
+           (risk.months == 1 ? " month" : " months") + " before " + DateOf(store, risk.end_record);
   }
   return "Monthly returns from " + DateOf(store, risk.start_record) + (risk.approx ? "*" : "") +
          " to " + DateOf(store, risk.end_record);
@@ -181,7 +181,8 @@ std::vector<std::string> RiskNotes(const Store& store, const RiskFigures& risk) 
   }
   if (risk.approx) {
     notes.push_back("* The nearest stored date to " + std::to_string(risk.months) +
-                    " months before the end, as in the tables.");
+                    (risk.months == 1 ? " month" : " months") +
+                    " before the end, as in the tables.");
   }
   for (const RiskRow& r : risk.rows) {
     if (!r.HasFigures()) {

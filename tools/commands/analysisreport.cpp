@@ -66,7 +66,8 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
     const RiskFigures risk = ComputeRisk(store, date->record, months);
     if (risk.start_record == 0) {
       return Fail("no stored price date lies near enough to " + std::to_string(months) +
-                  " months before " + date->date_text + " (the tables show no period there)");
+                  (months == 1 ? " month" : " months") + " before " + date->date_text +
+                  " (the tables show no period there)");
     }
     text = format == "csv" ? CellsCsv(RiskCells(store, risk))
                            : PrintText(RiskLines(store, risk, settings.title, title_col));
