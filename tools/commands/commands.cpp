@@ -110,7 +110,8 @@ const std::vector<Command>& Commands() {
          "Let the oldest dates drop off when the history would hold more than 121 (with "
          "--prices only)."},
         {"--quotes", 'q', "FILE...",
-         "Quote files; the words after it up to the next option are files too."},
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
         {"--symbol", 's', "S=NAME",
          "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
          "given more than once."},
@@ -185,7 +186,8 @@ const std::vector<Command>& Commands() {
        "month ends fall on weekends and holidays.",
        {{"--date", 'd', "DATE", "The new price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY."},
         {"--quotes", 'q', "FILE...",
-         "Quote files; the words after it up to the next option are files too."},
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
         {"--symbol", 's', "S=NAME",
          "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
          "given more than once."},
