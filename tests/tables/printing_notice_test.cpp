@@ -13,7 +13,7 @@ namespace {
 class WatchingPrinter : public PrintSink {
  public:
   explicit WatchingPrinter(testing::ScriptedTerminal& terminal) : terminal_(terminal) {}
-  std::string Print(const std::vector<std::string>&) override {
+  std::string Print(const std::vector<std::string>&, const PrintWatch&) override {
     const Frame& shown = terminal_.last_frame;
     for (int c = 1; c <= kCols; ++c) seen += static_cast<char>(shown.At(11, c).ch);
     return "";
