@@ -11,6 +11,7 @@
 #include "core/cp437.h"
 #include "core/ownfiles.h"
 #include "core/recovery.h"
+#include "platform/filekind.h"
 
 namespace torvex {
 
@@ -29,14 +30,6 @@ std::string Trim(const std::string& s) {
 
 std::string LineFault(int number, const std::string& fault) {
   return "line " + std::to_string(number) + ": " + fault;
-}
-
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
 }
 
 // The name, when a print file named bare would be one of the files that TORVEX keeps in the
@@ -159,7 +152,7 @@ std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw LoadError(kSettingsFile, std::string(KindOf(st.st_mode)) +
+    throw LoadError(kSettingsFile, std::string(FileKindOf(st.st_mode)) +
                                        ", not a regular file; TORVEX reads only "
                                        "a regular file");
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "platform/filekind.h"
 
 extern char** environ;
 
@@ -46,14 +47,6 @@ std::string WriteAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return "";
-}
-
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
 }
 
 std::string OwnFileRefusal(const std::string& name, const std::string& own) {
@@ -96,7 +89,7 @@ std::string RefusalOf(int fd, const std::filesystem::path& file, const std::stri
   if (::fstat(fd, &st) != 0) return name + ": " + std::strerror(errno);
   size = st.st_size;
   if (!S_ISREG(st.st_mode)) {
-    return name + " is " + KindOf(st.st_mode) + "; print-outs go only to a regular file";
+    return name + " is " + FileKindOf(st.st_mode) + "; print-outs go only to a regular file";
   }
   // Made one of the own files under another name since it was looked at: a hard link, say.
   if (own_file) {

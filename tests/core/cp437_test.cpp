@@ -5,36 +5,17 @@
 namespace torvex {
 namespace {
 
-// The glyphs that the screen shows for the codes 1 to 31 and 127.
-constexpr char32_t kControlGlyphs[32] = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
-
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
+// The glyphs that the screen shows for the codes 1 to 31, in UTF-8.
+const std::string kControlGlyphs =
+    "\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194"
+    "\u25B2\u25BC";
 
 TEST(Cp437Test, ControlCodesLeaveAsTheirGlyphsNeverAsControlCodes) {
-  std::string pc, expected;
-  for (int code = 1; code < 32; ++code) {
-    pc += static_cast<char>(code);
-    expected += Utf8Of(kControlGlyphs[code]);
-  }
+  std::string pc;
+  for (int code = 1; code < 32; ++code) pc += static_cast<char>(code);
   pc += '\x7F';
-  expected += "\xE2\x8C\x82";  // U+2302, the house
+  const std::string expected = kControlGlyphs + "\u2302";  // the house
   EXPECT_EQ(Cp437ToUtf8(pc), expected);
   EXPECT_EQ(Cp437ToUtf8(std::string("a\0b", 3)), "a b");
   // The same glyphs for control codes inside UTF-8 text, everything else kept.
