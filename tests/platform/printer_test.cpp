@@ -81,6 +81,7 @@ TEST(PrinterTest, NeverWritesOrCreatesOneOfTheFoldersOwnFiles) {
   std::filesystem::create_symlink(d / ".torvex-commit", elsewhere.path() / "to-commit");
   std::filesystem::create_symlink(d / "fundnam.dta", elsewhere.path() / "to-names");
   std::filesystem::create_hard_link(d / "fundnam.dta", elsewhere.path() / "names-again");
+  std::filesystem::create_symlink("fundnam.dta", d / "printout.txt");
   const std::string folder_name = d.filename().string();
   struct Case {
     std::string setting, own;
@@ -96,6 +97,7 @@ TEST(PrinterTest, NeverWritesOrCreatesOneOfTheFoldersOwnFiles) {
       {"fundnam.dta", "fundnam.dta"},
       {(elsewhere.path() / "to-names").string(), "fundnam.dta"},
       {(elsewhere.path() / "names-again").string(), "fundnam.dta"},
+      {"printout.txt", "fundnam.dta"},
       {"backups/printout.txt", "backups/"},
   };
   const auto before = Listing(d);
