@@ -57,11 +57,17 @@ std::string OwnFileRefusal(const std::string& name, const std::string& own) {
   return name + (name == own ? " is " : " is " + own + ", ") + kOwnFile;
 }
 
-std::string OpenFailure(const std::string& name, int err) {
+std::string OpenFailure(const std::filesystem::path& file, const std::string& name, int err) {
+  struct stat st {};
   switch (err) {
     case ELOOP: return name + " is a symbolic link; print-outs go only to a regular file";
-    case ENXIO: return name + " is a FIFO that nothing reads; print-outs go only to a regular file";
     case EISDIR: return name + " is a folder; print-outs go only to a regular file";
+    case ENXIO:
+      // Also a device that is not there.
+      if (::lstat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        return name + " is a FIFO that nothing reads; print-outs go only to a regular file";
+      }
+      [[fallthrough]];
     default: return name + ": " + std::strerror(err);
   }
 }
@@ -108,7 +114,7 @@ std::string AppendToPrintFile(const std::filesystem::path& file, const std::stri
   }
   bool created = false;
   int fd = OpenPrintFile(file, created);
-  if (fd < 0) return OpenFailure(name, errno);
+  if (fd < 0) return OpenFailure(file, name, errno);
   off_t size = 0;
   std::string error = RefusalOf(fd, file, name, own_file, size);
   bool refused = !error.empty();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -150,6 +152,32 @@ TEST(PrinterTest, RefusesLinksFifosAndDevicesWithoutWaiting) {
   }
   EXPECT_EQ(why, "fifo is a FIFO; print-outs go only to a regular file");
   ::pclose(reader);
+}
+
+// A print-out that cannot be written whole (here a file size limit) leaves the file as it was,
+// or no file when it made it.
+TEST(PrinterTest, AFailedWriteLeavesNothingOfThePrintOut) {
+  testing::TempDir dir;
+  const std::filesystem::path old_file = dir.path() / "old.txt", new_file = dir.path() / "new.txt";
+  std::ofstream(old_file) << "old\n";
+  for (const std::filesystem::path& file : {old_file, new_file}) {
+    SCOPED_TRACE(file.filename().string());
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Beyond the limit the write fails with EFBIG, instead of the signal ending the process.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{10, 10};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::string why = AppendToPrintFile(file, std::string(100, 'x') + "\n");
+      ::_exit(why == file.filename().string() + ": File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(ReadFile(old_file), "old\n");
+  EXPECT_FALSE(std::filesystem::exists(new_file));
 }
 
 // A script that notes its process number and then sleeps, SIGTERM ignored or not.
