@@ -119,7 +119,7 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
       settings.printer_line = number;
     } else {
       faults.emplace_back(kSettingsFile,
-                          LineFault(number, "unknown setting \"" + GlyphsForControlCodes(key) +
+                          LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
                                                 "\" (known: title, printer)"));
     }
   }

@@ -98,7 +98,8 @@ TEST(SettingsTest, ANulByteIsRefusedByItsLine) {
 TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
   std::vector<LoadError> faults, warnings;
   Settings s = ParseSettings(
-      "title = Plain Caf\xC3\xA9\ntitle = Bell\x07 \xE2\x82\xAC\n\x1B[2J = x\n", faults, &warnings);
+      "title = Plain Caf\xC3\xA9\ntitle = Bell\x07 \xE2\x82\xAC\n\x1B[2J\xC2\x9B = x\n", faults,
+      &warnings);
   EXPECT_EQ(s.title, "Bell\x07 ?");
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_STREQ(warnings[0].what(),
@@ -109,7 +110,7 @@ TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
                "are shown as \"?\"");
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_STREQ(faults[0].what(),
-               "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J\" (known: title, printer)");
+               "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer)");
 }
 
 // The print file is compared by identity with the folder's own files when the settings are
