@@ -75,6 +75,18 @@ std::string TitleFrom(const std::string& value, int number, std::vector<LoadErro
   return pc;
 }
 
+// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
+// Returns the fault, or "" when the line was taken.
+std::string ParseSymbolLine(const std::string& key, const std::string& value, Settings& settings) {
+  std::string symbol = Trim(key.substr(6));
+  if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
+    symbol = symbol.substr(1, symbol.size() - 2);
+  }
+  if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
+  settings.symbols.emplace_back(symbol, value);
+  return "";
+}
+
 }  // namespace
 
 Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
@@ -117,6 +129,10 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
       }
       settings.printer = value;
       settings.printer_line = number;
+    } else if (key.compare(0, 6, "symbol") == 0 &&
+               (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
+      std::string fault = ParseSymbolLine(key, value, settings);
+      if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
     } else {
       faults.emplace_back(kSettingsFile,
                           LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +

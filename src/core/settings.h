@@ -2,6 +2,7 @@
 //   # shown under the heading of the menu and on every print-out
 //   title = Smith family funds
 //   printer = |lp -d office
+//   symbol VTSAX = Demo Growth Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datastore.h"
@@ -27,6 +29,9 @@ struct Settings {
   std::string printer = kDefaultPrintFile;
   // The line of torvex.ini that set the printer, 0 for the default.
   int printer_line = 0;
+  // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
+  // symbol belong to, in the order of the file.
+  std::vector<std::pair<std::string, std::string>> symbols;
 };
 
 // Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/commands.h"
@@ -83,13 +84,20 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
   optind = 0;  // a fresh scan each time (glibc)
   opterr = 0;  // the problems are worded here
   bool help = false;
+  // An option whose value is named "FILE..." also takes the words after it, up to the next
+  // option, so that a shell pattern gives it every file.
+  const OptionSpec* taking_words = nullptr;
   for (;;) {
     int index = -1;
     int c = getopt_long(argc, argv.data(), t.shorts.c_str(), t.longs.data(), &index);
     if (c == -1) break;
     const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (c == 1) {
-      args.positional.push_back(optarg);
+      if (taking_words != nullptr) {
+        args.options.emplace_back(taking_words->name, optarg);
+      } else {
+        args.positional.push_back(optarg);
+      }
       continue;
     }
     if (c == '?' || c == ':') {
@@ -107,6 +115,7 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     }
     const OptionSpec* spec = SpecOf(t, c);
     if (spec == nullptr) continue;
+    taking_words = spec->value && std::string_view(spec->value).ends_with("...") ? spec : nullptr;
     if (std::string(spec->name) == "--help") {
       help = true;
       continue;
