@@ -1,6 +1,7 @@
 // The one option parser of torvex-data, on glibc's getopt_long, so that the command line
 // behaves as the GNU tools and git do.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -66,6 +67,11 @@ std::string LongOptionProblem(const OptionTable& t, const std::string& word) {
   return "option " + typed + " is ambiguous (" + list + ")";
 }
 
+bool IsFolder(const char* word) {
+  struct stat st {};
+  return stat(word, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
 
 }  // namespace
@@ -85,7 +91,8 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
   opterr = 0;  // the problems are worded here
   bool help = false;
   // An option whose value is named "FILE..." also takes the words after it, up to the next
-  // option, so that a shell pattern gives it every file.
+  // option or a folder (which no such file is), so that a shell pattern gives it every file
+  // and the data folder may still follow.
   const OptionSpec* taking_words = nullptr;
   for (;;) {
     int index = -1;
@@ -93,10 +100,11 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     if (c == -1) break;
     const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (c == 1) {
-      if (taking_words != nullptr) {
+      if (taking_words != nullptr && !IsFolder(optarg)) {
         args.options.emplace_back(taking_words->name, optarg);
       } else {
         args.positional.push_back(optarg);
+        taking_words = nullptr;
       }
       continue;
     }
