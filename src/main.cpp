@@ -13,6 +13,7 @@
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
+#include "core/ownfiles.h"
 #include "core/recovery.h"
 #include "core/settings.h"
 #include "core/startnotice.h"
@@ -132,7 +133,10 @@ int StartScreens(Folder& folder) {
   menu.SetTitle(folder.settings.title);
   menu.SetTableLabels(folder.store);
   WireMenu(menu);
-  SettingsPrinter printer(folder.dir, folder.settings.printer);
+  const std::filesystem::path dir = folder.dir;
+  SettingsPrinter printer(
+      folder.dir, folder.settings.printer,
+      [dir](const std::filesystem::path& path) { return OwnFileAt(dir, path); });
 
   std::unique_ptr<CursesTerminal> terminal;
   try {

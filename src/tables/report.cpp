@@ -2,6 +2,8 @@
 
 #include "core/cp437.h"
 #include "core/numfmt.h"
+#include "exchange/cells.h"
+#include "exchange/csv.h"
 
 namespace torvex {
 
@@ -12,17 +14,6 @@ std::string Trimmed(std::string_view s) {
   if (b == std::string_view::npos) return "";
   size_t e = s.find_last_not_of(' ');
   return std::string(s.substr(b, e - b + 1));
-}
-
-std::string CsvField(const std::string& pc_text) {
-  std::string text = Cp437ToUtf8(pc_text);
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -49,33 +40,40 @@ PerformanceResult ComputeReport(const Store& store, const ReportRequest& request
 }
 
 std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) {
-  std::string out = "fund";
+  std::vector<std::string> header = {"fund"};
   for (int i = 0; i < 4; ++i) {
     std::string heading = Trimmed(r.heading[i]);
     if (r.period[i] != 0) {
-      heading += " from " + store.PriceDate(r.start_record[i]).date_text.Str();
+      heading += " from " + exchange::IsoDate(store.PriceDate(r.start_record[i]).date_text.View());
       if (r.approx_mark[i] == '*') heading += "*";
     }
-    out += "," + CsvField(heading);
+    header.push_back(Cp437ToUtf8(heading));
   }
-  out += "\n";
-  const auto& values = r.Values(kind);
-  auto row = [&](int series) {
-    out += CsvField(Trimmed(store.FundName(series).name.View()));
-    for (int i = 1; i <= 4; ++i) {
-      out += ",";
-      if (CellShown(r, kind, series, i)) {
-        // A number too wide for the printed cell is written whole here, without the "%".
-        std::string cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
-        if (cell[0] == '%') cell.erase(0, 1);
-        out += cell;
-      }
-    }
-    out += "\n";
-  };
+  std::string out = exchange::CsvLine(header);
+  auto row = [&](int series) { out += exchange::CsvLine(ReportFields(store, r, kind, series)); };
   for (int p = 1; p <= store.FundCount(); ++p) row(store.DisplayOrder(p));
   row(kIndexSeries);
   return out;
+}
+
+std::vector<std::string> ReportFields(const Store& store, const PerformanceResult& r, int kind,
+                                      int series) {
+  std::vector<std::string> fields = {ReportName(store, series)};
+  const auto& values = r.Values(kind);
+  for (int i = 1; i <= 4; ++i) {
+    fields.push_back(CellShown(r, kind, series, i) ? ReportFigure(values[series - 1][i - 1]) : "");
+  }
+  return fields;
+}
+
+std::string ReportName(const Store& store, int series) {
+  return Cp437ToUtf8(Trimmed(store.FundName(series).name.View()));
+}
+
+std::string ReportFigure(float value) {
+  std::string cell = Trimmed(FormatUsing("##########.#", value));
+  if (cell[0] == '%') cell.erase(0, 1);
+  return cell;
 }
 
 }  // namespace torvex
