@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/backup.h"
 #include "core/datastore.h"
 #include "core/filesystem.h"
 #include "core/recovery.h"
@@ -242,6 +243,8 @@ void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
                          "); start TORVEX again to finish it",
          SaveError::Outcome::kNotMade);
   }
+  // The first change of a run is preceded by a backup of the record as it stands.
+  if (BackupRun* run = CurrentBackupRun()) run->BeforeSave(store, list);
   if (list.size() == 1) {
     SaveOne(store, list.front());
   } else {

@@ -30,6 +30,10 @@ class FileSystem {
   // Looks at a name without following a link.
   virtual int Lstat(const char* path, struct stat* st);
   virtual int Access(const char* path, int how);
+  virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Rmdir(const char* path);
+  // The names in a folder, without "." and "..", in no particular order.
+  virtual int ListFolder(const char* path, std::vector<std::string>& names);
 };
 
 // The file system in use: the real one unless a test has put another in place.
@@ -66,5 +70,11 @@ int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<u
 std::string KindOfFile(const struct stat& st);
 
 std::string SystemMessage(int err);
+
+// Creates a new file at path (never through a link, never over a name that is there), gives it
+// the mode, owner and group of like as far as this process may, writes the bytes, syncs and
+// closes it. Returns 0 or the errno of the call that failed; a file it created is then removed.
+int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     const struct stat& like);
 
 }  // namespace torvex

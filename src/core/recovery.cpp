@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/backup.h"
 #include "core/filesystem.h"
 
 namespace torvex {
@@ -202,6 +203,8 @@ std::string RecoverFolder(const std::filesystem::path& dir) {
   if (changed) {
     if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
   }
+  // A backup cut short was never part of the record: it goes without a word.
+  RemoveInterruptedBackups(dir);
   if (done.empty() && !strays.empty()) {
     done = "Removed " + std::string(strays.size() == 1 ? "a temporary file" : "temporary files") +
            " that an interrupted save left behind (" + JoinNames(strays) +

@@ -18,6 +18,7 @@ namespace {
 // Larger than any settings file could be: a bigger one is not a settings file.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxBackups = 1000;  // as the fault of a bad backups line says
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -50,6 +51,16 @@ std::string OwnFileNamed(const std::string& printer) {
     if (name == spec.name || name == TempNameFor(spec.file)) return name;
   }
   return "";
+}
+
+std::optional<int> BackupCount(const std::string& value) {
+  if (value.empty() || value.size() > 4 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  int count = std::stoi(value);
+  if (count > kMaxBackups) return std::nullopt;
+  return count;
 }
 
 }  // namespace
@@ -93,9 +104,19 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
         continue;
       }
       settings.printer = value;
+    } else if (key == "backups") {
+      std::optional<int> count = BackupCount(value);
+      if (!count) {
+        faults.emplace_back(kSettingsFile, LineFault(number,
+                                                     "backups needs a whole number from "
+                                                     "0 (no backups) to 1000"));
+        continue;
+      }
+      settings.backups = *count;
     } else {
-      faults.emplace_back(kSettingsFile, LineFault(number, "unknown setting \"" + key +
-                                                               "\" (known: title, printer)"));
+      faults.emplace_back(
+          kSettingsFile,
+          LineFault(number, "unknown setting \"" + key + "\" (known: title, printer, backups)"));
     }
   }
   return settings;

@@ -2,6 +2,8 @@
 //   # shown under the heading of the menu and on every print-out
 //   title = Smith family funds
 //   printer = |lp -d office
+//   # how many backups of the record to keep in backups/ (0: none)
+//   backups = 20
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -19,12 +21,15 @@ namespace torvex {
 inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
+inline constexpr int kDefaultBackups = 20;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.
   std::string title;
   // Where print-outs go: a file name in the data folder (appended to), or "|command words".
   std::string printer = kDefaultPrintFile;
+  // How many backups of the record are kept; 0 takes none.
+  int backups = kDefaultBackups;
 };
 
 // Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first

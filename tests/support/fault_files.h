@@ -108,6 +108,24 @@ class FaultFiles : public FileSystem {
     After();
     return r;
   }
+  int Mkdir(const char* path, mode_t m) override {
+    if (!Before("mkdir", path)) return -1;
+    int r = FileSystem::Mkdir(path, m);
+    After();
+    return r;
+  }
+  int Rmdir(const char* path) override {
+    if (!Before("rmdir", path)) return -1;
+    int r = FileSystem::Rmdir(path);
+    After();
+    return r;
+  }
+  int ListFolder(const char* path, std::vector<std::string>& names) override {
+    if (!Before("list", path)) return -1;
+    int r = FileSystem::ListFolder(path, names);
+    After();
+    return r;
+  }
 
  private:
   bool Before(const char* name, const char* path = nullptr) {
