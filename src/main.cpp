@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup.h"
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
@@ -32,7 +33,9 @@ constexpr const char* kUsage =
     "your own data, create the files with:  torvex-data init\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
-    "Esc and F1 for help. Every accepted change is saved at once.\n"
+    "Esc and F1 for help. Every accepted change is saved at once; before the first change\n"
+    "of a run the five files are copied to a dated folder in backups/ (see torvex-data\n"
+    "backups and restore; backups = 0 in torvex.ini turns this off).\n"
     "\nThe manual page tells the rest:  man torvex\n";
 
 int Fail(const std::string& message) {
@@ -69,13 +72,20 @@ int main(int argc, char** argv) {
   std::string recovered;
   // A recovery changes files: when the program ends before its notice is on the screen, it is
   // told here.
-  auto tell_recovery = [&recovered] {
-    if (!recovered.empty()) Fail(recovered);
+  std::string newest_backup;
+  auto tell_recovery = [&recovered, &newest_backup] {
+    if (recovered.empty()) return;
+    Fail(recovered);
+    if (!newest_backup.empty()) Fail(newest_backup);
   };
   try {
     // A save that an earlier run could not finish is finished or undone before anything is read.
     recovered = RecoverFolder(dir);
     notices.push_back(recovered);
+    if (!recovered.empty()) {
+      newest_backup = NewestBackupLine(dir, "");
+      notices.push_back(newest_backup);
+    }
     LoadAllFiles(store);
     settings = LoadSettings(dir);
     notices.push_back(UnwritableNotice(dir));
@@ -89,6 +99,8 @@ int main(int argc, char** argv) {
                 std::to_string(store.FundCount()) + " funds)");
   }
 
+  // The first change of this run is preceded by a backup of the record as it was loaded.
+  BackupRun backups(dir, settings.backups);
   MenuBar menu;
   menu.SetTitle(settings.title);
   menu.SetTableLabels(store);
@@ -124,7 +136,9 @@ int main(int argc, char** argv) {
     return e.signal_number() == 0 ? 1 : 128 + e.signal_number();
   } catch (const SaveError& e) {
     terminal.Close();
-    return Fail(e.what());
+    Fail(e.what());
+    if (std::string line = NewestBackupLine(dir, ""); !line.empty()) Fail(line);
+    return 1;
   } catch (const std::exception& e) {
     terminal.Close();
     return Fail(std::string("internal error: ") + e.what());

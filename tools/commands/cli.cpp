@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "core/backup.h"
 #include "core/filesystem.h"
 #include "core/recovery.h"
 
@@ -91,7 +93,11 @@ bool Recover(const std::filesystem::path& dir, std::string& notice, std::string&
 
 bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Store& store,
                 Settings* settings, std::string& error) {
-  if (!notice.empty()) std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
+  if (!notice.empty()) {
+    std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
+    std::string line = NewestBackupLine(dir, dir == "." ? "" : dir.string());
+    if (!line.empty()) std::fprintf(stderr, "torvex-data: %s\n", line.c_str());
+  }
   store.dir = dir;
   try {
     LoadAllFiles(store);
@@ -162,7 +168,12 @@ bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& s
   }
   std::string notice;
   if (!Recover(dir, notice, error)) return false;
-  return LoadLocked(dir, notice, store, nullptr, error);
+  Settings settings;
+  if (!LoadLocked(dir, notice, store, &settings, error)) return false;
+  // The command's first change is preceded by a backup, as a run of the program's is.
+  static std::optional<BackupRun> backups;
+  backups.emplace(dir, settings.backups);
+  return true;
 }
 
 int Usage(const std::string& problem) {

@@ -62,8 +62,9 @@ bool SavedWhileReading(const std::filesystem::path& dir, const FolderLock& lock,
 // error set when they cannot be used.
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error);
-// Takes the folder lock, finishes an interrupted save and loads the files, for a command that
-// writes. Returns false with
+// Takes the folder lock, finishes an interrupted save and loads the files and torvex.ini, for
+// a command that writes; its first change is then preceded by a backup (as many are kept as
+// torvex.ini says). Returns false with
 // error set when the folder is in use or the files cannot be used; the lock is held on success.
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error);
