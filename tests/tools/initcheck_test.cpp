@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "commands/commands.h"
 #include "commands/init.h"
 #include "core/datastore.h"
 #include "core/datevalue.h"
@@ -52,7 +53,9 @@ Result Init(const std::filesystem::path& dir, const cli::InitSteps& steps,
   cli::Args args;
   std::string problem;
   words.push_back(dir.string());
-  EXPECT_TRUE(cli::ParseArgs(words, {"--title"}, {"--demo"}, args, problem)) << problem;
+  EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), words, args, problem),
+            cli::Parsed::kRun)
+      << problem;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   int status = cli::RunInitWith(args, steps);

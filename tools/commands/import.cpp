@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/output.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
 
@@ -12,31 +13,6 @@ namespace torvex::cli {
 namespace {
 
 constexpr size_t kProblemsShown = 20;
-// Far beyond any record's CSV (a full export of prices is about 25 kB), and small enough that
-// a wrong file, or a device that never ends, is refused before it fills the memory.
-constexpr size_t kLargestFile = 8u << 20;
-
-// The whole file, or false with error set: unreadable (a folder, no permission) or too large.
-bool ReadInput(const std::string& file, std::string& text, std::string& error) {
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) {
-    error = file + ": cannot be read";
-    return false;
-  }
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() <= kLargestFile) {
-    text.append(buffer, got);
-  }
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) {
-    error = file + ": cannot be read";
-  } else if (text.size() > kLargestFile) {
-    error = file + ": larger than 8 MiB, which no record's CSV comes near; is it the right file?";
-  }
-  return error.empty();
-}
 constexpr size_t kDetailsShown = 20;
 constexpr size_t kDatesShown = 12;
 
@@ -103,17 +79,20 @@ int RunImport(const Args& args) {
   std::string kind, file;
   for (const char* k : kinds) {
     if (!args.Has(k)) continue;
-    if (!kind.empty()) return Usage("import takes one of --prices, --dividends and --funds");
+    if (!kind.empty())
+      return Usage("import takes one of --prices, --dividends and --funds", "import");
     kind = k;
     file = args.Value(k, "");
   }
-  if (kind.empty()) return Usage("import needs --prices FILE, --dividends FILE or --funds FILE");
+  if (kind.empty())
+    return Usage("import needs --prices FILE, --dividends FILE or --funds FILE", "import");
   bool dry_run = args.Has("--dry-run");
   bool drop_oldest = args.Has("--drop-oldest");
-  if (drop_oldest && kind != "--prices") return Usage("--drop-oldest goes with --prices");
+  if (drop_oldest && kind != "--prices") return Usage("--drop-oldest goes with --prices", "import");
 
   std::string text;
   if (std::string error; !ReadInput(file, text, error)) return Fail(error);
+  if (file == "-") file = "standard input";
 
   std::filesystem::path dir = DirOf(args);
   Store store;
