@@ -16,6 +16,7 @@
 #include "funds/nameentry.h"
 #include "funds/namelist.h"
 #include "support/fault_files.h"
+#include "support/folder_tree.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -25,25 +26,12 @@ using testing::FaultFiles;
 using testing::SimulatedCrash;
 using testing::TempDir;
 using Mode = FaultFiles::Mode;
-// Every file below the folder by its relative path, and every folder as "path/".
-using Tree = std::map<std::string, std::string>;
+using Tree = testing::FolderTree;
 
 constexpr std::time_t kChristmasEve = 1798071312;  // 2026-12-24 00:15:12 UTC
 constexpr std::time_t kLongAgo = 1000000000;       // 2001
 
-Tree Snapshot(const std::filesystem::path& dir) {
-  Tree tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    std::string name = entry.path().lexically_relative(dir).string();
-    if (entry.is_directory()) {
-      tree[name + "/"] = "";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      tree[name] = {std::istreambuf_iterator<char>(in), {}};
-    }
-  }
-  return tree;
-}
+Tree Snapshot(const std::filesystem::path& dir) { return testing::ReadTree(dir); }
 
 // The five data files of a tree, or of one of its backups.
 Tree DataFiles(const Tree& tree, const std::string& prefix = "") {

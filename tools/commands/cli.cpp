@@ -67,11 +67,7 @@ bool Recover(const std::filesystem::path& dir, std::string& notice, std::string&
 
 bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Store& store,
                 Settings* settings, std::string& error) {
-  if (!notice.empty()) {
-    std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
-    std::string line = NewestBackupLine(dir, dir == "." ? "" : dir.string());
-    if (!line.empty()) std::fprintf(stderr, "torvex-data: %s\n", line.c_str());
-  }
+  TellRecovery(dir, notice);
   store.dir = dir;
   try {
     LoadAllFiles(store);
@@ -84,6 +80,13 @@ bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Sto
 }
 
 }  // namespace
+
+void TellRecovery(const std::filesystem::path& dir, const std::string& notice) {
+  if (notice.empty()) return;
+  std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
+  std::string line = NewestBackupLine(dir, dir == "." ? "" : dir.string());
+  if (!line.empty()) std::fprintf(stderr, "torvex-data: %s\n", line.c_str());
+}
 
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error) {
@@ -135,8 +138,7 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
   return loaded;
 }
 
-bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
-                    std::string& error) {
+bool PrepareForWriting(const std::filesystem::path& dir, FolderLock& lock, std::string& error) {
   if (!FolderUsable(dir, error)) return false;
   if (std::string busy = lock.Acquire(dir); !busy.empty()) {
     error = busy;
@@ -144,12 +146,24 @@ bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& s
   }
   std::string notice;
   if (!Recover(dir, notice, error)) return false;
+  TellRecovery(dir, notice);
   Settings settings;
-  if (!LoadLocked(dir, notice, store, &settings, error)) return false;
+  try {
+    settings = LoadSettings(dir);
+  } catch (const LoadError& e) {
+    error = e.what();
+    return false;
+  }
   // The command's first change is preceded by a backup, as a run of the program's is.
   static std::optional<BackupRun> backups;
   backups.emplace(dir, settings.backups);
   return true;
+}
+
+bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
+                    std::string& error) {
+  if (!PrepareForWriting(dir, lock, error)) return false;
+  return LoadLocked(dir, "", store, nullptr, error);
 }
 
 int Usage(const std::string& problem, const char* command) {

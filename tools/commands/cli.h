@@ -36,6 +36,10 @@ std::filesystem::path DirOf(const Args& args);
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error);
 
+// Prints what a recovery did (when it did anything) to standard error, with the newest backup
+// and the command that puts it back.
+void TellRecovery(const std::filesystem::path& dir, const std::string& notice);
+
 // Which file each of the five data file names stands for (device, inode and change time; zero
 // when the name is missing), taken before a command reads the files without the folder lock.
 struct FileIdentity {
@@ -63,6 +67,9 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
 // error set when the folder is in use or the files cannot be used; the lock is held on success.
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error);
+
+// LoadForWriting without loading the data files, for a command that replaces them (restore).
+bool PrepareForWriting(const std::filesystem::path& dir, FolderLock& lock, std::string& error);
 
 // Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
 // returns 2.
