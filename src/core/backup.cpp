@@ -167,6 +167,31 @@ void Prune(const std::filesystem::path& dir, const std::string& made, int keep) 
   }
 }
 
+// Writes the five files, then syncs them: the first sync takes the others' data along.
+void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
+                const Originals& originals) {
+  std::array<int, kDataFiles.size()> fds;
+  fds.fill(-1);
+  int err = 0;
+  size_t failed = 0;
+  for (size_t i = 0; i < kDataFiles.size() && err == 0; ++i) {
+    err = WriteNewFileLike(temp / kDataFiles[i].name, originals[i].bytes, originals[i].st, fds[i]);
+    failed = i;
+  }
+  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+    if (fds[i] < 0) continue;
+    int closed = err == 0 ? SyncAndClose(fds[i]) : Files().Close(fds[i]);
+    if (err == 0 && closed != 0) {
+      err = closed;
+      failed = i;
+    }
+  }
+  if (err != 0) {
+    RemoveLeftover(temp);
+    BackupFailed(shown + "/" + kDataFiles[failed].name, SystemMessage(err));
+  }
+}
+
 std::string WriteBackup(const std::filesystem::path& dir, const Originals& originals, int keep,
                         std::time_t when) {
   NeedBackupsFolder(dir);
@@ -175,13 +200,7 @@ std::string WriteBackup(const std::filesystem::path& dir, const Originals& origi
   const std::filesystem::path temp = backups / TempName(name);
   const std::string shown = Relative(TempName(name));
   if (Files().Mkdir(temp.c_str(), 0777) != 0) BackupFailed(shown, SystemMessage(errno));
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    const char* file = kDataFiles[i].name;
-    if (int err = WriteNewFileLike(temp / file, originals[i].bytes, originals[i].st); err != 0) {
-      RemoveLeftover(temp);
-      BackupFailed(shown + "/" + file, SystemMessage(err));
-    }
-  }
+  WriteFiles(temp, shown, originals);
   if (int err = SyncFolder(temp); err != 0) {
     RemoveLeftover(temp);
     BackupFailed(shown, SystemMessage(err));

@@ -131,9 +131,9 @@ std::string KindOfFile(const struct stat& st) {
 std::string SystemMessage(int err) { return std::strerror(err); }
 
 int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                     const struct stat& like) {
+                     const struct stat& like, int& fd) {
   // Private until it has the mode of the file it copies.
-  int fd = Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  fd = Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int err = 0;
   // Only a privileged process may give a file away; the group alone may still be ours to give.
@@ -146,9 +146,17 @@ int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_
   }
   if (err == 0 && Files().Fchmod(fd, like.st_mode & 07777) != 0) err = errno;
   if (err == 0) err = WriteAll(fd, bytes.data(), bytes.size());
-  if (err == 0 && Files().Fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    Files().Close(fd);
+    fd = -1;
+    Files().Unlink(path.c_str());
+  }
+  return err;
+}
+
+int SyncAndClose(int fd) {
+  int err = Files().Fsync(fd) != 0 ? errno : 0;
   if (Files().Close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) Files().Unlink(path.c_str());
   return err;
 }
 
