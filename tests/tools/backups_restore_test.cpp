@@ -188,6 +188,15 @@ TEST_F(BackupsCommandTest, RestoreRefusesAndWritesNothing) {
        "torvex-data: latest is no backup's name: they read like 2026-12-24_001512 (torvex-data "
        "backups lists them)\n(torvex-data restore --help shows the usage)\n"},
   };
+  // The list shows the damaged one as such.
+  Result list = Data(dir.path(), "backups --format csv");
+  EXPECT_NE(list.out.find(damaged + ",,,,\"damaged, restore refuses it: backups/" + damaged +
+                          "/div.dta: the file has 1000 bytes, 13063 expected\"\r\n"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find(good + ",8,121,2026-11-30,1 fund more: Demo Income Fund\r\n"),
+            std::string::npos)
+      << list.out;
   const FolderTree tree = ReadTree(dir.path());
   for (const Case& c : cases) {
     Result r = Data(dir.path(), c.words);
