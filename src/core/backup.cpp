@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kStampLength = 17;  // "2026-12-24_001512"
 // Backups taken in one second: the name's suffix runs up to this.
-constexpr int kMaxSameSecond = 999;
+constexpr int kMaxSameSecond = 999999;
 
 constexpr const char* kNotSavedText =
     " No backup of the record could be made before the change, so the change was not saved: "
@@ -62,7 +62,7 @@ bool ParseName(const std::string& name, int& number) {
   number = 1;
   if (name.size() == kStampLength) return true;
   const size_t digits = name.size() - kStampLength - 1;
-  if (name[kStampLength] != '-' || digits < 1 || digits > 3 ||
+  if (name[kStampLength] != '-' || digits < 1 || digits > 6 ||
       !Digits(name, kStampLength + 1, digits) || name[kStampLength + 1] == '0') {
     return false;
   }
@@ -120,18 +120,35 @@ void NeedBackupsFolder(const std::filesystem::path& dir) {
 
 std::string TempName(const std::string& name) { return "." + name + ".new"; }
 std::string GoneName(const std::string& name) { return "." + name + ".old"; }
+// ".NAME.new" or ".NAME.old" for a backup's name.
+bool IsLeftoverName(const std::string& name) {
+  return name.size() > 5 && name[0] == '.' && (name.ends_with(".new") || name.ends_with(".old")) &&
+         IsBackupName(name.substr(1, name.size() - 5));
+}
 
-// The first free name for a backup taken at when.
+// The name for a backup taken at when: its local time, but never older than the newest name
+// there (a clock put back, the hour that repeats in autumn), so that the names sort as the
+// backups were taken; with a suffix above any that second has had.
 std::string FreeName(const std::filesystem::path& backups, std::time_t when) {
-  const std::string stamp = BackupStamp(when);
-  for (int n = 1; n <= kMaxSameSecond; ++n) {
-    std::string name = n == 1 ? stamp : stamp + "-" + std::to_string(n);
-    int taken = NameExists(backups / name);
-    if (taken == 0) taken = NameExists(backups / TempName(name));
-    if (taken < 0) BackupFailed(Relative(name), SystemMessage(-taken));
-    if (taken == 0) return name;
+  std::vector<std::string> names;
+  if (Files().ListFolder(backups.c_str(), names) != 0) {
+    BackupFailed(kBackupFolder, SystemMessage(errno));
   }
-  BackupFailed(Relative(stamp), "too many backups in one second");
+  std::string stamp = BackupStamp(when);
+  std::vector<std::pair<std::string, int>> taken;
+  for (std::string name : names) {
+    if (IsLeftoverName(name)) name = name.substr(1, name.size() - 5);
+    int number = 0;
+    if (!ParseName(name, number)) continue;
+    taken.emplace_back(name.substr(0, kStampLength), number);
+    stamp = std::max(stamp, taken.back().first);
+  }
+  int highest = 0;
+  for (const auto& [s, n] : taken) {
+    if (s == stamp) highest = std::max(highest, n);
+  }
+  if (highest >= kMaxSameSecond) BackupFailed(Relative(stamp), "too many backups in one second");
+  return highest == 0 ? stamp : stamp + "-" + std::to_string(highest + 1);
 }
 
 // Removes a folder that holds data files only; what it cannot remove stays.
@@ -435,11 +452,8 @@ void RemoveInterruptedBackups(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   if (Files().ListFolder(backups.c_str(), names) != 0) return;
   for (const std::string& name : names) {
-    const bool ours = name.size() > 5 && name[0] == '.' &&
-                      (name.ends_with(".new") || name.ends_with(".old")) &&
-                      IsBackupName(name.substr(1, name.size() - 5));
     struct stat entry;
-    if (ours && NameExists(backups / name, &entry) == 1 && S_ISDIR(entry.st_mode)) {
+    if (IsLeftoverName(name) && NameExists(backups / name, &entry) == 1 && S_ISDIR(entry.st_mode)) {
       RemoveLeftover(backups / name);
     }
   }

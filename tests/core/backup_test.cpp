@@ -4,11 +4,15 @@
 #include "core/backup.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include "core/datastore.h"
 #include "core/recovery.h"
@@ -169,9 +173,17 @@ TEST_F(BackupTest, PruningKeepsExactlyTheNewestAndNeverTheNewOneFirst) {
   std::vector<std::string> made;
   for (int i = 0; i < 6; ++i) made.push_back(TakeBackup(dir.path(), 3, kChristmasEve + 60 * i));
   EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{made[5], made[4], made[3]}));
-  // A clock put back gives a name older than the others: the new backup still stays.
+  // A clock put back (the hour that repeats in autumn) never names a backup older than the
+  // newest: it takes the newest one's time with a suffix, and so sorts as the newest.
   std::string back = TakeBackup(dir.path(), 3, kChristmasEve - 3600);
-  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{made[5], made[4], back}));
+  EXPECT_EQ(back, made[5] + "-2");
+  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{back, made[5], made[4]}));
+  // Within one second, a name that pruning freed is never taken again: it would sort older.
+  const std::time_t later = kChristmasEve + 3000;
+  std::vector<std::string> same;
+  for (int i = 0; i < 4; ++i) same.push_back(TakeBackup(dir.path(), 2, later));
+  EXPECT_EQ(same[3], same[0] + "-4");
+  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{same[3], same[2]}));
   // Fewer kept from now on: the next backup removes the surplus, after it is complete.
   std::string last = TakeBackup(dir.path(), 1, kChristmasEve + 600);
   EXPECT_EQ(ListBackups(dir.path()), std::vector<std::string>{last});
@@ -381,6 +393,56 @@ TEST_F(BackupTest, ABackupThatWillNotLoadIsRefusedNamingItsFile) {
     EXPECT_EQ(std::string(e.what()), "backups/" + name + "/div.dta: the file has 100 bytes, " +
                                          std::to_string(7 + 51 * 16 * 16) + " expected");
   }
+}
+
+// A real process killed with SIGKILL while it takes backups and saves, over and over: after
+// the next start, every listed backup is one whole record and nothing else is left.
+TEST_F(BackupTest, AKilledBackupLeavesItWholeOrGone) {
+  Store other = old_store;
+  EraseFund(other, 4);
+  const std::vector<DataFile> files = {DataFile::kFundNames, DataFile::kDividends,
+                                       DataFile::kSharePrices, DataFile::kDates};
+  SaveFileList(other, files);
+  const Tree other_files = DataFiles(Snapshot(dir.path()));
+  SaveFileList(old_store, files);
+  std::mt19937 random(22);
+  int mid_backup = 0;
+  for (int round = 0; round < 60; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // One run after another, each a backup and a save of the other record.
+      try {
+        for (int i = 0;; ++i) {
+          BackupRun run(dir.path(), 3);
+          SaveFileList(i % 2 == 0 ? other : old_store, files);
+        }
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(200, 20000)(random));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the process ended by itself";
+    const std::vector<std::string> before = ListBackups(dir.path());
+    Tree killed = Snapshot(dir.path());
+    mid_backup += Untidy(killed, before).empty() ? 0 : 1;
+    RecoverFolder(dir.path());
+    Tree after = Snapshot(dir.path());
+    std::vector<std::string> listed = ListBackups(dir.path());
+    ASSERT_EQ(Untidy(after, listed), std::vector<std::string>{}) << "round " << round;
+    Tree data = DataFiles(after);
+    ASSERT_TRUE(data == old_files || data == other_files) << "round " << round;
+    for (const std::string& name : listed) {
+      Tree held = DataFiles(after, "backups/" + name + "/");
+      ASSERT_TRUE(held == old_files || held == other_files) << "round " << round << ", " << name;
+    }
+  }
+  std::printf("[          ] 60 kills, %d of them while a backup was written or pruned\n",
+              mid_backup);
+  EXPECT_GT(mid_backup, 5) << "the kills must land inside backups, or the test proves nothing";
 }
 
 TEST(BackupDifferenceTest, ACaseTableOfDifferences) {
