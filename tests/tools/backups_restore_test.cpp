@@ -260,5 +260,26 @@ TEST_F(BackupsCommandTest, ARecoveryNoticeNamesTheNewestBackup) {
   EXPECT_EQ(Data(dir.path(), "export --what funds").err, "");
 }
 
+// Restore is what a damaged record needs: it replaces the record even when it does not load,
+// and keeps what it replaced as a backup.
+TEST_F(BackupsCommandTest, RestoreReplacesARecordThatDoesNotLoad) {
+  const std::string name = TakeBackup(dir.path(), 20, kLongAgo);
+  const FolderTree good = DataFiles();
+  std::filesystem::resize_file(dir.path() / "shrprc.dta", 100);
+  const FolderTree damaged = DataFiles();
+  Result r = Data(dir.path(), "restore " + name);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("The current record does not load (shrprc.dta: the file has 100 bytes, "
+                        "8235 expected); backup " +
+                            name + " replaces it.\n",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(DataFiles(), good);
+  std::vector<std::string> listed = ListBackups(dir.path());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(DataFiles(listed[0]), damaged);
+}
+
 }  // namespace
 }  // namespace torvex

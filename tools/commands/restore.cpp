@@ -2,7 +2,6 @@
 // the folder lock, after a backup of the record it replaces.
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "commands/commands.h"
 #include "core/backup.h"
@@ -62,17 +61,44 @@ std::string FindBackup(const std::filesystem::path& dir, const std::string& want
   return wanted;
 }
 
-// The current record, to compare with; nothing when it does not load (a restore replaces it).
-std::optional<Store> CurrentRecord(const std::filesystem::path& dir, std::string& why) {
+// Says how the backup differs from the current record (or that the record does not load: a
+// restore replaces it). Returns false when they are the same, and there is nothing to do.
+bool TellDifference(const std::filesystem::path& dir, const Store& backup,
+                    const std::string& name) {
   Store current;
   current.dir = dir;
   try {
     LoadAllFiles(current);
   } catch (const LoadError& e) {
-    why = e.what();
-    return std::nullopt;
+    std::printf("The current record does not load (%s); backup %s replaces it.\n", e.what(),
+                name.c_str());
+    return true;
   }
-  return current;
+  const std::string difference = DescribeDifference(backup, current);
+  if (difference == "same") {
+    std::printf("The record is already as backup %s holds it; nothing to restore.\n", name.c_str());
+    return false;
+  }
+  std::printf("Backup %s compared with the current record: %s\n", name.c_str(), difference.c_str());
+  return true;
+}
+
+// The five files of the backup as one save, after the backup of the record they replace.
+int WriteBack(const std::filesystem::path& dir, const Store& backup, const std::string& name) {
+  try {
+    SaveFiles(backup, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                       DataFile::kDates, DataFile::kTables});
+  } catch (const SaveError& e) {
+    return Fail(e.what());
+  }
+  std::printf("Restored backup %s: the five data files are as they were then.\n", name.c_str());
+  const BackupRun* run = CurrentBackupRun();
+  if (run != nullptr && !run->Taken().empty()) {
+    const std::string folder = dir == "." ? "" : dir.string() + " ";
+    std::printf("The record from before is backup %s: torvex-data restore %s%s undoes this.\n",
+                run->Taken().c_str(), folder.c_str(), run->Taken().c_str());
+  }
+  return 0;
 }
 
 }  // namespace
@@ -99,40 +125,14 @@ int RunRestore(const Args& args) {
   } catch (const LoadError& e) {
     return Fail(std::string(e.what()) + "; the backup is damaged, nothing was restored");
   }
-  std::string why;
-  std::optional<Store> current = CurrentRecord(dir, why);
+  const bool differs = TellDifference(dir, backup, name);
   if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
-  if (current) {
-    const std::string difference = DescribeDifference(backup, *current);
-    if (difference == "same") {
-      std::printf("The record is already as backup %s holds it; nothing to restore.\n",
-                  name.c_str());
-      return 0;
-    }
-    std::printf("Backup %s compared with the current record: %s\n", name.c_str(),
-                difference.c_str());
-  } else {
-    std::printf("The current record does not load (%s); backup %s replaces it.\n", why.c_str(),
-                name.c_str());
-  }
+  if (!differs) return 0;
   if (dry_run) {
     std::printf("Dry run: nothing was written.\n");
     return 0;
   }
-  try {
-    SaveFiles(backup, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                       DataFile::kDates, DataFile::kTables});
-  } catch (const SaveError& e) {
-    return Fail(e.what());
-  }
-  std::printf("Restored backup %s: the five data files are as they were then.\n", name.c_str());
-  const BackupRun* run = CurrentBackupRun();
-  if (run != nullptr && !run->Taken().empty()) {
-    std::printf("The record from before is backup %s: torvex-data restore %s%s undoes this.\n",
-                run->Taken().c_str(), dir == "." ? "" : (dir.string() + " ").c_str(),
-                run->Taken().c_str());
-  }
-  return 0;
+  return WriteBack(dir, backup, name);
 }
 
 }  // namespace torvex::cli
