@@ -63,6 +63,18 @@ std::optional<int> BackupCount(const std::string& value) {
   return count;
 }
 
+// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
+// Returns the fault, or "" when the line was taken.
+std::string ParseSymbolLine(const std::string& key, const std::string& value, Settings& settings) {
+  std::string symbol = Trim(key.substr(6));
+  if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
+    symbol = symbol.substr(1, symbol.size() - 2);
+  }
+  if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
+  settings.symbols.emplace_back(symbol, value);
+  return "";
+}
+
 }  // namespace
 
 Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) {
@@ -113,10 +125,14 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
         continue;
       }
       settings.backups = *count;
+    } else if (key.compare(0, 6, "symbol") == 0 &&
+               (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
+      std::string fault = ParseSymbolLine(key, value, settings);
+      if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
     } else {
-      faults.emplace_back(
-          kSettingsFile,
-          LineFault(number, "unknown setting \"" + key + "\" (known: title, printer, backups)"));
+      faults.emplace_back(kSettingsFile,
+                          LineFault(number, "unknown setting \"" + key +
+                                                "\" (known: title, printer, backups, symbol)"));
     }
   }
   return settings;

@@ -4,6 +4,7 @@
 //   printer = |lp -d office
 //   # how many backups of the record to keep in backups/ (0: none)
 //   backups = 20
+//   symbol VTSAX = Demo Growth Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datastore.h"
@@ -30,6 +32,9 @@ struct Settings {
   std::string printer = kDefaultPrintFile;
   // How many backups of the record are kept; 0 takes none.
   int backups = kDefaultBackups;
+  // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
+  // symbol belong to, in the order of the file.
+  std::vector<std::pair<std::string, std::string>> symbols;
 };
 
 // Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first

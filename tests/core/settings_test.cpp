@@ -98,8 +98,9 @@ TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
   EXPECT_EQ(s.title, "Kept");
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: not of the form name = value");
-  EXPECT_STREQ(faults[1].what(),
-               "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups)");
+  EXPECT_STREQ(
+      faults[1].what(),
+      "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups, symbol)");
   EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
 }
 

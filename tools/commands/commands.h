@@ -21,6 +21,7 @@ int RunImport(const Args& args);
 int RunChart(const Args& args);
 int RunBackups(const Args& args);
 int RunRestore(const Args& args);
+int RunUpdate(const Args& args);
 
 // One option of a command.
 struct OptionSpec {
