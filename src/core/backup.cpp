@@ -53,7 +53,7 @@ bool Digits(const std::string& text, size_t from, size_t count) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The stamp and the number of a backup's name: "..._001512" is 1, "..._001512-2" is 2.
+// Whether a name is a backup's, and its number: "..._001512" is 1, "..._001512-2" is 2.
 bool ParseName(const std::string& name, int& number) {
   if (name.size() < kStampLength || !Digits(name, 0, 4) || name[4] != '-' || !Digits(name, 5, 2) ||
       name[7] != '-' || !Digits(name, 8, 2) || name[10] != '_' || !Digits(name, 11, 6)) {

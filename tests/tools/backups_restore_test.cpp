@@ -181,6 +181,9 @@ TEST_F(BackupsCommandTest, RestoreRefusesAndWritesNothing) {
       {"no backup named", "restore", 2,
        "torvex-data: restore needs a backup's name or --latest (torvex-data backups lists "
        "them)\n(torvex-data restore --help shows the usage)\n"},
+      {"a folder and no name", "restore .", 2,
+       "torvex-data: restore needs a backup's name or --latest (torvex-data backups lists "
+       "them)\n(torvex-data restore --help shows the usage)\n"},
       {"a name and --latest", "restore --latest " + good, 2,
        "torvex-data: restore takes a backup's name or --latest, not both\n(torvex-data restore "
        "--help shows the usage)\n"},

@@ -23,7 +23,9 @@ bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
     dir = words.empty() ? "." : words[0];
     return true;
   }
-  if (words.empty()) {
+  // A folder alone: the name is missing, not wrong.
+  if (words.empty() ||
+      (words.size() == 1 && !IsBackupName(words[0]) && std::filesystem::is_directory(words[0]))) {
     problem = "restore needs a backup's name or --latest (torvex-data backups lists them)";
     return false;
   }
