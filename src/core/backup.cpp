@@ -184,7 +184,7 @@ void Prune(const std::filesystem::path& dir, const std::string& made, int keep) 
   }
 }
 
-// Writes the five files, then syncs them: the first sync takes the others' data along.
+// Writes the five files, then syncs them, which is quicker than each in turn.
 void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
                 const Originals& originals) {
   std::array<int, kDataFiles.size()> fds;

@@ -74,8 +74,8 @@ std::string SystemMessage(int err);
 // Creates a new file at path (never through a link, never over a name that is there), gives it
 // the mode, owner and group of like as far as this process may, and writes the bytes. Returns
 // 0 with fd open, for SyncAndClose; or the errno of the call that failed, the file removed.
-// Several files written first and synced after cost little more than one sync on a
-// journalling file system: the first sync takes the others' data along.
+// Several files written first and synced after cost less than each written and synced in turn
+// (about a third less for the five of a backup on ext4): a sync takes some of the others along.
 int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                      const struct stat& like, int& fd);
 // Syncs and closes; 0 or the first errno.
