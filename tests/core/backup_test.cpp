@@ -446,8 +446,10 @@ TEST_F(BackupTest, AKilledBackupLeavesItWholeOrGone) {
 }
 
 TEST(BackupDifferenceTest, ACaseTableOfDifferences) {
+  TempDir dir;  // adding a fund saves
   Store demo;
   FillDemo(demo);
+  demo.dir = dir.path();
   struct Case {
     const char* name;
     void (*backup)(Store&);
