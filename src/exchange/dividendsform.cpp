@@ -37,7 +37,8 @@ int FundOfDownload(ImportFrame& f, const CashDividends& cash) {
   }
   f.Problem(0, 0,
             "a download of dividends for " + Quoted(symbol) + ", and no fund is named " +
-                Quoted(name) + " (a symbol line names it)");
+                Quoted(name) + " (a line symbol " + symbol +
+                " = NAME in torvex.ini, or --symbol, maps it)");
   return 0;
 }
 

@@ -119,7 +119,8 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
     if (found == 0) {
       match.notes.push_back(
           target == q.symbol
-              ? Quoted(q.symbol) + ": no fund or index has this name (a symbol line names it)"
+              ? Quoted(q.symbol) + ": no fund or index has this name (a line symbol " + q.symbol +
+                    " = NAME in torvex.ini, or --symbol, maps it)"
               : Quoted(q.symbol) + " = " + Quoted(target) + ": no fund or index has this name");
       continue;
     }

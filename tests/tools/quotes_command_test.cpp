@@ -142,8 +142,8 @@ TEST_F(UpdateCommandTest, TheNewRowIsPrintedAndADryRunWritesNothing) {
             "  Fund 2             22\n"
             "  Stock Index        4000\n");
   EXPECT_EQ(r.err,
-            "torvex-data: note: \"VTSAX\": no fund or index has this name (a symbol line "
-            "names it)\n");
+            "torvex-data: note: \"VTSAX\": no fund or index has this name (a line symbol VTSAX "
+            "= NAME in torvex.ini, or --symbol, maps it)\n");
   EXPECT_EQ(Snapshot(command_dir.path()), before);
 }
 

@@ -36,7 +36,9 @@ const std::vector<Command>& Commands() {
        "load the files as TORVEX does and report every fault",
        "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
        "price dates in use, the newest), or every fault found, each with its file, record and "
-       "reason. Exits with 1 when there is a fault.",
+       "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
+       "written (control codes, or characters the PC character set lacks) is listed as a "
+       "warning with its line, which alone leaves the exit status 0.",
        {{"--list", 'l', nullptr,
          "Also print a line per fund in display order: its position, name and slot, the number "
          "of its dividends with the newest one, and its price on the newest date; then the "
