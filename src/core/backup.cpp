@@ -44,7 +44,7 @@ size_t IndexOf(DataFile file) {
   throw SaveError(where + ": " + reason + "." + kNotSavedText, SaveError::Outcome::kNotMade);
 }
 
-std::string Relative(const std::string& name) { return std::string(kBackupFolder) + "/" + name; }
+std::string Relative(const std::string& name) { return std::string(kBackupsFolder) + "/" + name; }
 
 bool Digits(const std::string& text, size_t from, size_t count) {
   if (from + count > text.size()) return false;
@@ -101,20 +101,20 @@ Originals ReadOriginals(const std::filesystem::path& dir) {
 
 // Makes sure that dir/backups is a folder, creating it when it is missing.
 void NeedBackupsFolder(const std::filesystem::path& dir) {
-  const std::filesystem::path backups = dir / kBackupFolder;
+  const std::filesystem::path backups = dir / kBackupsFolder;
   struct stat st;
   int there = NameExists(backups, &st);
-  if (there < 0) BackupFailed(kBackupFolder, SystemMessage(-there));
+  if (there < 0) BackupFailed(kBackupsFolder, SystemMessage(-there));
   if (there > 0) {
     if (!S_ISDIR(st.st_mode)) {
-      BackupFailed(kBackupFolder, "is " + KindOfFile(st) +
+      BackupFailed(kBackupsFolder, "is " + KindOfFile(st) +
                                       ", where TORVEX keeps its backups in a folder of that name");
     }
     return;
   }
-  if (Files().Mkdir(backups.c_str(), 0777) != 0) BackupFailed(kBackupFolder, SystemMessage(errno));
+  if (Files().Mkdir(backups.c_str(), 0777) != 0) BackupFailed(kBackupsFolder, SystemMessage(errno));
   if (int err = SyncFolder(dir); err != 0) {
-    BackupFailed(kBackupFolder, SystemMessage(err) + " (syncing the data folder)");
+    BackupFailed(kBackupsFolder, SystemMessage(err) + " (syncing the data folder)");
   }
 }
 
@@ -132,7 +132,7 @@ bool IsLeftoverName(const std::string& name) {
 std::string FreeName(const std::filesystem::path& backups, std::time_t when) {
   std::vector<std::string> names;
   if (Files().ListFolder(backups.c_str(), names) != 0) {
-    BackupFailed(kBackupFolder, SystemMessage(errno));
+    BackupFailed(kBackupsFolder, SystemMessage(errno));
   }
   std::string stamp = BackupStamp(when);
   std::vector<std::pair<std::string, int>> taken;
@@ -170,7 +170,7 @@ void Prune(const std::filesystem::path& dir, const std::string& made, int keep) 
   } catch (const LoadError&) {
     return;  // tried again after the next backup
   }
-  const std::filesystem::path backups = dir / kBackupFolder;
+  const std::filesystem::path backups = dir / kBackupsFolder;
   int kept = 1;
   for (const std::string& name : names) {
     if (name == made) continue;
@@ -212,7 +212,7 @@ void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
 std::string WriteBackup(const std::filesystem::path& dir, const Originals& originals, int keep,
                         std::time_t when) {
   NeedBackupsFolder(dir);
-  const std::filesystem::path backups = dir / kBackupFolder;
+  const std::filesystem::path backups = dir / kBackupsFolder;
   const std::string name = FreeName(backups, when);
   const std::filesystem::path temp = backups / TempName(name);
   const std::string shown = Relative(TempName(name));
@@ -403,15 +403,15 @@ bool IsBackupName(const std::string& name) {
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
-  const std::filesystem::path backups = dir / kBackupFolder;
+  const std::filesystem::path backups = dir / kBackupsFolder;
   struct stat st;
   int there = NameExists(backups, &st);
-  if (there < 0) throw LoadError(kBackupFolder, SystemMessage(-there));
+  if (there < 0) throw LoadError(kBackupsFolder, SystemMessage(-there));
   if (there == 0) return {};
-  if (!S_ISDIR(st.st_mode)) throw LoadError(kBackupFolder, "is " + KindOfFile(st));
+  if (!S_ISDIR(st.st_mode)) throw LoadError(kBackupsFolder, "is " + KindOfFile(st));
   std::vector<std::string> names, found;
   if (Files().ListFolder(backups.c_str(), names) != 0) {
-    throw LoadError(kBackupFolder, SystemMessage(errno));
+    throw LoadError(kBackupsFolder, SystemMessage(errno));
   }
   for (const std::string& name : names) {
     if (!IsBackupName(name)) continue;
@@ -433,7 +433,7 @@ std::string NewestBackup(const std::filesystem::path& dir) {
 
 Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   Store store;
-  store.dir = dir / kBackupFolder / name;
+  store.dir = dir / kBackupsFolder / name;
   try {
     LoadAllFiles(store);
   } catch (const LoadError& e) {
@@ -446,7 +446,7 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
 }
 
 void RemoveInterruptedBackups(const std::filesystem::path& dir) {
-  const std::filesystem::path backups = dir / kBackupFolder;
+  const std::filesystem::path backups = dir / kBackupsFolder;
   struct stat st;
   if (NameExists(backups, &st) != 1 || !S_ISDIR(st.st_mode)) return;
   std::vector<std::string> names;

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "core/datastore.h"
+#include "core/ownfiles.h"  // kBackupsFolder
 
 namespace torvex {
-
-inline constexpr const char* kBackupFolder = "backups";
 
 // "YYYY-MM-DD_HHMMSS" in local time.
 std::string BackupStamp(std::time_t when);

@@ -36,7 +36,7 @@ std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& na
     row.difference = current != nullptr ? DescribeDifference(backup, *current)
                                         : "not compared: the current record does not load";
   } catch (const LoadError& e) {
-    if (NameExists(dir / kBackupFolder / name) == 0) return std::nullopt;
+    if (NameExists(dir / kBackupsFolder / name) == 0) return std::nullopt;
     row.difference = std::string("damaged, restore refuses it: ") + e.what();
   }
   return row;
@@ -67,7 +67,7 @@ int RunBackups(const Args& args) {
                stdout);
   } else if (names.empty()) {
     std::printf("No backups in %s yet: one is taken before the first change of each run.\n",
-                (dir / kBackupFolder).c_str());
+                (dir / kBackupsFolder).c_str());
     return 0;
   } else {
     std::printf("%-21s %5s %6s  %-8s  %s\n", "BACKUP", "FUNDS", "DATES", "NEWEST",

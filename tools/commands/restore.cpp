@@ -49,7 +49,7 @@ std::string FindBackup(const std::filesystem::path& dir, const std::string& want
     error = e.what();
     return "";
   }
-  const std::string where = (dir / kBackupFolder).string();
+  const std::string where = (dir / kBackupsFolder).string();
   if (names.empty()) {
     error = "there are no backups in " + where + "; nothing was restored";
     return "";
