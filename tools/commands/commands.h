@@ -22,6 +22,7 @@ int RunChart(const Args& args);
 int RunBackups(const Args& args);
 int RunRestore(const Args& args);
 int RunUpdate(const Args& args);
+int RunPage(const Args& args);
 
 // One option of a command.
 struct OptionSpec {
