@@ -308,7 +308,7 @@ std::string RollBack(const std::filesystem::path& dir, const std::vector<EntrySt
   }
   if (parts.empty()) parts.push_back("none of the files it was creating is there");
   std::string what = parts[0] + (parts.size() > 1 ? "; " + parts[1] : "");
-  return "A save that was interrupted could not be completed (" + JoinNames(blockers) +
+  return "A save that was interrupted could not be finished (" + JoinNames(blockers) +
          ") and has been undone: " + what + ".";
 }
 

@@ -351,7 +351,7 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
   state[".shrdts.dta.new"][10] ^= 1;
   Restore(dir.path(), state);
   EXPECT_EQ(Recover(),
-            "A save that was interrupted could not be completed (.shrdts.dta.new is damaged) and "
+            "A save that was interrupted could not be finished (.shrdts.dta.new is damaged) and "
             "has been undone: fundnam.dta, div.dta, shrprc.dta and shrdts.dta are the ones from "
             "before it.");
   EXPECT_EQ(Snapshot(dir.path()), old_folder);
@@ -511,7 +511,7 @@ TEST_F(SaveCrashTest, AfterTheFirstRenameALostTemporaryIsUndoneAndAlsoALostOldFi
   state.erase(".shrprc.dta.new");
   Restore(dir.path(), state);
   EXPECT_EQ(Recover(),
-            "A save that was interrupted could not be completed (.shrprc.dta.new is missing) and "
+            "A save that was interrupted could not be finished (.shrprc.dta.new is missing) and "
             "has been undone: fundnam.dta, div.dta and shrprc.dta are the ones from before it.");
   EXPECT_EQ(Snapshot(dir.path()), old_folder);
 
@@ -578,7 +578,7 @@ TEST_F(SaveCrashTest, ARecordOfTheFirstFormIsCompletedOrUndoneOnlyWhenThatIsTrue
   damaged[".div.dta.new"][5] ^= 1;
   Restore(dir.path(), damaged);
   EXPECT_EQ(Recover(),
-            "A save that was interrupted could not be completed (.div.dta.new is damaged) and has "
+            "A save that was interrupted could not be finished (.div.dta.new is damaged) and has "
             "been undone: fundnam.dta, div.dta and shrprc.dta are the ones from before it.");
   EXPECT_EQ(Snapshot(dir.path()), old_folder);
   // The old code "undid" this one, leaving the new fundnam.dta beside the old others.
