@@ -365,8 +365,9 @@ std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st
   if (!S_ISREG(st.st_mode)) {
     throw LoadError(kCommitRecordName,
                     "is " + KindOfFile(st) +
-                        ", where TORVEX keeps the record of a save in progress as a plain file; "
-                        "it was not made by TORVEX (remove it or give it another name)");
+                        "; TORVEX keeps the record of a save in progress under this name, always "
+                        "as a plain file, so this one was not made by TORVEX (remove it or give "
+                        "it another name)");
   }
   std::vector<uint8_t> bytes;
   struct stat read_st;

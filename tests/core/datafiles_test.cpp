@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "core/datastore.h"
 #include "core/filesystem.h"
@@ -313,6 +314,49 @@ TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefu
   }
   EXPECT_NE(RecoverFolder(dir.path()), "");
   EXPECT_EQ(LoadMessage(), "");
+}
+
+// Not a record that a save could have left: named for what it is, and nothing is touched.
+TEST_F(DataFilesTest, ACommitRecordThatIsAFolderIsNamedForWhatItIs) {
+  const std::filesystem::path record = dir.path() / kCommitRecordName;
+  std::filesystem::create_directory(record);
+  std::ofstream(record / "inside") << "mine";
+  std::ofstream(TempPathFor(dir.path(), DataFile::kDates)) << "partial";
+  // The folder's files with their contents, and its folders by name.
+  auto snapshot = [&] {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      all[e.path().filename().string()] = e.is_directory() ? "(folder)" : ReadFile(e.path());
+    }
+    return all;
+  };
+  const auto before = snapshot();
+  try {
+    RecoverFolder(dir.path());
+    ADD_FAILURE() << "recovery should refuse";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              ".torvex-commit: is a folder; TORVEX keeps the record of a save in progress under "
+              "this name, always as a plain file, so this one was not made by TORVEX (remove it "
+              "or give it another name)");
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(ReadFile(record / "inside"), "mine");
+  store.Tables(1).index_annual_return += 0.01f;
+  for (const std::vector<DataFile>& files :
+       {std::vector<DataFile>{DataFile::kTables},
+        std::vector<DataFile>{DataFile::kTables, DataFile::kDates}}) {
+    try {
+      SaveFileList(store, files);
+      ADD_FAILURE() << "the save should be refused";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "tables.dta: .torvex-commit is a folder, which TORVEX did not make; remove it or "
+                "give it another name. The change was not made: the record on disk is the one "
+                "from before the change.");
+    }
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 class StartNoticeTest : public testing::ScreenTest {};
