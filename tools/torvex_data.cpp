@@ -1,5 +1,6 @@
 // torvex-data: the command-line companion of TORVEX. This file only dispatches; each command
 // lives in commands/ in a file of its own.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ void PrintUsage() {
 
 int main(int argc, char** argv) {
   using namespace torvex::cli;
+  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
+  // instead of ending the program on the spot with a temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) return Usage("no command given");
   std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {

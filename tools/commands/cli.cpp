@@ -108,8 +108,15 @@ bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Sto
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error) {
   notice.clear();
-  std::string busy = lock.Acquire(dir);
-  if (busy.empty()) return Recover(dir, notice, error);
+  // Readers share the lock, so that a start or an import beside them only waits a moment.
+  std::string busy = lock.AcquireShared(dir);
+  if (busy.empty()) {
+    if (!RecoveryNeeded(dir)) return true;
+    // Finishing an interrupted save needs the folder to itself.
+    lock.Release();
+    busy = lock.Acquire(dir);
+    if (busy.empty()) return Recover(dir, notice, error);
+  }
   if (busy == kFolderInUse && CommitRecordPresent(dir)) {
     error = kSaveInProgress;
     return false;
