@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -204,11 +205,16 @@ void FinishCommit(const std::filesystem::path& dir, const std::vector<DataFile>&
   }
 }
 
+// How much of a file to read to know all of it (one byte more tells that it grew meanwhile).
+size_t WholeFile(const struct stat& st) {
+  return static_cast<size_t>(std::min<off_t>(st.st_size, kKeptLimit)) + 1;
+}
+
 // A copy of the file a commit replaces, where the file system has no hard links.
-int CopyOld(const std::filesystem::path& target, const std::filesystem::path& kept,
+int CopyOld(const std::filesystem::path& target, const std::filesystem::path& kept, size_t limit,
             std::vector<uint8_t>& bytes, bool& made) {
   struct stat st;
-  int err = ReadPlainFile(target, size_t{kKeptLimit} + 1, bytes, st);
+  int err = ReadPlainFile(target, limit, bytes, st);
   if (err != 0) return err == kNotPlainFile ? EINVAL : err;
   int fd = CreateFresh(kept, 0600);
   if (fd < 0) return errno;
@@ -227,21 +233,22 @@ int KeepOld(const std::filesystem::path& dir, DataFile file, CommitEntry& entry,
   const std::filesystem::path target = dir / SpecOf(file).name;
   const std::filesystem::path kept = KeptPathFor(dir, file);
   entry.old = CommitEntry::Old::kNone;
-  int exists = NameExists(target);
+  struct stat st;
+  int exists = NameExists(target, &st);
   if (exists <= 0) return -exists;
   if (Files().Unlink(kept.c_str()) != 0 && errno != ENOENT) return errno;
   std::vector<uint8_t> bytes;
   if (Files().Link(target.c_str(), kept.c_str()) == 0) {
     made = true;
-    struct stat st;
-    int err = ReadPlainFile(kept, size_t{kKeptLimit} + 1, bytes, st);
+    int err = ReadPlainFile(kept, WholeFile(st), bytes, st);
     if (err != 0) return err == kNotPlainFile ? EINVAL : err;
   } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == EXDEV) {
-    if (int err = CopyOld(target, kept, bytes, made); err != 0) return err;
+    if (int err = CopyOld(target, kept, WholeFile(st), bytes, made); err != 0) return err;
   } else {
     return errno;
   }
-  if (bytes.size() > kKeptLimit) return EFBIG;
+  // Larger than it was a moment ago, or than any data file: not one the record can list.
+  if (bytes.size() >= WholeFile(st) || bytes.size() > kKeptLimit) return EFBIG;
   entry.old = CommitEntry::Old::kKept;
   entry.old_size = static_cast<uint32_t>(bytes.size());
   entry.old_crc = Crc32(bytes.data(), bytes.size());

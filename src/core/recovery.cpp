@@ -343,9 +343,11 @@ std::string RollBack(const std::filesystem::path& dir, const std::vector<EntrySt
 std::string UndoIncomplete(const std::filesystem::path& dir) {
   std::vector<std::string> replaced;
   for (const DataFileSpec& spec : kDataFiles) {
-    Seen kept = Look(KeptPathFor(dir, spec.file), kKeptLimit);
+    // A kept file is one that loaded: never larger than a valid data file.
+    const auto valid = static_cast<uint32_t>(kHeaderSize + spec.length);
+    Seen kept = Look(KeptPathFor(dir, spec.file), valid);
     if (!kept.there) continue;
-    Seen target = Look(dir / spec.name, kKeptLimit);
+    Seen target = Look(dir / spec.name, valid);
     if (!kept.plain || !target.Holds(kept.size, kept.crc)) {
       replaced.push_back(std::string(spec.name) + " (" + KeptNameFor(spec.file) + ")");
     }
