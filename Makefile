@@ -12,7 +12,7 @@ FUZZ_TIME ?= 300
 WALK_KEYS ?= 100000
 WALK_SEEDS ?= 8
 
-.PHONY: all release test run bench fuzz walk install format clean chart-example
+.PHONY: all release test run bench fuzz walk install format clean chart-example man
 
 all: release
 
@@ -44,6 +44,12 @@ chart-example: release
 	@$(RELEASE)/torvex-data chart $(BUILD)/chart-example --date 11/30/26 --months 60 --index \
 		--output docs/demo-chart.svg
 	@echo "Wrote docs/demo-chart.svg"
+
+# torvex-data(1)'s COMMANDS section, made anew from the commands' descriptions (the ones
+# --help prints); a test fails while the page is behind them.
+man: release
+	@cmake --build $(RELEASE) -j $(JOBS) --target torvex-mangen
+	@$(RELEASE)/torvex-mangen man/torvex-data.1
 
 # The loader fuzzer (clang, libFuzzer with the sanitizers), FUZZ_TIME seconds.
 fuzz:

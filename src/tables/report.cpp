@@ -2,6 +2,8 @@
 
 #include "core/cp437.h"
 #include "core/numfmt.h"
+#include "exchange/cells.h"
+#include "exchange/csv.h"
 
 namespace torvex {
 
@@ -12,17 +14,6 @@ std::string Trimmed(std::string_view s) {
   if (b == std::string_view::npos) return "";
   size_t e = s.find_last_not_of(' ');
   return std::string(s.substr(b, e - b + 1));
-}
-
-std::string CsvField(const std::string& pc_text) {
-  std::string text = Cp437ToUtf8(pc_text);
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace
@@ -49,29 +40,29 @@ PerformanceResult ComputeReport(const Store& store, const ReportRequest& request
 }
 
 std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) {
-  std::string out = "fund";
+  std::vector<std::string> header = {"fund"};
   for (int i = 0; i < 4; ++i) {
     std::string heading = Trimmed(r.heading[i]);
     if (r.period[i] != 0) {
-      heading += " from " + store.PriceDate(r.start_record[i]).date_text.Str();
+      heading += " from " + exchange::IsoDate(store.PriceDate(r.start_record[i]).date_text.View());
       if (r.approx_mark[i] == '*') heading += "*";
     }
-    out += "," + CsvField(heading);
+    header.push_back(Cp437ToUtf8(heading));
   }
-  out += "\n";
+  std::string out = exchange::CsvLine(header);
   const auto& values = r.Values(kind);
   auto row = [&](int series) {
-    out += CsvField(Trimmed(store.FundName(series).name.View()));
+    std::vector<std::string> fields = {Cp437ToUtf8(Trimmed(store.FundName(series).name.View()))};
     for (int i = 1; i <= 4; ++i) {
-      out += ",";
+      std::string cell;
       if (CellShown(r, kind, series, i)) {
         // A number too wide for the printed cell is written whole here, without the "%".
-        std::string cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
+        cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
         if (cell[0] == '%') cell.erase(0, 1);
-        out += cell;
       }
+      fields.push_back(cell);
     }
-    out += "\n";
+    out += exchange::CsvLine(fields);
   };
   for (int p = 1; p <= store.FundCount(); ++p) row(store.DisplayOrder(p));
   row(kIndexSeries);

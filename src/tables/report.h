@@ -24,8 +24,9 @@ class ReportError : public std::runtime_error {
 // stored or a table whose four periods are 0.
 PerformanceResult ComputeReport(const Store& store, const ReportRequest& request);
 
-// A header row with the period headings, start dates and "*" marks, then a row per fund in
-// display order and one for the index; a cell that shows the dash is empty. UTF-8.
+// A header row with the period headings, start dates (YYYY-MM-DD) and "*" marks, then a row
+// per fund in display order and one for the index; a cell that shows the dash is empty. UTF-8,
+// written as export writes CSV (RFC 4180, CRLF).
 std::string ReportCsv(const Store& store, const PerformanceResult& result, int kind);
 
 }  // namespace torvex

@@ -84,17 +84,17 @@ TEST_F(ChartCommandTest, RefusalsChangeNothing) {
     int status;
     const char* says;
   } cases[] = {
-      {"--months 12", 2, "chart needs --date"},
       {"--date 11/30/26", 2, "chart needs --months"},
       {"--date 11/30/26 --months 12 --format png", 2, "--format is svg or text"},
       {"--date 11/30/26 --months 12 --format svg --ascii", 2, "--ascii is for --format text"},
       {"--date 11/30/26 --months 12 --colour", 2, "unknown option --colour"},
       {"--date 11/30/26 --months 7", 1, "table lengths"},
-      {"--date 11/29/26 --months 12", 1, "no share prices are stored for the date 11/29/26"},
+      {"--date 11/29/26 --months 12", 1, "no share prices are stored for 2026-11-29"},
+      {"--months 12 --output chart.png", 2, "chart writes svg (.svg) or text (.txt)"},
       {"--date 11/30/26 --months 12 --fund 9", 1, "no fund at position 9"},
       {"--date 11/30/26 --months 12 --fund Nothing", 1, "no fund is named \"Nothing\""},
       {"--date 11/30/26 --months 12 --output '" + (dir.path() / "fundnam.dta").string() + "'", 1,
-       "is a file of the data folder"},
+       "is one of the data folder's own files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -139,7 +139,7 @@ TEST(ManualPageTest, HelpPointsToTheManualPage) {
   Ran data = Shell(std::string("'") + TORVEX_DATA_BIN + "' --help");
   EXPECT_EQ(data.status, 0);
   EXPECT_NE(data.out.find("man torvex-data"), std::string::npos) << data.out;
-  EXPECT_NE(data.out.find("chart [DIR] --date MM/DD/YY --months N"), std::string::npos);
+  EXPECT_NE(data.out.find("  chart     draw the growth"), std::string::npos) << data.out;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 make_demo
 
-report() { "$TORVEX_DATA" report --table 1 --date 11/30/26 --format csv "$DATA" | grep -F -- "$1,"; }
+report() { "$TORVEX_DATA" report --table 1 --date 11/30/26 --format csv "$DATA" | tr -d '\r' | grep -F -- "$1,"; }
 # The first three periods do not touch 11/30/25; keep them to see that nothing else moved.
 tech_before=$(report "Demo Tech Fund" | cut -d, -f1-4)
 index_before=$(report "Demo Stock Index" | cut -d, -f1-4)

@@ -74,7 +74,7 @@ report=$("$TORVEX_DATA" report --table 1 --date 10/15/26 "$DATA") ||
   fail "no table for the new date: $report"
 grep -qF "All time periods end on 10/15/26" <<<"$report" || fail "the table's date: $report"
 # The one-year changes to 10/15/26 come from the prices typed for it (48.75, 232.5, 3320.5).
-csv=$("$TORVEX_DATA" report --table 1 --date 10/15/26 --format csv "$DATA")
+csv=$("$TORVEX_DATA" report --table 1 --date 10/15/26 --format csv "$DATA" | tr -d '\r')
 for row in "Demo Growth Fund,,,,28.1" "Demo Tech Fund,,,,32.7" "Demo Stock Index,,,,17.1"; do
   grep -qxF "$row" <<<"$csv" || fail "not in the table for 10/15/26: $row
 $csv"

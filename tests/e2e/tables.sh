@@ -10,7 +10,7 @@ funds=("Demo Growth Fund" "Demo Income Fund" "Demo Value Fund" "Demo Intl Equity
 screen_row() { pane | grep -F -- "$1" | head -1 | tr -s ' ' | sed 's/^ //; s/ $//'; }
 report_row() {
   "$TORVEX_DATA" report --table 1 --date 11/30/26 --kind "$2" --format csv "$DATA" |
-    grep -F -- "$1," | tr ',' ' '
+    tr -d '\r' | grep -F -- "$1," | tr ',' ' '
 }
 # Every fund's row on screen must match the tool's numbers for the kind of table shown.
 expect_rows() {

@@ -214,26 +214,32 @@ TEST_F(BinariesTest, ReportIsThePrintOut) {
 TEST_F(BinariesTest, ReportAsCsv) {
   Result r = Data(dir.path(), "report --table 1 --date 11/30/26 --format csv");
   ASSERT_EQ(r.status, 0) << r.err;
+  // Written as export writes CSV: CRLF line ends and ISO dates.
   std::istringstream lines(r.out);
   std::string header, row;
-  std::getline(lines, header);
+  std::getline(lines, header, '\n');
   EXPECT_EQ(header,
-            "fund,One Month from 10/31/26,Three Months from 08/31/26,Six Months from 05/31/26,"
-            "One Year from 11/30/25");
+            "fund,One Month from 2026-10-31,Three Months from 2026-08-31,Six Months from "
+            "2026-05-31,One Year from 2025-11-30\r");
   std::vector<std::string> rows;
-  while (std::getline(lines, row)) rows.push_back(row);
+  while (std::getline(lines, row)) {
+    EXPECT_EQ(row.back(), '\r');
+    rows.push_back(row);
+  }
   ASSERT_EQ(rows.size(), 9u);  // eight funds and the index
   EXPECT_EQ(rows[0].rfind("Demo Growth Fund,", 0), 0u);
   EXPECT_EQ(rows[8].rfind("Demo Stock Index,", 0), 0u);
   // The 06/28/24 price date makes the 24-month period of table 2 approximate.
   Result approx = Data(dir.path(), "report --table 2 --date 06/30/26 --format=csv");
-  EXPECT_NE(approx.out.find("Two Years from 06/28/24*"), std::string::npos) << approx.out;
+  EXPECT_NE(approx.out.find("Two Years from 2024-06-28*"), std::string::npos) << approx.out;
 }
 
 TEST_F(BinariesTest, ReportRefusals) {
   Result no_date = Data(dir.path(), "report --table 1 --date 12/31/26");
   EXPECT_EQ(no_date.status, 1);
-  EXPECT_EQ(no_date.err, "torvex-data: no share prices are stored for the date 12/31/26\n");
+  EXPECT_EQ(no_date.err,
+            "torvex-data: no share prices are stored for 2026-12-31; the newest stored date is "
+            "2026-11-30\n");
   Store store;
   store.dir = dir.path();
   LoadAllFiles(store);
@@ -243,7 +249,6 @@ TEST_F(BinariesTest, ReportRefusals) {
   EXPECT_EQ(zero.status, 1);
   EXPECT_EQ(zero.err, "torvex-data: All time periods are zero for Table #4\n");
   EXPECT_EQ(Data(dir.path(), "report --table 9 --date 11/30/26").status, 2);
-  EXPECT_EQ(Data(dir.path(), "report --date 11/30/26").status, 2);
   EXPECT_EQ(Data(dir.path(), "report --table 1 --date 11/30/26 --kind total").status, 2);
   EXPECT_EQ(Data(dir.path(), "frobnicate").status, 2);
   EXPECT_EQ(Data(dir.path(), "--help").status, 0);

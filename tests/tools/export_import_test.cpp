@@ -320,10 +320,10 @@ TEST_F(ExportImportTest, ARunningProgramOnTheFolderMakesImportRefuse) {
 }
 
 TEST_F(ExportImportTest, UsageAndHelp) {
-  Result help = Data(demo.path(), "--help");
-  EXPECT_NE(help.out.find("  export [DIR] [--what prices|dividends|funds]"), std::string::npos);
-  EXPECT_NE(help.out.find("  import [DIR] --prices FILE | --dividends FILE | --funds FILE"),
-            std::string::npos);
+  Result help = Data(demo.path(), "import --help");
+  EXPECT_NE(help.out.find("Usage: torvex-data import [DIR] --prices FILE | --dividends FILE |"),
+            std::string::npos)
+      << help.out;
   const char* usage_errors[] = {
       "import",
       "import --prices a.csv --dividends b.csv",
@@ -337,18 +337,18 @@ TEST_F(ExportImportTest, UsageAndHelp) {
   Result over = Data(demo.path(), "export --output ./shrprc.dta");
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err,
-            "torvex-data: ./shrprc.dta is a data file of the folder; export never writes over "
-            "one\n");
+            "torvex-data: ./shrprc.dta is one of the data folder's own files; choose another "
+            "--output\n");
   EXPECT_EQ(Snapshot(demo.path()), before);
   Result settings = Data(demo.path(), "export --what funds --output torvex.ini");
   EXPECT_EQ(settings.status, 1);
   EXPECT_EQ(settings.err,
-            "torvex-data: torvex.ini is the settings file of the folder; export never writes over "
-            "it\n");
+            "torvex-data: torvex.ini is one of the data folder's own files; choose another "
+            "--output\n");
   EXPECT_EQ(Snapshot(demo.path()), before);
   Result missing = Data(demo.path(), "import --prices nowhere.csv");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: cannot be read\n");
+  EXPECT_EQ(missing.err, "torvex-data: nowhere.csv: No such file or directory\n");
   // A folder, a file far too large and a device without an end are refused, not a crash or a
   // machine out of memory.
   TempDir input;
@@ -356,7 +356,7 @@ TEST_F(ExportImportTest, UsageAndHelp) {
   WriteFile(input.path() / "large.csv",
             "date,Demo Growth Fund\n" + std::string(9u << 20, '\n') + "2026-12-31,1\n");
   const std::pair<const char*, const char*> unreadable[] = {
-      {"folder.csv", "torvex-data: folder.csv: cannot be read\n"},
+      {"folder.csv", "torvex-data: folder.csv: Is a directory\n"},
       {"large.csv", "torvex-data: large.csv: larger than 8 MiB"},
       {"/dev/zero", "torvex-data: /dev/zero: larger than 8 MiB"},
   };

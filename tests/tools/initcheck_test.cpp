@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "commands/commands.h"
 #include "commands/init.h"
 #include "core/datastore.h"
 #include "core/datevalue.h"
@@ -52,7 +53,9 @@ Result Init(const std::filesystem::path& dir, const cli::InitSteps& steps,
   cli::Args args;
   std::string problem;
   words.push_back(dir.string());
-  EXPECT_TRUE(cli::ParseArgs(words, {"--title"}, {"--demo"}, args, problem)) << problem;
+  EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), words, args, problem),
+            cli::Parsed::kRun)
+      << problem;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   int status = cli::RunInitWith(args, steps);
@@ -254,6 +257,31 @@ TEST(ReportTest, AResultBeyondTheRangeOfAFloatReadsOverflow) {
   std::string line = text.out.substr(text.out.find("      Demo Growth Fund"));
   line = line.substr(0, line.find('\n'));
   EXPECT_EQ(line.substr(23, 13), "     overflow") << line;
+}
+
+}  // namespace
+}  // namespace torvex
+
+namespace torvex {
+namespace {
+
+// A print file that is the commit record by its full path: check names the line, the program
+// refuses to start, and neither creates the record.
+TEST(CheckTest, APrintFileThatIsAnOwnFileByItsFullPathIsAFault) {
+  testing::TempDir dir;
+  ASSERT_EQ(testing::Data(dir.path(), "init --demo .").status, 0);
+  const std::filesystem::path record = dir.path() / ".torvex-commit";
+  std::ofstream(dir.path() / "torvex.ini") << "title = Mine\nprinter = " << record.string() << "\n";
+  const std::string fault =
+      "torvex.ini: line 2: printer names .torvex-commit, one of TORVEX's own files; print-outs "
+      "need a file of their own\n";
+  testing::Result check = testing::Data(dir.path(), "check");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "torvex-data: " + fault);
+  testing::Result start = testing::Torvex(dir.path());
+  EXPECT_EQ(start.status, 1);
+  EXPECT_EQ(start.err, "torvex: " + fault);
+  EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 }  // namespace

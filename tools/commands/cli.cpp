@@ -1,7 +1,11 @@
 #include "commands/cli.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/filesystem.h"
 #include "core/recovery.h"
@@ -29,46 +33,6 @@ std::vector<std::string> Args::Values(const std::string& name) const {
   return values;
 }
 
-bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::string>& with_value,
-               const std::vector<std::string>& flags, Args& args, std::string& problem) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.rfind("--", 0) != 0 || word == "--") {
-      args.positional.push_back(word);
-      continue;
-    }
-    std::string name = word, value;
-    size_t eq = word.find('=');
-    if (eq != std::string::npos) {
-      name = word.substr(0, eq);
-      value = word.substr(eq + 1);
-    }
-    bool takes_value = std::find(with_value.begin(), with_value.end(), name) != with_value.end();
-    bool is_flag = std::find(flags.begin(), flags.end(), name) != flags.end();
-    if (!takes_value && !is_flag) {
-      problem = "unknown option " + name;
-      return false;
-    }
-    if (is_flag && eq != std::string::npos) {
-      problem = name + " takes no value";
-      return false;
-    }
-    if (takes_value && eq == std::string::npos) {
-      if (i + 1 >= words.size()) {
-        problem = name + " needs a value";
-        return false;
-      }
-      value = words[++i];
-    }
-    args.options.emplace_back(name, value);
-  }
-  if (args.positional.size() > 1) {
-    problem = "more than one folder given";
-    return false;
-  }
-  return true;
-}
-
 std::filesystem::path DirOf(const Args& args) {
   return std::filesystem::path(args.positional.empty() ? "." : args.positional[0]);
 }
@@ -78,6 +42,16 @@ namespace {
 constexpr const char* kSaveInProgress =
     "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
     "again in a moment";
+
+// A folder that is not there, or is no folder, is one fault with the system's reason, not a
+// missing-file message for each of the five files.
+bool FolderUsable(const std::filesystem::path& dir, std::string& error) {
+  struct stat st {};
+  int reason = stat(dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (reason == 0) return true;
+  error = dir.string() + ": " + std::strerror(reason);
+  return false;
+}
 
 bool Recover(const std::filesystem::path& dir, std::string& notice, std::string& error) {
   try {
@@ -108,6 +82,7 @@ bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Sto
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error) {
   notice.clear();
+  if (!FolderUsable(dir, error)) return false;
   // Readers share the lock, so that a start or an import beside them only waits a moment.
   std::string busy = lock.AcquireShared(dir);
   if (busy.empty()) {
@@ -163,6 +138,7 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
 
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error) {
+  if (!FolderUsable(dir, error)) return false;
   if (std::string busy = lock.Acquire(dir); !busy.empty()) {
     error = busy;
     return false;
@@ -172,8 +148,10 @@ bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& s
   return LoadLocked(dir, notice, store, nullptr, error);
 }
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "torvex-data: %s\n(torvex-data --help shows the usage)\n", problem.c_str());
+int Usage(const std::string& problem, const char* command) {
+  const std::string help = command ? std::string(command) + " --help" : "--help";
+  std::fprintf(stderr, "torvex-data: %s\n(torvex-data %s shows the usage)\n", problem.c_str(),
+               help.c_str());
   return 2;
 }
 

@@ -26,11 +26,6 @@ struct Args {
   std::vector<std::string> Values(const std::string& name) const;
 };
 
-// Splits the words after the command into options (with values where named) and at most one
-// folder. Returns false with problem set on an unknown option, a missing value or two folders.
-bool ParseArgs(const std::vector<std::string>& words, const std::vector<std::string>& with_value,
-               const std::vector<std::string>& flags, Args& args, std::string& problem);
-
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
 
@@ -69,8 +64,9 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error);
 
-// Prints "torvex-data: problem" and a pointer to --help; returns 2.
-int Usage(const std::string& problem);
+// Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
+// returns 2.
+int Usage(const std::string& problem, const char* command = nullptr);
 // Prints "torvex-data: message"; returns 1.
 int Fail(const std::string& message);
 

@@ -2,60 +2,204 @@
 
 namespace torvex::cli {
 
+namespace {
+
+constexpr OptionSpec kOutput = {
+    "--output", 'o', "FILE",
+    "Write to FILE instead of the standard output (- is the standard output). The file is "
+    "written aside and renamed into place, so a failed write never leaves half a file. A file "
+    "of the data folder (its data files, torvex.ini, the commit record) is refused."};
+
+constexpr OptionSpec kDate = {
+    "--date", 'd', "DATE",
+    "The end date, a stored price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY. Left out: the "
+    "newest stored price date."};
+
+}  // namespace
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"init",
-       {"--title"},
-       {"--demo"},
-       RunInit,
-       "  init [DIR] [--title TEXT] [--demo]\n"
-       "      Create the five data files and torvex.ini in DIR (made if missing). Existing\n"
-       "      data files are never overwritten. --demo fills in a labelled sample of eight\n"
-       "      funds with ten years of prices and dividends.\n"},
+       "[DIR] [--title TEXT] [--demo]",
+       "create the five data files and torvex.ini",
+       "Creates the five data files and torvex.ini in DIR (made when missing): no funds, no "
+       "prices, the default table periods and colours, an index annual return of 0. It never "
+       "overwrites an existing data file.",
+       {{"--title", 't', "TEXT", "The title written to torvex.ini."},
+        {"--demo", 0, nullptr,
+         "Fill in a clearly labelled sample instead: eight funds and an index with ten years of "
+         "monthly prices to 11/30/26, quarterly dividends, and an index annual return of 4 %."}},
+       "torvex-data init ~/funds --title \"Smith family funds\"",
+       RunInit},
       {"check",
-       {},
-       {"--list"},
-       RunCheck,
-       "  check [DIR] [--list]\n"
-       "      Load the files as TORVEX does and print a summary, or every fault found.\n"
-       "      --list also prints each fund with its prices and dividends.\n"},
+       "[DIR] [--list]",
+       "load the files as TORVEX does and report every fault",
+       "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
+       "price dates in use, the newest), or every fault found, each with its file, record and "
+       "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
+       "written (control codes, or characters the PC character set lacks) is listed as a "
+       "warning with its line, which alone leaves the exit status 0.",
+       {{"--list", 'l', nullptr,
+         "Also print a line per fund in display order: its position, name and slot, the number "
+         "of its dividends with the newest one, and its price on the newest date; then the "
+         "index name."}},
+       "torvex-data check ~/funds --list",
+       RunCheck},
       {"report",
-       {"--table", "--date", "--kind", "--format"},
-       {},
-       RunReport,
-       "  report --table N --date MM/DD/YY [--kind percent|annual|relative]\n"
-       "         [--format text|csv] [DIR]\n"
-       "      Print performance table N (1-5) for the periods ending on a stored price date,\n"
-       "      as the program prints it (text) or as comma-separated values (csv).\n"},
+       "[DIR] [--table N] [--date DATE] [--kind K] [--format F] [--output FILE]",
+       "print a performance table, as text or CSV",
+       "Prints performance table N for the periods that end on a stored price date, as the "
+       "program prints it, or as comma-separated values.\n\n"
+       "The CSV is written as export writes it (RFC 4180, UTF-8, CRLF line ends): a header row "
+       "with each period's heading and its start date as YYYY-MM-DD, marked * when the start "
+       "is approximate, then a row per fund in display order and one for the index; a dash of "
+       "the print-out is an empty cell.",
+       {{"--table", 't', "N", "The table, 1 to 5 (default 1)."},
+        kDate,
+        {"--kind", 'k', "K",
+         "percent (the default): the percent changes; annual: the annualized changes; "
+         "relative: each fund's annualized change less the index's."},
+        {"--format", 'f', "F", "text (the print-out, the default) or csv."},
+        kOutput},
+       "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual",
+       RunReport},
       {"export",
-       {"--what", "--format", "--output"},
-       {},
-       RunExport,
-       "  export [DIR] [--what prices|dividends|funds] [--format csv|ledger] [--output FILE]\n"
-       "      Write the record as CSV (prices: a date column, one column per fund and the\n"
-       "      index; dividends: fund,date,fraction; funds: position,name with the index and,\n"
-       "      after an empty line, the table periods and the index annual return), or the\n"
-       "      prices as market-price directives (--format ledger), to standard output or FILE.\n"},
+       "[DIR] [--what W] [--format F] [--output FILE]",
+       "write the record as CSV or price directives",
+       "Writes the record to the standard output or a file.",
+       {{"--what", 'w', "W",
+         "prices (the default): a row per stored price date, newest first, a column per fund "
+         "in display order and one for the index, an empty cell where no price is stored; "
+         "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
+         "empty line, the table periods and the index annual return."},
+        {"--format", 'f', "F",
+         "csv (the default): UTF-8 with a header row, dates as YYYY-MM-DD, RFC 4180 with CRLF "
+         "line ends; ledger: one market-price directive per stored price, oldest first, which "
+         "plain-text accounting tools read as a price history (prices only)."},
+        kOutput},
+       "torvex-data export ~/funds --what prices --output prices.csv",
+       RunExport},
       {"import",
-       {"--prices", "--dividends", "--funds"},
-       {"--dry-run", "--drop-oldest"},
-       RunImport,
-       "  import [DIR] --prices FILE | --dividends FILE | --funds FILE [--dry-run]\n"
-       "         [--drop-oldest]\n"
-       "      Merge a CSV file of the forms export writes into the record. A file with any\n"
-       "      problem is refused as a whole, with every problem listed. --dry-run shows what\n"
-       "      would change and writes nothing; --drop-oldest lets the oldest price dates go\n"
-       "      when the record would hold more than 121.\n"},
+       "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... "
+       "[--symbol S=NAME]... [--replace] [--months N] [--dry-run] [--drop-oldest]",
+       "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
+       "Merges prices, dividends or the fund list with the table settings from CSV of the form "
+       "that export writes (dates as YYYY-MM-DD or MM/DD/YY) into the record, under the folder "
+       "lock, as one multi-file save. FILE - is the standard input.\n\n"
+       "A date already stored takes the new values of the columns present; new dates and "
+       "dividends go in their place in date order; a column named after no fund adds the fund "
+       "when a slot is free. The record keeps every rule of the program (121 dates, 51 "
+       "dividends per fund, the limits of the entry screens): a file that breaks one is "
+       "refused with every problem listed by file, line and column, and nothing is written. A "
+       "summary of the changes is printed.\n\n"
+       "With --quotes alone, the stored price dates are filled from quote files (see update for "
+       "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
+       "date; with --replace every stored price that has a quote takes it. With --months N, a "
+       "record without price dates first gets N month-end dates ending at the last month end "
+       "that the quotes cover, so that ten years come from one download.\n\n"
+       "With --dividends and --quotes, a dividends file may give the cash per share in an "
+       "amount column in place of fraction, or be a quote site's dividend download "
+       "(Date,Dividends, one fund, named by the file as a quote download is): the fraction "
+       "stored is the amount divided by the fund's quoted price on that date, rounded as the "
+       "dividend field would store it. A dividend without a price for its date is refused.",
+       {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
+        {"--dividends", 0, "FILE",
+         "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
+         "--quotes."},
+        {"--funds", 0, "FILE", "The fund list and the table settings, as export writes them."},
+        {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
+        {"--drop-oldest", 0, nullptr,
+         "Let the oldest dates drop off when the history would hold more than 121 (with "
+         "--prices only)."},
+        {"--quotes", 'q', "FILE...",
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
+        {"--symbol", 's', "S=NAME",
+         "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+         "given more than once."},
+        {"--replace", 0, nullptr,
+         "With --quotes alone: replace every stored price that has a quote, not only the empty "
+         "ones."},
+        {"--months", 'm', "N",
+         "With --quotes alone, on a record without price dates: first make N month-end dates "
+         "(1 to 121)."}},
+       "torvex-data import ~/funds --prices prices.csv --dry-run\n"
+       "torvex-data import ~/funds --months 120 --quotes quotes/*.csv\n"
+       "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
+       RunImport},
       {"chart",
-       {"--date", "--months", "--fund", "--format", "--output"},
-       {"--index", "--ascii"},
-       RunChart,
-       "  chart [DIR] --date MM/DD/YY --months N [--fund NAME|POSITION]... [--index]\n"
-       "        [--format svg|text] [--output FILE] [--ascii]\n"
-       "      Draw how 10,000 invested N months before a stored price date grew, dividends\n"
-       "      reinvested as in the tables: the named funds (all when none is named) and,\n"
-       "      with --index, the market index. svg when FILE ends in .svg, else 80-column\n"
-       "      text (--ascii: no line characters).\n"},
+       "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
+       "[--output FILE] [--ascii]",
+       "draw the growth of 10,000 as SVG or text",
+       "Draws how 10,000 invested at the start of a period grew, one point per stored price "
+       "date, with dividends reinvested exactly as the percent table counts them.\n\n"
+       "The period ends on the stored price date given and starts on the date the tables "
+       "choose for a period of N months, so the last point of each line is 10,000 times one "
+       "plus the percent table's figure. When that start is not exact, a note names it; a "
+       "fund with no price on the start or end date is left out with a note.",
+       {kDate,
+        {"--months", 'm', "N",
+         "The period: one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 "
+         "or 120."},
+        {"--fund", 0, "NAME|POSITION",
+         "A fund to draw, by its name (case does not matter) or its display position; may be "
+         "given more than once. Without it every fund is drawn, in display order."},
+        {"--index", 'i', nullptr,
+         "Also draw the market index, as a black dashed line, credited with its annual return "
+         "as in the tables."},
+        {"--format", 'f', "F",
+         "svg: one self-contained SVG picture (title, date and value axes, a line per series, "
+         "a legend with each final value); text: the chart in 80 columns with a letter per fund "
+         "and a legend below. Left out, it follows the output file's name: .svg gives svg, "
+         ".txt or no extension text; any other extension is refused."},
+        kOutput,
+        {"--ascii", 0, nullptr,
+         "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
+       "torvex-data chart ~/funds --months 60 --index -o growth.svg\n"
+       "torvex-data chart ~/funds -d 2026-11-30 -m 12 --fund 1 --index",
+       RunChart},
+      {"update",
+       "[DIR] --date DATE --quotes FILE... [--symbol S=NAME]... [--dry-run] [--yes] "
+       "[--allow-missing]",
+       "the monthly update, with the prices taken from quote files",
+       "Does what the monthly update screen does, with the prices taken from quote files: the "
+       "new date must be later than the newest stored date, and a date more than two weeks "
+       "off one month after it needs --yes, where the screen asks. The history moves one date "
+       "older; when 121 dates are stored, the oldest drops off, and a line names it. Every "
+       "fund in use and the index take the quote for the date; a series without one is listed "
+       "and the update refused, unless --allow-missing stores no price for it, as the screen "
+       "does for a line left empty. shrprc.dta and shrdts.dta are written in one save, under "
+       "the folder lock.\n\n"
+       "Quote files are told by their content: a price fetcher's CSV with the header "
+       "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
+       "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "
+       "currency before or after the price, ; and # comments); beancount's (2026-11-30 price "
+       "VTSAX 112.34 USD); or a quote site's download of one symbol with a header holding Date "
+       "and Close, the symbol being the file's name without its extension (VTSAX.csv). Its "
+       "Close is taken, not its Adj Close: dividends are recorded apart, and the adjusted "
+       "close would count them twice. Dates are YYYY-MM-DD or YYYY/MM/DD, prices have a "
+       "decimal point and no thousands separators. Every line that is none of these is listed "
+       "by file and line, and nothing is written.\n\n"
+       "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
+       "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
+       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols. "
+       "Symbols that belong to nothing are listed as a note.\n\n"
+       "A stored date takes the latest quote dated on it or up to 7 days before it, since "
+       "month ends fall on weekends and holidays.",
+       {{"--date", 'd', "DATE", "The new price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY."},
+        {"--quotes", 'q', "FILE...",
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
+        {"--symbol", 's', "S=NAME",
+         "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+         "given more than once."},
+        {"--dry-run", 'n', nullptr, "Print the new row and write nothing."},
+        {"--yes", 'y', nullptr, "Use a date more than two weeks off the one-month interval."},
+        {"--allow-missing", 0, nullptr,
+         "Store no price (0) for a series without a quote, instead of refusing."}},
+       "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
+       "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
+       RunUpdate},
   };
   return kCommands;
 }

@@ -1,5 +1,9 @@
 // The commands of torvex-data, one file each. Each takes its parsed words and returns the
 // exit status: 0 done, 1 refused or failed, 2 bad usage.
+//
+// Each command is described once, by its row in commands.cpp: what it does, its options and
+// an example. Both `torvex-data COMMAND --help` and the command's section of torvex-data(1)
+// are made from that row, so the two cannot disagree.
 #pragma once
 
 #include <string>
@@ -15,16 +19,52 @@ int RunReport(const Args& args);
 int RunExport(const Args& args);
 int RunImport(const Args& args);
 int RunChart(const Args& args);
+int RunUpdate(const Args& args);
+
+// One option of a command.
+struct OptionSpec {
+  const char* name;   // the long form, "--date"
+  char short_name;    // 'o' for -o, or 0
+  const char* value;  // what its value is called ("DATE"), nullptr for a flag
+  const char* help;   // what it does: plain sentences, wrapped when shown
+};
 
 struct Command {
   const char* name;
-  std::vector<std::string> with_value;  // options that take a value
-  std::vector<std::string> flags;       // options that stand alone
+  const char* synopsis;     // the words after the command's name: "[DIR] [--list]"
+  const char* summary;      // one line for the list of commands
+  const char* description;  // paragraphs, separated by an empty line; plain text
+  std::vector<OptionSpec> options;
+  const char* examples;  // command lines, one a line
   int (*run)(const Args&);
-  const char* usage;  // its lines of the --help text
 };
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
+const Command* FindCommand(const std::string& name);
+
+// What the words after a command's name asked for.
+enum class Parsed { kRun, kHelp, kBadUsage };
+// Splits the words into options and at most one folder with getopt_long: options and the
+// folder in any order, "--" ends the options, a value after the option or after "=", long
+// names abbreviated while they stay unambiguous, the short forms of the table. On kBadUsage,
+// problem says what was wrong (an unknown or ambiguous option, a missing value, two folders).
+Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& words, Args& args,
+                        std::string& problem);
+
+// The command's help as --help prints it: usage, description, options, example.
+std::string CommandHelp(const Command& command);
+// The overview that `torvex-data --help` prints.
+std::string OverviewHelp();
+// The command's section of the manual page, in man(7) markup.
+std::string CommandManSection(const Command& command);
+
+}  // namespace torvex::cli
+
+namespace torvex::cli {
+
+// The manual page with its COMMANDS section (from ".SH COMMANDS" to the next ".SH") made anew
+// from the commands' descriptions; the rest of the page as it was.
+std::string WithCommandsSection(const std::string& page);
 
 }  // namespace torvex::cli

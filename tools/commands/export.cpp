@@ -1,8 +1,8 @@
 // torvex-data export: the record as CSV tables or as market-price directives.
 #include <cstdio>
-#include <fstream>
 
 #include "commands/commands.h"
+#include "commands/output.h"
 #include "exchange/cells.h"
 #include "exchange/ledger.h"
 #include "exchange/records.h"
@@ -13,11 +13,11 @@ int RunExport(const Args& args) {
   std::string what = args.Value("--what", "prices");
   std::string format = args.Value("--format", "csv");
   if (what != "prices" && what != "dividends" && what != "funds") {
-    return Usage("--what is prices, dividends or funds");
+    return Usage("--what is prices, dividends or funds", "export");
   }
-  if (format != "csv" && format != "ledger") return Usage("--format is csv or ledger");
+  if (format != "csv" && format != "ledger") return Usage("--format is csv or ledger", "export");
   if (format == "ledger" && what != "prices") {
-    return Usage("--format ledger writes prices only");
+    return Usage("--format ledger writes prices only", "export");
   }
   Store store;
   if (std::string error; !LoadForReading(DirOf(args), store, nullptr, error)) return Fail(error);
@@ -48,26 +48,7 @@ int RunExport(const Args& args) {
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
-  std::string output = args.Value("--output", "");
-  if (output.empty() || output == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Fail("standard output: cannot write");
-  }
-  // A slip of the keyboard must not overwrite the record, or its settings, with an export.
-  for (const DataFileSpec& spec : kDataFiles) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(output, DirOf(args) / spec.name, ec)) {
-      return Fail(output + " is a data file of the folder; export never writes over one");
-    }
-  }
-  if (std::error_code ec; std::filesystem::equivalent(output, DirOf(args) / kSettingsFile, ec)) {
-    return Fail(output + " is the settings file of the folder; export never writes over it");
-  }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) return Fail(output + ": cannot write");
-  return 0;
+  return WriteOutput(DirOf(args), args.Value("--output", ""), text);
 }
 
 }  // namespace torvex::cli

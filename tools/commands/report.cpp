@@ -1,25 +1,26 @@
 // torvex-data report: one performance table as the program prints it, or as CSV.
+#include "tables/report.h"
+
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "commands/dates.h"
+#include "commands/output.h"
 #include "core/datastore.h"
 #include "core/mainmenu.h"
 #include "core/settings.h"
 #include "platform/printer.h"
 #include "tables/printout.h"
-#include "tables/report.h"
 
 namespace torvex::cli {
 
 int RunReport(const Args& args) {
   ReportRequest request;
-  std::string table = args.Value("--table", "");
+  std::string table = args.Value("--table", "1");
   if (table.size() != 1 || table[0] < '1' || table[0] > '5') {
-    return Usage("report needs --table N with N from 1 to 5");
+    return Usage("--table is a number from 1 to 5", "report");
   }
   request.table = table[0] - '0';
-  request.date_text = args.Value("--date", "");
-  if (request.date_text.empty()) return Usage("report needs --date MM/DD/YY");
   std::string kind = args.Value("--kind", "percent");
   if (kind == "percent") {
     request.kind = 1;
@@ -28,30 +29,32 @@ int RunReport(const Args& args) {
   } else if (kind == "relative") {
     request.kind = 3;
   } else {
-    return Usage("--kind is percent, annual or relative");
+    return Usage("--kind is percent, annual or relative", "report");
   }
   std::string format = args.Value("--format", "text");
-  if (format != "text" && format != "csv") return Usage("--format is text or csv");
+  if (format != "text" && format != "csv") return Usage("--format is text or csv", "report");
 
+  const std::filesystem::path dir = DirOf(args);
   Store store;
   Settings settings;
-  if (std::string error; !LoadForReading(DirOf(args), store, &settings, error)) {
-    return Fail(error);
-  }
+  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
+  std::string text;
   try {
+    std::string error;
+    std::optional<StoredDate> date = ResolveStoredDate(store, args.Value("--date", ""), error);
+    if (!date) return Fail(error);
+    request.date_text = date->date_text;
     PerformanceResult result = ComputeReport(store, request);
     if (format == "csv") {
-      std::fputs(ReportCsv(store, result, request.kind).c_str(), stdout);
+      text = ReportCsv(store, result, request.kind);
     } else {
-      std::fputs(PrintText(PrintTableLines(store, result, request.kind, settings.title,
-                                           TitleColumn(static_cast<int>(settings.title.size()))))
-                     .c_str(),
-                 stdout);
+      text = PrintText(PrintTableLines(store, result, request.kind, settings.title,
+                                       TitleColumn(static_cast<int>(settings.title.size()))));
     }
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteOutput(dir, args.Value("--output", ""), text);
 }
 
 }  // namespace torvex::cli

@@ -1,0 +1,30 @@
+// The dates typed on the command line: YYYY-MM-DD (the form export writes), MM/DD/YY and
+// MM/DD/YYYY, and the stored price date a --date names.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/datastore.h"
+#include "core/datevalue.h"
+
+namespace torvex::cli {
+
+// The date a command-line text names, or nullopt with why set: not in one of the three
+// forms, a date that does not exist (11/31/26), or a year the files cannot hold.
+std::optional<CalendarDate> ParseCommandDate(const std::string& text, std::string& why);
+
+// "2026-11-30" for a stored "11/30/26".
+std::string IsoDateOf(const CalendarDate& date);
+
+struct StoredDate {
+  int record = 0;         // 1 is the newest price date
+  std::string date_text;  // as stored, "MM/DD/YY"
+};
+// The stored price date that --date names; an empty text means the newest. Returns nullopt
+// with error set for a text that is no date, or a date without stored prices (naming the
+// nearest stored dates before and after it).
+std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
+                                            std::string& error);
+
+}  // namespace torvex::cli

@@ -1,0 +1,150 @@
+// The one option parser of torvex-data, on glibc's getopt_long, so that the command line
+// behaves as the GNU tools and git do.
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/commands.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr int kLongOnly = 256;  // getopt_long's code for the option at index i: kLongOnly + i
+
+struct OptionTable {
+  std::vector<OptionSpec> specs;  // the command's options, then --help
+  std::vector<option> longs;
+  std::string shorts;
+};
+
+OptionTable TableFor(const Command& command) {
+  OptionTable t;
+  t.specs = command.options;
+  t.specs.push_back({"--help", 'h', nullptr, "Show this help and exit."});
+  // "-": the folder is handed over in its place among the options; ":": a missing value is
+  // told from an unknown option.
+  t.shorts = "-:";
+  for (size_t i = 0; i < t.specs.size(); ++i) {
+    const OptionSpec& s = t.specs[i];
+    t.longs.push_back({s.name + 2, s.value ? required_argument : no_argument, nullptr,
+                       kLongOnly + static_cast<int>(i)});
+    if (s.short_name != 0) {
+      t.shorts += s.short_name;
+      if (s.value) t.shorts += ':';
+    }
+  }
+  t.longs.push_back({nullptr, 0, nullptr, 0});
+  return t;
+}
+
+// The spec a getopt_long result stands for, or nullptr.
+const OptionSpec* SpecOf(const OptionTable& t, int code) {
+  if (code >= kLongOnly && code < kLongOnly + static_cast<int>(t.specs.size())) {
+    return &t.specs[static_cast<size_t>(code - kLongOnly)];
+  }
+  for (const OptionSpec& s : t.specs) {
+    if (s.short_name != 0 && s.short_name == code) return &s;
+  }
+  return nullptr;
+}
+
+// Why getopt_long refused a long option it did not take: two or more names start with what
+// was typed, or none does.
+std::string LongOptionProblem(const OptionTable& t, const std::string& word) {
+  std::string typed = word.substr(0, word.find('='));
+  std::vector<std::string> matches;
+  for (const OptionSpec& s : t.specs) {
+    if (std::string(s.name).rfind(typed, 0) == 0) matches.push_back(s.name);
+  }
+  if (matches.size() < 2) return "unknown option " + typed;
+  std::string list;
+  for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
+  return "option " + typed + " is ambiguous (" + list + ")";
+}
+
+bool IsFolder(const char* word) {
+  struct stat st {};
+  return stat(word, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
+
+}  // namespace
+
+Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& words, Args& args,
+                        std::string& problem) {
+  OptionTable t = TableFor(command);
+  std::vector<std::string> storage;
+  storage.push_back(std::string("torvex-data ") + command.name);
+  storage.insert(storage.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  optind = 0;  // a fresh scan each time (glibc)
+  opterr = 0;  // the problems are worded here
+  bool help = false;
+  // An option whose value is named "FILE..." also takes the words after it, up to the next
+  // option or a folder (which no such file is), so that a shell pattern gives it every file
+  // and the data folder may still follow.
+  const OptionSpec* taking_words = nullptr;
+  for (;;) {
+    int index = -1;
+    int c = getopt_long(argc, argv.data(), t.shorts.c_str(), t.longs.data(), &index);
+    if (c == -1) break;
+    const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
+    if (c == 1) {
+      if (taking_words != nullptr && !IsFolder(optarg)) {
+        args.options.emplace_back(taking_words->name, optarg);
+      } else {
+        args.positional.push_back(optarg);
+        taking_words = nullptr;
+      }
+      continue;
+    }
+    if (c == '?' || c == ':') {
+      const OptionSpec* spec = SpecOf(t, optopt);
+      if (c == ':') {
+        problem = std::string(spec ? spec->name : "option") + " needs a value";
+      } else if (spec != nullptr && optopt >= kLongOnly) {
+        problem = std::string(spec->name) + " takes no value";
+      } else if (optopt != 0) {
+        problem = "unknown option " + ShortName(optopt);
+      } else {
+        problem = LongOptionProblem(t, word);
+      }
+      return Parsed::kBadUsage;
+    }
+    const OptionSpec* spec = SpecOf(t, c);
+    if (spec == nullptr) continue;
+    taking_words = spec->value && std::string_view(spec->value).ends_with("...") ? spec : nullptr;
+    if (std::string(spec->name) == "--help") {
+      help = true;
+      continue;
+    }
+    args.options.emplace_back(spec->name, spec->value ? optarg : "");
+  }
+  // What follows "--" is never an option.
+  for (int i = optind; i < argc; ++i) args.positional.push_back(argv[i]);
+  if (help) return Parsed::kHelp;
+  if (args.positional.size() > 1) {
+    problem = "more than one folder given (" + args.positional[0] + ", " + args.positional[1] + ")";
+    return Parsed::kBadUsage;
+  }
+  return Parsed::kRun;
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : Commands()) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace torvex::cli

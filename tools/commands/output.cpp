@@ -1,0 +1,167 @@
+#include "commands/output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/cli.h"
+#include "core/ownfiles.h"
+
+namespace torvex::cli {
+
+namespace {
+
+constexpr size_t kLargestInput = 8u << 20;
+
+// The first reason a write to the standard output failed, kept for the closing message: the
+// stream's own buffered writes leave no reason behind once errno has moved on.
+int standard_output_error = 0;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Reads what a descriptor holds up to the limit (one byte more tells that it is larger).
+bool ReadAll(int fd, std::string& text, int& error) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    if (got == 0) return true;
+    text.append(buffer, static_cast<size_t>(got));
+    if (text.size() > kLargestInput) return true;
+  }
+}
+
+bool WriteAll(int fd, std::string_view text, int& error) {
+  while (!text.empty()) {
+    ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      error = errno;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// The file output stands for once its links are followed; for a name that does not exist yet,
+// its folder resolved and the name kept.
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  std::filesystem::path full = std::filesystem::weakly_canonical(absolute, ec);
+  return ec ? absolute : full;
+}
+
+int WriteThroughTemporary(const std::filesystem::path& target, const std::string& shown,
+                          std::string_view text) {
+  std::filesystem::path folder = target.parent_path();
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return Fail(shown + ": " + Reason(errno));
+  // The new file gets the permissions of the one it replaces, or those a new file would get.
+  struct stat st {};
+  mode_t mode = 0;
+  if (stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int error = 0;
+  bool ok = WriteAll(fd, text, error);
+  if (ok && fchmod(fd, mode) != 0) ok = (error = errno, false);
+  if (ok && fsync(fd) != 0) ok = (error = errno, false);
+  if (close(fd) != 0 && ok) ok = (error = errno, false);
+  if (ok && rename(pattern.c_str(), target.c_str()) != 0) ok = (error = errno, false);
+  if (!ok) {
+    unlink(pattern.c_str());
+    return Fail(shown + ": " + Reason(error));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& file, std::string& text, std::string& error) {
+  const bool standard_input = file == "-";
+  const std::string shown = standard_input ? "standard input" : file;
+  int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = file + ": " + Reason(errno);
+    return false;
+  }
+  int read_error = 0;
+  bool ok = ReadAll(fd, text, read_error);
+  if (!standard_input) close(fd);
+  if (!ok) {
+    error = shown + ": " + Reason(read_error);
+  } else if (text.size() > kLargestInput) {
+    error = shown + ": larger than 8 MiB, which no record's CSV comes near; is it the right file?";
+  }
+  return error.empty();
+}
+
+bool IsFolderOwnFile(const std::filesystem::path& dir, const std::filesystem::path& path) {
+  return IsOwnFile(dir, path);
+}
+
+int WriteOutput(const std::filesystem::path& dir, const std::string& output,
+                std::string_view text) {
+  if (output.empty() || output == "-") {
+    // Written past the stream, so that the system's reason for a failure is kept; it is
+    // reported once, when the command ends.
+    int error = 0;
+    if (std::fflush(stdout) != 0) {
+      error = errno;
+    } else {
+      WriteAll(STDOUT_FILENO, text, error);
+    }
+    if (error != 0 && standard_output_error == 0) standard_output_error = error;
+    return 0;
+  }
+  // A slip of the keyboard must not overwrite the record, its settings or its backups.
+  if (IsFolderOwnFile(dir, output)) {
+    return Fail(output + " is one of the data folder's own files; choose another --output");
+  }
+  const std::filesystem::path target = Resolved(output);
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return Fail(output + ": " + Reason(EISDIR));
+    // A terminal, a pipe or /dev/null: written as it is, there is nothing to replace.
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    int error = errno;
+    bool ok = fd >= 0 && WriteAll(fd, text, error);
+    if (fd >= 0 && close(fd) != 0 && ok) ok = (error = errno, false);
+    return ok ? 0 : Fail(output + ": " + Reason(error));
+  }
+  return WriteThroughTemporary(target, output, text);
+}
+
+int FinishStandardOutput(int status) {
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int error = standard_output_error != 0 ? standard_output_error : errno;
+  failed = failed || standard_output_error != 0;
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (!failed) return status;
+  if (error == EPIPE) return 1;
+  std::fprintf(stderr, "torvex-data: cannot write to standard output: %s\n",
+               Reason(error != 0 ? error : EIO).c_str());
+  return 1;
+}
+
+}  // namespace torvex::cli

@@ -1,0 +1,31 @@
+// Where the commands' text goes and where their input comes from: the standard streams or
+// files, with every failure reported with the system's reason.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace torvex::cli {
+
+// Reads a whole input file, "-" being the standard input, refusing one larger than any
+// record's file could be. Returns false with error set ("FILE: reason").
+bool ReadInput(const std::string& file, std::string& text, std::string& error);
+
+// Whether path names one of the data folder's own files: a data file, torvex.ini, the commit
+// record, a save's temporary file, or anything in its backups, whether it exists yet or not
+// and by whatever path or link it is reached.
+bool IsFolderOwnFile(const std::filesystem::path& dir, const std::filesystem::path& path);
+
+// Writes text to the standard output (output empty or "-") or to the file output. A file is
+// written to a temporary beside it, synced and renamed over it, so a failed write leaves the
+// old file (or none), never half a file; a device or pipe named as output is written as it is.
+// Returns 0, or 1 after a message naming the file and the reason.
+int WriteOutput(const std::filesystem::path& dir, const std::string& output, std::string_view text);
+
+// Flushes and closes the standard output after the command: a write that failed (a full disk,
+// a closed file) turns status into 1 with "cannot write to standard output: reason". A reader
+// that closed the pipe early is no failure worth a word.
+int FinishStandardOutput(int status);
+
+}  // namespace torvex::cli
