@@ -18,9 +18,11 @@ constexpr const char* kFirstHeader = "TORVEX commit 1";  // kept nothing; still 
 constexpr const char* kRecordHeader = "TORVEX commit 2";
 // A record lists at most the five files; anything longer is not one of ours.
 constexpr size_t kRecordLimit = 1024;
+// What the user can do, knowing that once the record is gone the next start removes the new
+// and the kept files.
 constexpr const char* kNothingChanged =
-    ". Nothing was changed. Put the files back from a backup, or remove .torvex-commit to use "
-    "them as they stand";
+    ". Nothing was changed. Put the files back by hand or from a backup, then remove "
+    ".torvex-commit (the next start then removes the .new and .old files)";
 
 std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> table{};

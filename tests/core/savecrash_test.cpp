@@ -526,7 +526,8 @@ TEST_F(SaveCrashTest, AfterTheFirstRenameALostTemporaryIsUndoneAndAlsoALostOldFi
               "fundnam.dta is the new version, the one from before (.fundnam.dta.old) is "
               "damaged; div.dta is the one from before; shrprc.dta is the one from before, its "
               "new version (.shrprc.dta.new) is missing. Nothing was changed. Put the files back "
-              "from a backup, or remove .torvex-commit to use them as they stand");
+              "by hand or from a backup, then remove .torvex-commit (the next start then "
+              "removes the .new and .old files)");
   }
   EXPECT_EQ(Snapshot(dir.path()), state);
   // Rolled forward, the kept files go with the record.
@@ -593,8 +594,9 @@ TEST_F(SaveCrashTest, ARecordOfTheFirstFormIsCompletedOrUndoneOnlyWhenThatIsTrue
               ".torvex-commit: a save was interrupted and can be neither completed nor undone: "
               "fundnam.dta is the new version, the one from before was not kept; div.dta holds "
               "neither version; shrprc.dta holds neither version, its new version "
-              "(.shrprc.dta.new) is missing. Nothing was changed. Put the files back from a "
-              "backup, or remove .torvex-commit to use them as they stand");
+              "(.shrprc.dta.new) is missing. Nothing was changed. Put the files back by hand or "
+              "from a backup, then remove .torvex-commit (the next start then removes the .new "
+              "and .old files)");
   }
   EXPECT_EQ(Snapshot(dir.path()), mixed);
 }
@@ -622,8 +624,8 @@ TEST_F(SaveCrashTest, ADamagedRecordAfterARenameIsRefused) {
       EXPECT_EQ(std::string(e.what()),
                 ".torvex-commit: the record of an interrupted save is damaged, and shrprc.dta "
                 "(.shrprc.dta.old) differs from the one kept from before it. Nothing was "
-                "changed. Put the files back from a backup, or remove .torvex-commit to use "
-                "them as they stand");
+                "changed. Put the files back by hand or from a backup, then remove "
+                ".torvex-commit (the next start then removes the .new and .old files)");
     }
     EXPECT_EQ(Snapshot(dir.path()), state);
     return;
