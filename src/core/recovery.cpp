@@ -319,8 +319,8 @@ std::string RollBack(const std::filesystem::path& dir, const std::vector<EntrySt
   std::vector<std::string> files;
   for (const EntryState& s : states) {
     std::string text = std::string(s.Name()) + (s.TargetNew()     ? " is the new version"
-                                                : s.TargetOld()   ? " is the one from before"
                                                 : !s.target.there ? " is missing"
+                                                : s.TargetOld()   ? " is the one from before"
                                                                   : " holds neither version");
     if (!s.CanGoForward()) {
       text += ", " + Missing("its new version", TempNameFor(s.entry.file), s.temp);

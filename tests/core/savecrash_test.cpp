@@ -538,6 +538,45 @@ TEST_F(SaveCrashTest, AfterTheFirstRenameALostTemporaryIsUndoneAndAlsoALostOldFi
   EXPECT_EQ(Snapshot(dir.path()), new_folder);
 }
 
+// A save that creates its files (a fresh folder) has nothing to keep: undone, it removes
+// what it had renamed into place.
+TEST(SaveCrashCreateTest, ASaveThatCreatedItsFilesIsUndoneByRemovingThem) {
+  TempDir dir;
+  Store store;
+  FillDemo(store);
+  store.dir = dir.path();
+  const std::vector<DataFile> all = {DataFile::kFundNames, DataFile::kDividends,
+                                     DataFile::kSharePrices, DataFile::kDates, DataFile::kTables};
+  int second_rename = 0;
+  {
+    TempDir scratch;
+    Store copy = store;
+    copy.dir = scratch.path();
+    FaultFiles counter;
+    ScopedFileSystem use(counter);
+    SaveFileList(copy, all);
+    for (int renames = 0; renames < 2; ++second_rename) {
+      renames += counter.log[second_rename].rfind("rename", 0) == 0 ? 1 : 0;
+    }
+  }
+  {
+    FaultFiles crash(Mode::kCrash, second_rename);
+    ScopedFileSystem use(crash);
+    EXPECT_THROW(SaveFileList(store, all), SimulatedCrash);
+  }
+  Folder crashed = Snapshot(dir.path());
+  ASSERT_EQ(crashed.count("div.dta"), 1u);
+  ASSERT_EQ(crashed.count("shrprc.dta"), 0u);
+  EXPECT_NE(crashed.at(kCommitRecordName).find("\nfundnam.dta 330 "), std::string::npos);
+  EXPECT_NE(crashed.at(kCommitRecordName).find(" none\n"), std::string::npos);
+  std::filesystem::remove(dir.path() / ".tables.dta.new");
+  EXPECT_EQ(RecoverFolder(dir.path()),
+            "A save that was interrupted could not be finished (.tables.dta.new is missing) and "
+            "has been undone: fundnam.dta and div.dta, which it was creating, have been "
+            "removed.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 // A record of the first form, as an earlier version wrote it: it kept nothing of the old
 // files. It is completed when it can be, undone only while no file was replaced, and refused
 // when it can be neither.
