@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,9 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace torvex;
+  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
+  // instead of ending the program on the spot with a temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(kUsage, stdout);

@@ -108,7 +108,7 @@ void NeedBackupsFolder(const std::filesystem::path& dir) {
   if (there > 0) {
     if (!S_ISDIR(st.st_mode)) {
       BackupFailed(kBackupsFolder, "is " + KindOfFile(st) +
-                                      ", where TORVEX keeps its backups in a folder of that name");
+                                       ", where TORVEX keeps its backups in a folder of that name");
     }
     return;
   }
@@ -445,19 +445,32 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   return store;
 }
 
-void RemoveInterruptedBackups(const std::filesystem::path& dir) {
+namespace {
+
+// The folders in backups/ that an interrupted backup or removal left.
+std::vector<std::filesystem::path> Leftovers(const std::filesystem::path& dir) {
   const std::filesystem::path backups = dir / kBackupsFolder;
+  std::vector<std::filesystem::path> leftovers;
   struct stat st;
-  if (NameExists(backups, &st) != 1 || !S_ISDIR(st.st_mode)) return;
+  if (NameExists(backups, &st) != 1 || !S_ISDIR(st.st_mode)) return leftovers;
   std::vector<std::string> names;
-  if (Files().ListFolder(backups.c_str(), names) != 0) return;
+  if (Files().ListFolder(backups.c_str(), names) != 0) return leftovers;
   for (const std::string& name : names) {
     struct stat entry;
     if (IsLeftoverName(name) && NameExists(backups / name, &entry) == 1 && S_ISDIR(entry.st_mode)) {
-      RemoveLeftover(backups / name);
+      leftovers.push_back(backups / name);
     }
   }
+  return leftovers;
 }
+
+}  // namespace
+
+void RemoveInterruptedBackups(const std::filesystem::path& dir) {
+  for (const std::filesystem::path& leftover : Leftovers(dir)) RemoveLeftover(leftover);
+}
+
+bool InterruptedBackupsPresent(const std::filesystem::path& dir) { return !Leftovers(dir).empty(); }
 
 std::string DescribeDifference(const Store& backup, const Store& current) {
   const bool same = std::all_of(kDataFiles.begin(), kDataFiles.end(), [&](const auto& spec) {

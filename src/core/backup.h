@@ -47,6 +47,8 @@ std::string DescribeDifference(const Store& backup, const Store& current);
 // Removes what interrupted backups and removals left in backups/. Run by the recovery under
 // the folder lock; what it cannot remove stays for the next time, and is never listed.
 void RemoveInterruptedBackups(const std::filesystem::path& dir);
+// Whether an interrupted backup or removal left something there for the recovery to remove.
+bool InterruptedBackupsPresent(const std::filesystem::path& dir);
 
 // One more line for a notice that something went wrong: the newest backup and the command
 // that puts it back ("" when there is none). folder_word: how the command names the folder,

@@ -27,6 +27,8 @@ class FileSystem {
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // A second name for a file (never following a link at from).
+  virtual int Link(const char* from, const char* to);
   // Looks at a name without following a link.
   virtual int Lstat(const char* path, struct stat* st);
   virtual int Access(const char* path, int how);

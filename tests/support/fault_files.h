@@ -30,6 +30,8 @@ class FaultFiles : public FileSystem {
   int err = EIO;
   // Syncs are counted but not done: durability is not what these tests look at.
   bool skip_syncs = true;
+  // A file system without hard links: every link fails.
+  bool no_links = false;
   int calls = 0;
   bool crashed = false;
   std::vector<std::string> log;  // the calls in order: "open .shrprc.dta.new", ...
@@ -93,6 +95,13 @@ class FaultFiles : public FileSystem {
   int Unlink(const char* path) override {
     if (!Before("unlink", path)) return -1;
     int r = FileSystem::Unlink(path);
+    After();
+    return r;
+  }
+  int Link(const char* from, const char* to) override {
+    if (!Before("link", from)) return -1;
+    errno = EPERM;  // what a file system without hard links says
+    int r = no_links ? -1 : FileSystem::Link(from, to);
     After();
     return r;
   }

@@ -92,8 +92,15 @@ bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::
                        std::string& error) {
   notice.clear();
   if (!FolderUsable(dir, error)) return false;
-  std::string busy = lock.Acquire(dir);
-  if (busy.empty()) return Recover(dir, notice, error);
+  // Readers share the lock, so that a start or an import beside them only waits a moment.
+  std::string busy = lock.AcquireShared(dir);
+  if (busy.empty()) {
+    if (!RecoveryNeeded(dir)) return true;
+    // Finishing an interrupted save needs the folder to itself.
+    lock.Release();
+    busy = lock.Acquire(dir);
+    if (busy.empty()) return Recover(dir, notice, error);
+  }
   if (busy == kFolderInUse && CommitRecordPresent(dir)) {
     error = kSaveInProgress;
     return false;

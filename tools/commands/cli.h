@@ -29,8 +29,9 @@ struct Args {
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
 
-// Before a command reads a folder: takes the folder lock when it can and finishes or undoes
-// a save that was interrupted (notice says what was done). When another process holds the
+// Before a command reads a folder: takes the folder lock when it can (shared with other
+// readers, or for itself when there is an interrupted save to finish or undo; notice says what
+// was done). When another process holds the
 // lock and a save is in progress there, returns false with error set: nothing may be read.
 // Without the lock and without a save in progress, the files are read as they stand.
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
