@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup.h"
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
@@ -36,7 +38,9 @@ constexpr const char* kUsage =
     "your own data, create the files with:  torvex-data init\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
-    "Esc and F1 for help. Every accepted change is saved at once.\n"
+    "Esc and F1 for help. Every accepted change is saved at once; before the first change\n"
+    "of a run the five files are copied to a dated folder in backups/ (see torvex-data\n"
+    "backups and restore; backups = 0 in torvex.ini turns this off).\n"
     "\nThe manual page tells the rest:  man torvex\n";
 
 int Fail(const std::string& message) {
@@ -66,11 +70,14 @@ struct Folder {
   Settings settings;
   std::vector<std::string> notices;  // shown once the screen is up
   std::string recovered;             // what finishing an interrupted save changed, or empty
+  std::string newest_backup;         // after a recovery: the newest backup, or empty
 
   // A recovery changes files: when the program ends before its notice is on the screen, it
   // is told on standard error.
   void TellRecovery() const {
-    if (!recovered.empty()) Fail(recovered);
+    if (recovered.empty()) return;
+    Fail(recovered);
+    if (!newest_backup.empty()) Fail(newest_backup);
   }
 };
 
@@ -81,6 +88,10 @@ std::optional<int> LoadFolder(Folder& folder) {
   try {
     folder.recovered = RecoverFolder(folder.dir);
     folder.notices.push_back(folder.recovered);
+    if (!folder.recovered.empty()) {
+      folder.newest_backup = NewestBackupLine(folder.dir, "");
+      folder.notices.push_back(folder.newest_backup);
+    }
     LoadAllFiles(folder.store);
     folder.settings = LoadSettings(folder.dir);
     folder.notices.push_back(UnwritableNotice(folder.dir));
@@ -118,7 +129,9 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
     return e.signal_number() == 0 ? 1 : 128 + e.signal_number();
   } catch (const SaveError& e) {
     terminal.Close();
-    return Fail(e.what());
+    Fail(e.what());
+    if (std::string line = NewestBackupLine(folder.dir, ""); !line.empty()) Fail(line);
+    return 1;
   } catch (const std::exception& e) {
     terminal.Close();
     return Fail(std::string("internal error: ") + e.what());
@@ -127,8 +140,11 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   return 0;
 }
 
-// The menu bar with its items wired, the printer and the terminal: the exit status.
+// The backups of this run, the menu bar with its items wired, the printer and the terminal:
+// the exit status.
 int StartScreens(Folder& folder) {
+  // The first change of this run is preceded by a backup of the record as it was loaded.
+  BackupRun backups(folder.dir, folder.settings.backups);
   MenuBar menu;
   menu.SetTitle(folder.settings.title);
   menu.SetTableLabels(folder.store);
@@ -154,6 +170,9 @@ int StartScreens(Folder& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
+  // instead of ending the program on the spot with a temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (std::optional<int> status = AnswerArguments(argc, argv)) return *status;
   // Only the character type follows the user's locale: numbers are always written with a point.
   std::setlocale(LC_CTYPE, "");

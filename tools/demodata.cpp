@@ -143,7 +143,10 @@ std::string SettingsFileText(const std::string& title) {
          "\n"
          "# printer: a file in this folder that print-outs are added to, or |command to send\n"
          "# them to a command's input, for example: printer = |lp\n"
-         "printer = printout.txt\n";
+         "printer = printout.txt\n"
+         "# backups: how many backups of the record are kept in backups/; one is taken before\n"
+         "# the first change of each run (0: none are taken).\n"
+         "backups = 20\n";
 }
 
 }  // namespace torvex

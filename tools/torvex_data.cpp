@@ -1,5 +1,6 @@
 // torvex-data: the command-line companion of TORVEX. This file only dispatches; each command
 // lives in commands/ in a file of its own.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ int Dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
+  // instead of ending the program on the spot with a temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int status = Dispatch(argc, argv);
   // Whatever a command printed must have reached its reader: a full disk or a closed file
   // behind the standard output is a failure, not an empty success.

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "core/backup.h"
 #include "core/datastore.h"
 #include "core/filesystem.h"
 #include "core/recovery.h"
@@ -59,6 +61,10 @@ constexpr const char* kUncertainText =
 constexpr const char* kUnsyncedText =
     " The change is written, but the folder could not be synced: after a system crash the file "
     "may be the one from before the change.";
+// The renames of a commit were synced; only the removal of its record was not.
+constexpr const char* kCompleteText =
+    " The change is complete and on disk; only the removal of its commit record could not be "
+    "confirmed, so a start after a system crash may report the change as completed.";
 
 [[noreturn]] void Fail(const std::string& name, const std::string& reason,
                        SaveError::Outcome outcome, const char* what = nullptr) {
@@ -67,7 +73,7 @@ constexpr const char* kUnsyncedText =
            : outcome == SaveError::Outcome::kAtNextStart ? kAtNextStartText
                                                          : kUnsyncedText;
   }
-  throw SaveError(name + ": " + reason + "." + what, outcome);
+  throw SaveError(name + ": " + reason + "." + what, outcome, name + ": " + reason);
 }
 
 std::string FolderReason(int err) { return SystemMessage(err) + " (syncing the data folder)"; }
@@ -104,6 +110,21 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
   return err;
 }
 
+// Gives a new file the owner, group and mode of the one it replaces, as far as the saver may:
+// only a privileged process may give a file away, but a member of the file's group may give
+// the new file that group, so that the others of the group can still save.
+int MatchOwnerAndMode(int fd, const struct stat& target) {
+  if (Files().Fchown(fd, target.st_uid, target.st_gid) != 0) {
+    if (errno != EPERM) return errno;
+    if (Files().Fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) {
+      return errno;
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (Files().Fchmod(fd, target.st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
 // Writes the temporary of one file beside its target with the target's mode, owner and group.
 // On failure throws (the change not made); created tells whether the temporary was created.
 void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vector<uint8_t>& bytes,
@@ -125,12 +146,7 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
   int fd = CreateFresh(TempPathFor(dir, file), exists > 0 ? 0600 : 0666);
   if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   created = true;
-  int err = 0;
-  if (exists > 0) {
-    // Only a privileged process may give a file away; otherwise the owner stays ours.
-    if (Files().Fchown(fd, target.st_uid, target.st_gid) != 0 && errno != EPERM) err = errno;
-    if (err == 0 && Files().Fchmod(fd, target.st_mode & 07777) != 0) err = errno;
-  }
+  int err = exists > 0 ? MatchOwnerAndMode(fd, target) : 0;
   if (err != 0) {
     Files().Close(fd);
   } else {
@@ -162,10 +178,88 @@ void SaveOne(const Store& store, DataFile file) {
   }
 }
 
+// The commit is on disk: from here on a failure leaves it for the next start to finish. The
+// kept files go before the record, so that a record always has what it lists.
+void FinishCommit(const std::filesystem::path& dir, const std::vector<DataFile>& files,
+                  const std::vector<DataFile>& kept) {
+  const std::filesystem::path record = dir / kCommitRecordName;
+  for (DataFile f : files) {
+    if (Files().Rename(TempPathFor(dir, f).c_str(), (dir / SpecOf(f).name).c_str()) != 0) {
+      Fail(SpecOf(f).name, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
+    }
+  }
+  const char* last = SpecOf(files.back()).name;
+  if (int err = SyncFolder(dir); err != 0) {
+    Fail(last, FolderReason(err), SaveError::Outcome::kAtNextStart);
+  }
+  for (DataFile f : kept) {
+    if (Files().Unlink(KeptPathFor(dir, f).c_str()) != 0 && errno != ENOENT) {
+      Fail(SpecOf(f).name, SystemMessage(errno) + " (removing " + KeptNameFor(f) + ")",
+           SaveError::Outcome::kAtNextStart);
+    }
+  }
+  if (Files().Unlink(record.c_str()) != 0) {
+    Fail(kCommitRecordName, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
+  }
+  if (int err = SyncFolder(dir); err != 0) {
+    Fail(kCommitRecordName, FolderReason(err), SaveError::Outcome::kUnsynced, kCompleteText);
+  }
+}
+
+// How much of a file to read to know all of it (one byte more tells that it grew meanwhile).
+size_t WholeFile(const struct stat& st) {
+  return static_cast<size_t>(std::min<off_t>(st.st_size, kKeptLimit)) + 1;
+}
+
+// A copy of the file a commit replaces, where the file system has no hard links.
+int CopyOld(const std::filesystem::path& target, const std::filesystem::path& kept, size_t limit,
+            std::vector<uint8_t>& bytes, bool& made) {
+  struct stat st;
+  int err = ReadPlainFile(target, limit, bytes, st);
+  if (err != 0) return err == kNotPlainFile ? EINVAL : err;
+  int fd = CreateFresh(kept, 0600);
+  if (fd < 0) return errno;
+  made = true;
+  if ((err = MatchOwnerAndMode(fd, st)) != 0) {
+    Files().Close(fd);
+    return err;
+  }
+  return FinishFile(fd, bytes.data(), bytes.size());
+}
+
+// Keeps the file that a commit replaces under its kept name until the commit is over, so that
+// a commit that cannot be completed can still be undone, and notes its size and checksum in
+// the entry. made tells whether the kept name was created. Returns 0 or the errno.
+int KeepOld(const std::filesystem::path& dir, DataFile file, CommitEntry& entry, bool& made) {
+  const std::filesystem::path target = dir / SpecOf(file).name;
+  const std::filesystem::path kept = KeptPathFor(dir, file);
+  entry.old = CommitEntry::Old::kNone;
+  struct stat st;
+  int exists = NameExists(target, &st);
+  if (exists <= 0) return -exists;
+  if (Files().Unlink(kept.c_str()) != 0 && errno != ENOENT) return errno;
+  std::vector<uint8_t> bytes;
+  if (Files().Link(target.c_str(), kept.c_str()) == 0) {
+    made = true;
+    int err = ReadPlainFile(kept, WholeFile(st), bytes, st);
+    if (err != 0) return err == kNotPlainFile ? EINVAL : err;
+  } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == EXDEV) {
+    if (int err = CopyOld(target, kept, WholeFile(st), bytes, made); err != 0) return err;
+  } else {
+    return errno;
+  }
+  // Larger than it was a moment ago, or than any data file: not one the record can list.
+  if (bytes.size() >= WholeFile(st) || bytes.size() > kKeptLimit) return EFBIG;
+  entry.old = CommitEntry::Old::kKept;
+  entry.old_size = static_cast<uint32_t>(bytes.size());
+  entry.old_crc = Crc32(bytes.data(), bytes.size());
+  return 0;
+}
+
 void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
   const std::filesystem::path& dir = store.dir;
   const std::filesystem::path record = dir / kCommitRecordName;
-  std::vector<DataFile> created;
+  std::vector<DataFile> created, kept;
   bool record_created = false;
   // Before the record is complete and synced, a failure leaves the old files standing.
   auto undo = [&] {
@@ -174,6 +268,7 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
       return false;
     }
     for (DataFile f : created) RemoveQuietly(TempPathFor(dir, f));
+    for (DataFile f : kept) RemoveQuietly(KeptPathFor(dir, f));
     return true;
   };
   auto fail_before = [&](const std::string& name, const std::string& reason) {
@@ -194,7 +289,12 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
       throw;
     }
     created.push_back(f);
-    entries.push_back({f, static_cast<uint32_t>(bytes.size()), Crc32(bytes.data(), bytes.size())});
+    CommitEntry entry{f, static_cast<uint32_t>(bytes.size()), Crc32(bytes.data(), bytes.size())};
+    made = false;
+    int err = KeepOld(dir, f, entry, made);
+    if (made) kept.push_back(f);
+    if (err != 0) fail_before(SpecOf(f).name, SystemMessage(err));
+    entries.push_back(entry);
   }
   std::string text = EncodeCommitRecord(entries);
   int fd = CreateFresh(record, 0600);
@@ -204,23 +304,7 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
     fail_before(kCommitRecordName, SystemMessage(err));
   }
   if (int err = SyncFolder(dir); err != 0) fail_before(kCommitRecordName, FolderReason(err));
-
-  // The commit is on disk: from here on a failure leaves it for the next start to finish.
-  for (DataFile f : files) {
-    if (Files().Rename(TempPathFor(dir, f).c_str(), (dir / SpecOf(f).name).c_str()) != 0) {
-      Fail(SpecOf(f).name, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
-    }
-  }
-  const char* last = SpecOf(files.back()).name;
-  if (int err = SyncFolder(dir); err != 0) {
-    Fail(last, FolderReason(err), SaveError::Outcome::kAtNextStart);
-  }
-  if (Files().Unlink(record.c_str()) != 0) {
-    Fail(kCommitRecordName, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
-  }
-  if (int err = SyncFolder(dir); err != 0) {
-    Fail(last, FolderReason(err), SaveError::Outcome::kAtNextStart);
-  }
+  FinishCommit(dir, files, kept);
 }
 
 }  // namespace
@@ -235,13 +319,19 @@ void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
   // A commit that failed after its record was complete must be finished by a start before
   // anything else is written, or a later save could overwrite one of its temporaries.
   const std::filesystem::path record = store.dir / kCommitRecordName;
-  if (int there = NameExists(record); there != 0) {
+  struct stat st;
+  if (int there = NameExists(record, &st); there != 0) {
     Fail(SpecOf(list.front()).name,
          there < 0 ? SystemMessage(-there)
-                   : std::string("an earlier save is not finished (") + kCommitRecordName +
-                         "); start TORVEX again to finish it",
+         : !S_ISREG(st.st_mode)
+             ? std::string(kCommitRecordName) + " is " + KindOfFile(st) +
+                   ", which TORVEX did not make; remove it or give it another name"
+             : std::string("an earlier save is not finished (") + kCommitRecordName +
+                   "); start TORVEX again to finish it",
          SaveError::Outcome::kNotMade);
   }
+  // The first change of a run is preceded by a backup of the record as it stands.
+  if (BackupRun* run = CurrentBackupRun()) run->BeforeSave(store, list);
   if (list.size() == 1) {
     SaveOne(store, list.front());
   } else {

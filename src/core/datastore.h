@@ -114,14 +114,18 @@ class SaveError : public std::runtime_error {
   enum class Outcome {
     kNotMade,      // the files on disk are the ones from before the change
     kAtNextStart,  // the next start finishes the change (or, rarely, undoes it whole)
-    kUnsynced,     // the one file is written, but the folder could not be synced
+    kUnsynced,     // the change is written, but the folder could not be synced
   };
-  explicit SaveError(const std::string& message, Outcome outcome = Outcome::kNotMade)
-      : std::runtime_error(message), outcome_(outcome) {}
+  // cause is the message without what became of the change ("tables.dta: reason").
+  explicit SaveError(const std::string& message, Outcome outcome = Outcome::kNotMade,
+                     const std::string& cause = "")
+      : std::runtime_error(message), outcome_(outcome), cause_(cause.empty() ? message : cause) {}
   Outcome outcome() const { return outcome_; }
+  const std::string& cause() const { return cause_; }
 
  private:
   Outcome outcome_;
+  std::string cause_;
 };
 
 // Throws std::out_of_range for an index outside low..high.

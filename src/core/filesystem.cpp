@@ -1,5 +1,6 @@
 #include "core/filesystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,8 +27,27 @@ int FileSystem::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, o
 int FileSystem::Close(int fd) { return ::close(fd); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
+int FileSystem::Link(const char* from, const char* to) {
+  return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
 int FileSystem::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 int FileSystem::Access(const char* path, int how) { return ::access(path, how); }
+int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int FileSystem::Rmdir(const char* path) { return ::rmdir(path); }
+int FileSystem::ListFolder(const char* path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* folder = ::opendir(path);
+  if (folder == nullptr) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  int err = errno;
+  ::closedir(folder);
+  errno = err;
+  return err == 0 ? 0 : -1;
+}
 
 namespace {
 FileSystem real_files;
@@ -112,5 +132,35 @@ std::string KindOfFile(const struct stat& st) {
 }
 
 std::string SystemMessage(int err) { return std::strerror(err); }
+
+int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     const struct stat& like, int& fd) {
+  // Private until it has the mode of the file it copies.
+  fd = Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int err = 0;
+  // Only a privileged process may give a file away; the group alone may still be ours to give.
+  if (Files().Fchown(fd, like.st_uid, like.st_gid) != 0) {
+    if (errno != EPERM) {
+      err = errno;
+    } else if (Files().Fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0 && errno != EPERM) {
+      err = errno;
+    }
+  }
+  if (err == 0 && Files().Fchmod(fd, like.st_mode & 07777) != 0) err = errno;
+  if (err == 0) err = WriteAll(fd, bytes.data(), bytes.size());
+  if (err != 0) {
+    Files().Close(fd);
+    fd = -1;
+    Files().Unlink(path.c_str());
+  }
+  return err;
+}
+
+int SyncAndClose(int fd) {
+  int err = Files().Fsync(fd) != 0 ? errno : 0;
+  if (Files().Close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
 
 }  // namespace torvex

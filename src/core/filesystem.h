@@ -27,9 +27,15 @@ class FileSystem {
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // A second name for a file (never following a link at from).
+  virtual int Link(const char* from, const char* to);
   // Looks at a name without following a link.
   virtual int Lstat(const char* path, struct stat* st);
   virtual int Access(const char* path, int how);
+  virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Rmdir(const char* path);
+  // The names in a folder, without "." and "..", in no particular order.
+  virtual int ListFolder(const char* path, std::vector<std::string>& names);
 };
 
 // The file system in use: the real one unless a test has put another in place.
@@ -66,5 +72,15 @@ int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<u
 std::string KindOfFile(const struct stat& st);
 
 std::string SystemMessage(int err);
+
+// Creates a new file at path (never through a link, never over a name that is there), gives it
+// the mode, owner and group of like as far as this process may, and writes the bytes. Returns
+// 0 with fd open, for SyncAndClose; or the errno of the call that failed, the file removed.
+// Several files written first and synced after cost less than each written and synced in turn
+// (about a third less for the five of a backup on ext4): a sync takes some of the others along.
+int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                     const struct stat& like, int& fd);
+// Syncs and closes; 0 or the first errno.
+int SyncAndClose(int fd);
 
 }  // namespace torvex

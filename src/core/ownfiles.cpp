@@ -68,6 +68,7 @@ std::vector<std::string> OwnFileNames() {
   for (const DataFileSpec& spec : kDataFiles) {
     names.push_back(spec.name);
     names.push_back(TempNameFor(spec.file));
+    names.push_back(KeptNameFor(spec.file));
   }
   return names;
 }

@@ -20,6 +20,7 @@ namespace {
 // Larger than any settings file could be: a bigger one is not a settings file.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxBackups = 1000;  // as the fault of a bad backups line says
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -42,6 +43,16 @@ std::string OwnFileNamed(const std::string& printer) {
     if (path.string() == own) return own;
   }
   return "";
+}
+
+std::optional<int> BackupCount(const std::string& value) {
+  if (value.empty() || value.size() > 4 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  int count = std::stoi(value);
+  if (count > kMaxBackups) return std::nullopt;
+  return count;
 }
 
 std::string OwnFileFault(const std::string& own) {
@@ -129,6 +140,15 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
       }
       settings.printer = value;
       settings.printer_line = number;
+    } else if (key == "backups") {
+      std::optional<int> count = BackupCount(value);
+      if (!count) {
+        faults.emplace_back(kSettingsFile, LineFault(number,
+                                                     "backups needs a whole number from "
+                                                     "0 (no backups) to 1000"));
+        continue;
+      }
+      settings.backups = *count;
     } else if (key.compare(0, 6, "symbol") == 0 &&
                (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
       std::string fault = ParseSymbolLine(key, value, settings);
@@ -136,7 +156,7 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
     } else {
       faults.emplace_back(kSettingsFile,
                           LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
-                                                "\" (known: title, printer)"));
+                                                "\" (known: title, printer, backups, symbol)"));
     }
   }
   return settings;

@@ -2,6 +2,8 @@
 //   # shown under the heading of the menu and on every print-out
 //   title = Smith family funds
 //   printer = |lp -d office
+//   # how many backups of the record to keep in backups/ (0: none)
+//   backups = 20
 //   symbol VTSAX = Demo Growth Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
@@ -21,6 +23,7 @@ namespace torvex {
 inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
+inline constexpr int kDefaultBackups = 20;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.
@@ -29,6 +32,8 @@ struct Settings {
   std::string printer = kDefaultPrintFile;
   // The line of torvex.ini that set the printer, 0 for the default.
   int printer_line = 0;
+  // How many backups of the record are kept; 0 takes none.
+  int backups = kDefaultBackups;
   // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
   // symbol belong to, in the order of the file.
   std::vector<std::pair<std::string, std::string>> symbols;

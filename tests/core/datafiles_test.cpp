@@ -1,11 +1,15 @@
 // Reading and writing the data files as a hostile folder presents them: links, pipes, planted
 // temporaries, private modes, folders that cannot be written.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "core/datastore.h"
 #include "core/filesystem.h"
@@ -139,6 +143,90 @@ TEST_F(DataFilesTest, ASavedFileKeepsTheModeOwnerAndGroupOfTheOneItReplaces) {
   }
 }
 
+// Runs a save in a child process as another user (uid, with gid as its own group and the
+// supplementary groups given); returns what went wrong, or "" when the save went through.
+std::string SaveAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                   const std::function<void()>& save) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    std::string problem;
+    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+        setresuid(uid, uid, uid) != 0) {
+      problem = "cannot become the user";
+    } else {
+      try {
+        save();
+      } catch (const std::exception& e) {
+        problem = e.what();
+      }
+    }
+    if (!problem.empty() && write(out[1], problem.data(), problem.size()) < 0) _exit(2);
+    _exit(problem.empty() ? 0 : 1);
+  }
+  close(out[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the child did not end by itself";
+  return WEXITSTATUS(status) == 0 ? ""
+                                  : "exit " + std::to_string(WEXITSTATUS(status)) + ": " + said;
+}
+
+// Two users who share a group, each able to save in turn: a save by the one who does not own
+// the files keeps their group and mode, so that the other can still save.
+TEST_F(DataFilesTest, ASaveByAnotherMemberOfTheGroupKeepsTheGroupAndTheMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kOwner = 4321, kFirst = 4322, kSecond = 4323;
+  constexpr gid_t kShared = 8765;
+  // The users need a way in: the folder is the group's, but not set-group-id, so that the
+  // group of a new file is the saver's own unless the save gives it.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0770), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), kOwner, kShared), 0);
+  for (const DataFileSpec& spec : kDataFiles) {
+    ASSERT_EQ(chown(Path(spec.file).c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(chmod(Path(spec.file).c_str(), 0660), 0);
+  }
+  for (std::filesystem::path p = dir.path().parent_path(); p != p.parent_path();
+       p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+      GTEST_SKIP() << p << " cannot be passed through by another user";
+    }
+  }
+  const std::vector<DataFile> alone = {DataFile::kTables};
+  const std::vector<DataFile> together = {DataFile::kSharePrices, DataFile::kDates};
+  for (uid_t user : {kFirst, kSecond, kFirst}) {
+    SCOPED_TRACE("saved by " + std::to_string(user));
+    store.Tables(1).index_annual_return += 0.01f;
+    store.Price(1, 1) += 1.0f;
+    for (const std::vector<DataFile>* files : {&alone, &together}) {
+      EXPECT_EQ(SaveAs(user, user, {kShared}, [&] { SaveFileList(store, *files); }), "");
+      for (DataFile f : *files) {
+        struct stat st;
+        ASSERT_EQ(stat(Path(f).c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kShared) << SpecOf(f).name;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << SpecOf(f).name;
+        // A user may not give a file away: the owner is the saver now.
+        EXPECT_EQ(st.st_uid, user) << SpecOf(f).name;
+        EXPECT_EQ(ReadFile(Path(f)), [&] {
+          auto bytes = EncodeFile(store, f);
+          return std::string(bytes.begin(), bytes.end());
+        }());
+      }
+    }
+  }
+  // Someone outside the group keeps off the files.
+  store.Tables(1).index_annual_return += 0.01f;
+  EXPECT_NE(SaveAs(5555, 5555, {}, [&] { SaveFileList(store, alone); }), "");
+  EXPECT_EQ(RecoverFolder(dir.path()), "");
+}
+
 TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefused) {
   ReadOnlyFiles read_only;
   {
@@ -226,6 +314,49 @@ TEST_F(DataFilesTest, AReadOnlyFolderIsToldAtStartAndAnUnfinishedSaveThereIsRefu
   }
   EXPECT_NE(RecoverFolder(dir.path()), "");
   EXPECT_EQ(LoadMessage(), "");
+}
+
+// Not a record that a save could have left: named for what it is, and nothing is touched.
+TEST_F(DataFilesTest, ACommitRecordThatIsAFolderIsNamedForWhatItIs) {
+  const std::filesystem::path record = dir.path() / kCommitRecordName;
+  std::filesystem::create_directory(record);
+  std::ofstream(record / "inside") << "mine";
+  std::ofstream(TempPathFor(dir.path(), DataFile::kDates)) << "partial";
+  // The folder's files with their contents, and its folders by name.
+  auto snapshot = [&] {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      all[e.path().filename().string()] = e.is_directory() ? "(folder)" : ReadFile(e.path());
+    }
+    return all;
+  };
+  const auto before = snapshot();
+  try {
+    RecoverFolder(dir.path());
+    ADD_FAILURE() << "recovery should refuse";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              ".torvex-commit: is a folder; TORVEX keeps the record of a save in progress under "
+              "this name, always as a plain file, so this one was not made by TORVEX (remove it "
+              "or give it another name)");
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(ReadFile(record / "inside"), "mine");
+  store.Tables(1).index_annual_return += 0.01f;
+  for (const std::vector<DataFile>& files :
+       {std::vector<DataFile>{DataFile::kTables},
+        std::vector<DataFile>{DataFile::kTables, DataFile::kDates}}) {
+    try {
+      SaveFileList(store, files);
+      ADD_FAILURE() << "the save should be refused";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "tables.dta: .torvex-commit is a folder, which TORVEX did not make; remove it or "
+                "give it another name. The change was not made: the record on disk is the one "
+                "from before the change.");
+    }
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 class StartNoticeTest : public testing::ScreenTest {};

@@ -156,7 +156,10 @@ TEST_F(SaveCrashTest, AFailureAtAnyCallLeavesTheOldRecordOrOneTheNextStartComple
           EXPECT_EQ(Snapshot(dir.path()), new_folder);
           break;
         case SaveError::Outcome::kUnsynced:
-          EXPECT_EQ(row.files.size(), 1u);
+          // One file renamed into place, or a commit whose record is gone already.
+          if (row.files.size() > 1) {
+            EXPECT_NE(message.find("The change is complete and on disk"), std::string::npos);
+          }
           EXPECT_EQ(Snapshot(dir.path()), new_folder);
           EXPECT_EQ(Recover(), "");
           break;
@@ -304,12 +307,21 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
   Folder crashed = Snapshot(dir.path());
   const std::string record = crashed.at(kCommitRecordName);
   EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);  // CRC-32
-  EXPECT_EQ(record.rfind("TORVEX commit 1\nfundnam.dta 330 ", 0), 0u) << record;
+  EXPECT_EQ(record.rfind("TORVEX commit 2\nfundnam.dta 330 ", 0), 0u) << record;
   auto entries = ParseCommitRecord(record);
   ASSERT_TRUE(entries.has_value());
   ASSERT_EQ(entries->size(), 4u);
   EXPECT_EQ((*entries)[3].file, DataFile::kDates);
   EXPECT_EQ((*entries)[3].size, 1459u);
+  // Each file it replaces is kept, byte for byte, and listed with its size and checksum.
+  for (const CommitEntry& e : *entries) {
+    const std::string& old_bytes = old_folder.at(SpecOf(e.file).name);
+    EXPECT_EQ(crashed.at(KeptNameFor(e.file)), old_bytes);
+    EXPECT_EQ(e.old, CommitEntry::Old::kKept);
+    EXPECT_EQ(e.old_size, old_bytes.size());
+    EXPECT_EQ(e.old_crc,
+              Crc32(reinterpret_cast<const uint8_t*>(old_bytes.data()), old_bytes.size()));
+  }
 
   struct Damage {
     const char* name;
@@ -338,7 +350,10 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
   Folder state = crashed;
   state[".shrdts.dta.new"][10] ^= 1;
   Restore(dir.path(), state);
-  Recover();
+  EXPECT_EQ(Recover(),
+            "A save that was interrupted could not be finished (.shrdts.dta.new is damaged) and "
+            "has been undone: fundnam.dta, div.dta, shrprc.dta and shrdts.dta are the ones from "
+            "before it.");
   EXPECT_EQ(Snapshot(dir.path()), old_folder);
   // The complete record is rolled forward, and says so.
   Restore(dir.path(), crashed);
@@ -354,6 +369,307 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
             "Removed a temporary file that an interrupted save left behind (.div.dta.new); the "
             "data files are unchanged.");
   EXPECT_EQ(Snapshot(dir.path()), old_folder);
+}
+
+// The folder that a crash right after call n of a save leaves, on a file system with or
+// without hard links.
+Folder CrashedAt(const std::filesystem::path& dir, const Folder& old_folder, const Store& changed,
+                 const std::vector<DataFile>& files, int n, bool no_links = false) {
+  Restore(dir, old_folder);
+  FaultFiles crash(Mode::kCrash, n);
+  crash.no_links = no_links;
+  ScopedFileSystem use(crash);
+  EXPECT_THROW(SaveFileList(changed, files), SimulatedCrash);
+  return Snapshot(dir);
+}
+
+bool EndsWith(const std::string& name, const std::string& end) {
+  return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// What may befall a folder after a crash: each temporary lost or damaged, and each of them
+// together with a kept old file (lost or damaged).
+struct Harm {
+  std::string what;
+  Folder state;
+  bool kept_too;
+};
+std::vector<Harm> Harms(const Folder& crashed) {
+  std::vector<Harm> harms;
+  for (const auto& [temp, bytes] : crashed) {
+    if (!EndsWith(temp, ".new")) continue;
+    Folder lost = crashed, damaged = crashed;
+    lost.erase(temp);
+    damaged[temp][bytes.size() / 2] ^= 0x40;
+    harms.push_back({temp + " lost", lost, false});
+    harms.push_back({temp + " damaged", damaged, false});
+    for (const auto& [kept, kept_bytes] : crashed) {
+      if (!EndsWith(kept, ".old")) continue;
+      Folder both_lost = lost, both_damaged = damaged;
+      both_lost[kept][kept_bytes.size() / 2] ^= 0x40;
+      both_damaged.erase(kept);
+      harms.push_back({temp + " lost, " + kept + " damaged", both_lost, true});
+      harms.push_back({temp + " damaged, " + kept + " lost", both_damaged, true});
+    }
+  }
+  return harms;
+}
+
+struct Outcome {
+  std::string notice;
+  std::string refusal;  // the message when recovery refused
+};
+
+TEST_F(SaveCrashTest, ALostOrDamagedFileAfterACrashGivesOldOrNewOrARefusalThatChangesNothing) {
+  int renames_undone = 0, refusals = 0, completed = 0;
+  for (bool no_links : {false, true}) {
+    for (const SaveRow& row : Rows()) {
+      if (row.files.size() < 2) continue;
+      Store changed;
+      int calls = 0;
+      Folder new_folder = NewFolder(row, changed, calls);
+      std::set<Folder> seen;
+      for (int n = 1; n <= calls; ++n) {
+        Folder crashed = CrashedAt(dir.path(), old_folder, changed, row.files, n, no_links);
+        if (!seen.insert(crashed).second) continue;
+        for (const Harm& harm : Harms(crashed)) {
+          SCOPED_TRACE(std::string(row.change) + (no_links ? ", copies" : ", links") +
+                       ", crash after call " + std::to_string(n) + ", " + harm.what);
+          Restore(dir.path(), harm.state);
+          Outcome outcome;
+          try {
+            outcome.notice = Recover();
+          } catch (const LoadError& e) {
+            outcome.refusal = e.what();
+          }
+          Folder after = Snapshot(dir.path());
+          if (!outcome.refusal.empty()) {
+            ++refusals;
+            EXPECT_TRUE(harm.kept_too) << "refused with the old files at hand: " << outcome.refusal;
+            EXPECT_EQ(after, harm.state) << "a refusal changed the folder";
+            // A record cut short while a kept file differs from the file itself: it may have
+            // been damaged after the renames began.
+            if (outcome.refusal.rfind(".torvex-commit: the record of an interrupted save is "
+                                      "damaged, and ",
+                                      0) == 0) {
+              EXPECT_NE(outcome.refusal.find(".old) differs from the one kept"), std::string::npos);
+              continue;
+            }
+            EXPECT_EQ(outcome.refusal.rfind(".torvex-commit: a save was interrupted and can be "
+                                            "neither completed nor undone: ",
+                                            0),
+                      0u);
+            for (DataFile f : row.files) {
+              EXPECT_NE(outcome.refusal.find(SpecOf(f).name), std::string::npos) << outcome.refusal;
+            }
+            continue;
+          }
+          ASSERT_TRUE(after == old_folder || after == new_folder) << outcome.notice;
+          const bool says_new = outcome.notice.find("has been completed") != std::string::npos;
+          const bool says_old = outcome.notice.find("has been undone") != std::string::npos ||
+                                outcome.notice.rfind("Removed ", 0) == 0;
+          EXPECT_EQ(says_new, after == new_folder && !outcome.notice.empty()) << outcome.notice;
+          EXPECT_EQ(says_old, after == old_folder && !outcome.notice.empty()) << outcome.notice;
+          completed += says_new ? 1 : 0;
+          // A data file that was new already and is the old one again: a rename undone.
+          bool was_new = false;
+          for (DataFile f : row.files) {
+            const char* name = SpecOf(f).name;
+            was_new |= harm.state.count(name) != 0 && harm.state.at(name) != old_folder.at(name);
+          }
+          if (was_new && after == old_folder) ++renames_undone;
+        }
+      }
+    }
+  }
+  std::printf("[          ] %d renames undone, %d completed, %d refusals\n", renames_undone,
+              completed, refusals);
+  EXPECT_GT(renames_undone, 0);
+  EXPECT_GT(refusals, 0);
+  // A temporary lost or damaged is never one the save had renamed already.
+  EXPECT_EQ(completed, 0);
+}
+
+TEST_F(SaveCrashTest, AfterTheFirstRenameALostTemporaryIsUndoneAndAlsoALostOldFileIsRefused) {
+  const SaveRow& row = Rows()[0];  // add a fund: fundnam.dta, div.dta and shrprc.dta
+  Store changed;
+  int calls = 0;
+  Folder new_folder = NewFolder(row, changed, calls);
+  int first_rename = 0;
+  {
+    FaultFiles counter;
+    Restore(dir.path(), old_folder);
+    ScopedFileSystem use(counter);
+    SaveFileList(changed, row.files);
+    while (counter.log[first_rename].rfind("rename", 0) != 0) ++first_rename;
+  }
+  Folder crashed = CrashedAt(dir.path(), old_folder, changed, row.files, first_rename + 1);
+  ASSERT_EQ(crashed.at("fundnam.dta"), new_folder.at("fundnam.dta"));
+  ASSERT_EQ(crashed.count(".fundnam.dta.new"), 0u);
+
+  Folder state = crashed;
+  state.erase(".shrprc.dta.new");
+  Restore(dir.path(), state);
+  EXPECT_EQ(Recover(),
+            "A save that was interrupted could not be finished (.shrprc.dta.new is missing) and "
+            "has been undone: fundnam.dta, div.dta and shrprc.dta are the ones from before it.");
+  EXPECT_EQ(Snapshot(dir.path()), old_folder);
+
+  state[".fundnam.dta.old"][100] ^= 1;
+  Restore(dir.path(), state);
+  try {
+    Recover();
+    ADD_FAILURE() << "recovery should refuse";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              ".torvex-commit: a save was interrupted and can be neither completed nor undone: "
+              "fundnam.dta is the new version, the one from before (.fundnam.dta.old) is "
+              "damaged; div.dta is the one from before; shrprc.dta is the one from before, its "
+              "new version (.shrprc.dta.new) is missing. Nothing was changed. Put the files back "
+              "by hand or from a backup, then remove .torvex-commit (the next start then "
+              "removes the .new and .old files)");
+  }
+  EXPECT_EQ(Snapshot(dir.path()), state);
+  // Rolled forward, the kept files go with the record.
+  Restore(dir.path(), crashed);
+  EXPECT_EQ(Recover(),
+            "A save that was interrupted has been completed: fundnam.dta, div.dta and shrprc.dta "
+            "are the new version.");
+  EXPECT_EQ(Snapshot(dir.path()), new_folder);
+}
+
+// A save that creates its files (a fresh folder) has nothing to keep: undone, it removes
+// what it had renamed into place.
+TEST(SaveCrashCreateTest, ASaveThatCreatedItsFilesIsUndoneByRemovingThem) {
+  TempDir dir;
+  Store store;
+  FillDemo(store);
+  store.dir = dir.path();
+  const std::vector<DataFile> all = {DataFile::kFundNames, DataFile::kDividends,
+                                     DataFile::kSharePrices, DataFile::kDates, DataFile::kTables};
+  int second_rename = 0;
+  {
+    TempDir scratch;
+    Store copy = store;
+    copy.dir = scratch.path();
+    FaultFiles counter;
+    ScopedFileSystem use(counter);
+    SaveFileList(copy, all);
+    for (int renames = 0; renames < 2; ++second_rename) {
+      renames += counter.log[second_rename].rfind("rename", 0) == 0 ? 1 : 0;
+    }
+  }
+  {
+    FaultFiles crash(Mode::kCrash, second_rename);
+    ScopedFileSystem use(crash);
+    EXPECT_THROW(SaveFileList(store, all), SimulatedCrash);
+  }
+  Folder crashed = Snapshot(dir.path());
+  ASSERT_EQ(crashed.count("div.dta"), 1u);
+  ASSERT_EQ(crashed.count("shrprc.dta"), 0u);
+  EXPECT_NE(crashed.at(kCommitRecordName).find("\nfundnam.dta 330 "), std::string::npos);
+  EXPECT_NE(crashed.at(kCommitRecordName).find(" none\n"), std::string::npos);
+  std::filesystem::remove(dir.path() / ".tables.dta.new");
+  EXPECT_EQ(RecoverFolder(dir.path()),
+            "A save that was interrupted could not be finished (.tables.dta.new is missing) and "
+            "has been undone: fundnam.dta and div.dta, which it was creating, have been "
+            "removed.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A record of the first form, as an earlier version wrote it: it kept nothing of the old
+// files. It is completed when it can be, undone only while no file was replaced, and refused
+// when it can be neither.
+TEST_F(SaveCrashTest, ARecordOfTheFirstFormIsCompletedOrUndoneOnlyWhenThatIsTrue) {
+  const SaveRow& row = Rows()[0];
+  Store changed;
+  int calls = 0;
+  Folder new_folder = NewFolder(row, changed, calls);
+  std::string first = "TORVEX commit 1\n";
+  for (DataFile f : row.files) {
+    const std::string& bytes = new_folder.at(SpecOf(f).name);
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x",
+                  Crc32(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    first += std::string(SpecOf(f).name) + " " + std::to_string(bytes.size()) + " " + crc + "\n";
+  }
+  char end[16];
+  std::snprintf(end, sizeof end, "%08x",
+                Crc32(reinterpret_cast<const uint8_t*>(first.data()), first.size()));
+  first += std::string("end ") + end + "\n";
+  ASSERT_TRUE(ParseCommitRecord(first).has_value());
+  EXPECT_EQ((*ParseCommitRecord(first))[0].old, CommitEntry::Old::kUnknown);
+  EXPECT_EQ(EncodeCommitRecord(*ParseCommitRecord(first)), first);
+
+  // Every temporary written, none renamed yet; then the first one renamed.
+  Folder before = old_folder;
+  for (DataFile f : row.files) before[TempNameFor(f)] = new_folder.at(SpecOf(f).name);
+  before[kCommitRecordName] = first;
+  Folder after_one = before;
+  after_one["fundnam.dta"] = after_one.at(".fundnam.dta.new");
+  after_one.erase(".fundnam.dta.new");
+
+  for (const Folder* state : {&before, &after_one}) {
+    Restore(dir.path(), *state);
+    Recover();
+    EXPECT_EQ(Snapshot(dir.path()), new_folder);
+  }
+  Folder damaged = before;
+  damaged[".div.dta.new"][5] ^= 1;
+  Restore(dir.path(), damaged);
+  EXPECT_EQ(Recover(),
+            "A save that was interrupted could not be finished (.div.dta.new is damaged) and has "
+            "been undone: fundnam.dta, div.dta and shrprc.dta are the ones from before it.");
+  EXPECT_EQ(Snapshot(dir.path()), old_folder);
+  // The old code "undid" this one, leaving the new fundnam.dta beside the old others.
+  Folder mixed = after_one;
+  mixed.erase(".shrprc.dta.new");
+  Restore(dir.path(), mixed);
+  try {
+    Recover();
+    ADD_FAILURE() << "recovery should refuse";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              ".torvex-commit: a save was interrupted and can be neither completed nor undone: "
+              "fundnam.dta is the new version, the one from before was not kept; div.dta holds "
+              "neither version; shrprc.dta holds neither version, its new version "
+              "(.shrprc.dta.new) is missing. Nothing was changed. Put the files back by hand or "
+              "from a backup, then remove .torvex-commit (the next start then removes the .new "
+              "and .old files)");
+  }
+  EXPECT_EQ(Snapshot(dir.path()), mixed);
+}
+
+// A damaged record whose save had replaced a file already (kept, its temporary gone) cannot
+// be undone by removing the temporaries.
+TEST_F(SaveCrashTest, ADamagedRecordAfterARenameIsRefused) {
+  const SaveRow& row = Rows()[2];
+  Store changed;
+  int calls = 0;
+  NewFolder(row, changed, calls);
+  for (int n = 1; n <= calls; ++n) {
+    Folder crashed = CrashedAt(dir.path(), old_folder, changed, row.files, n);
+    if (crashed.count(kCommitRecordName) == 0 || crashed.count(".shrprc.dta.new") != 0 ||
+        crashed.count(".shrprc.dta.old") == 0) {
+      continue;
+    }
+    Folder state = crashed;
+    state[kCommitRecordName][4] ^= 1;
+    Restore(dir.path(), state);
+    try {
+      Recover();
+      ADD_FAILURE() << "recovery should refuse";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                ".torvex-commit: the record of an interrupted save is damaged, and shrprc.dta "
+                "(.shrprc.dta.old) differs from the one kept from before it. Nothing was "
+                "changed. Put the files back by hand or from a backup, then remove "
+                ".torvex-commit (the next start then removes the .new and .old files)");
+    }
+    EXPECT_EQ(Snapshot(dir.path()), state);
+    return;
+  }
+  ADD_FAILURE() << "no crash point after the first rename";
 }
 
 }  // namespace

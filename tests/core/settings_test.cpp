@@ -21,6 +21,28 @@ TEST(SettingsTest, TitleAndPrinter) {
   EXPECT_EQ(ParseSettings("").printer, "printout.txt");
 }
 
+TEST(SettingsTest, BackupsTakesAWholeNumberFromNoneToAThousand) {
+  EXPECT_EQ(ParseSettings("").backups, 20);
+  for (const auto& [text, count] :
+       std::vector<std::pair<const char*, int>>{{"backups = 0\n", 0},
+                                                {"backups = 5\n", 5},
+                                                {"backups=1000\n", 1000},
+                                                {"backups = 007\n", 7}}) {
+    EXPECT_EQ(ParseSettings(text).backups, count) << text;
+  }
+  for (const char* text : {"backups = -1\n", "backups = 1001\n", "backups = 2.5\n",
+                           "backups = many\n", "backups =\n", "backups = 99999999999\n"}) {
+    try {
+      ParseSettings(text);
+      ADD_FAILURE() << text;
+    } catch (const LoadError& e) {
+      EXPECT_STREQ(e.what(),
+                   "torvex.ini: line 1: backups needs a whole number from 0 (no backups) to 1000")
+          << text;
+    }
+  }
+}
+
 TEST(SettingsTest, LongTitleIsCutTo72) {
   Settings s = ParseSettings("title = " + std::string(80, 'a') + "\n");
   EXPECT_EQ(s.title, std::string(72, 'a'));
@@ -76,8 +98,9 @@ TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
   EXPECT_EQ(s.title, "Kept");
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: not of the form name = value");
-  EXPECT_STREQ(faults[1].what(),
-               "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer)");
+  EXPECT_STREQ(
+      faults[1].what(),
+      "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups, symbol)");
   EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
 }
 
@@ -110,7 +133,8 @@ TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
                "are shown as \"?\"");
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_STREQ(faults[0].what(),
-               "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer)");
+               "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer, "
+               "backups, symbol)");
 }
 
 // The print file is compared by identity with the folder's own files when the settings are

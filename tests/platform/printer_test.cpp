@@ -94,6 +94,7 @@ TEST(PrinterTest, NeverWritesOrCreatesOneOfTheFoldersOwnFiles) {
       {(elsewhere.path() / "to-commit").string(), ".torvex-commit"},
       {".div.dta.new", ".div.dta.new"},
       {(d / ".shrprc.dta.new").string(), ".shrprc.dta.new"},
+      {".shrdts.dta.old", ".shrdts.dta.old"},
       {"torvex.ini", "torvex.ini"},
       {"../" + folder_name + "/./torvex.ini", "torvex.ini"},
       {"fundnam.dta", "fundnam.dta"},

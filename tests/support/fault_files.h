@@ -30,6 +30,8 @@ class FaultFiles : public FileSystem {
   int err = EIO;
   // Syncs are counted but not done: durability is not what these tests look at.
   bool skip_syncs = true;
+  // A file system without hard links: every link fails.
+  bool no_links = false;
   int calls = 0;
   bool crashed = false;
   std::vector<std::string> log;  // the calls in order: "open .shrprc.dta.new", ...
@@ -96,6 +98,13 @@ class FaultFiles : public FileSystem {
     After();
     return r;
   }
+  int Link(const char* from, const char* to) override {
+    if (!Before("link", from)) return -1;
+    errno = EPERM;  // what a file system without hard links says
+    int r = no_links ? -1 : FileSystem::Link(from, to);
+    After();
+    return r;
+  }
   int Lstat(const char* path, struct stat* st) override {
     if (!Before("lstat", path)) return -1;
     int r = FileSystem::Lstat(path, st);
@@ -105,6 +114,24 @@ class FaultFiles : public FileSystem {
   int Access(const char* path, int how) override {
     if (!Before("access", path)) return -1;
     int r = FileSystem::Access(path, how);
+    After();
+    return r;
+  }
+  int Mkdir(const char* path, mode_t m) override {
+    if (!Before("mkdir", path)) return -1;
+    int r = FileSystem::Mkdir(path, m);
+    After();
+    return r;
+  }
+  int Rmdir(const char* path) override {
+    if (!Before("rmdir", path)) return -1;
+    int r = FileSystem::Rmdir(path);
+    After();
+    return r;
+  }
+  int ListFolder(const char* path, std::vector<std::string>& names) override {
+    if (!Before("list", path)) return -1;
+    int r = FileSystem::ListFolder(path, names);
     After();
     return r;
   }

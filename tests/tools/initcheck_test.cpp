@@ -68,17 +68,23 @@ struct InitFailure {
   std::function<void(cli::InitSteps&)> break_step;
   const char* message;
   const char* failing_call = nullptr;  // a data-file call made to fail, by the seam's log
+  const char* after = nullptr;         // the first such call after the last of this one
 };
 
-// The number of the first file-system call of a demo init whose log entry is `call`.
-int CallNumberOf(const char* call) {
+// The number of the first file-system call of a demo init whose log entry is `call` (after
+// the last whose entry is `after`, when given).
+int CallNumberOf(const char* call, const char* after = nullptr) {
   TempDir scratch;
   testing::FaultFiles counting;
   {
     ScopedFileSystem use(counting);
     Init(scratch.path(), cli::RealInitSteps(), {"--demo"});
   }
-  for (size_t i = 0; i < counting.log.size(); ++i) {
+  size_t from = 0;
+  for (size_t i = 0; after != nullptr && i < counting.log.size(); ++i) {
+    if (counting.log[i] == after) from = i + 1;
+  }
+  for (size_t i = from; i < counting.log.size(); ++i) {
     if (counting.log[i] == call) return static_cast<int>(i) + 1;
   }
   ADD_FAILURE() << "init made no call " << call;
@@ -88,7 +94,17 @@ int CallNumberOf(const char* call) {
 TEST(InitTest, AFailurePartWayLeavesTheFolderAsItWas) {
   const InitFailure failures[] = {
       {"the rename of the third data file", [](cli::InitSteps&) {},
-       "shrprc.dta: Input/output error", "rename .shrprc.dta.new"},
+       "torvex-data: shrprc.dta: Input/output error; init created nothing\n",
+       "rename .shrprc.dta.new"},
+      // The last syncs: once the renames are done, and once the commit record is gone.
+      {"the sync after the renames", [](cli::InitSteps&) {},
+       "torvex-data: tables.dta: Input/output error (syncing the data folder); init created "
+       "nothing\n",
+       "fsync", "rename .tables.dta.new"},
+      {"the last sync", [](cli::InitSteps&) {},
+       "torvex-data: .torvex-commit: Input/output error (syncing the data folder); init created "
+       "nothing\n",
+       "fsync", "unlink .torvex-commit"},
       // A full disk while torvex.ini is written: the failure shows only when the data is
       // written out, so every write and the close are tested.
       {"torvex.ini on a full disk",
@@ -115,7 +131,7 @@ TEST(InitTest, AFailurePartWayLeavesTheFolderAsItWas) {
       auto before = Snapshot(dir.path());
       cli::InitSteps steps = cli::RealInitSteps();
       f.break_step(steps);
-      int at = f.failing_call != nullptr ? CallNumberOf(f.failing_call) : 0;
+      int at = f.failing_call != nullptr ? CallNumberOf(f.failing_call, f.after) : 0;
       testing::FaultFiles faults(
           at > 0 ? testing::FaultFiles::Mode::kFail : testing::FaultFiles::Mode::kCount, at);
       Result r;
@@ -193,7 +209,7 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
             "torvex-data: shrdts.dta: price date 4 (\"02/30/26\"): the date text is not a "
             "calendar date MM/DD/YY\n"
             "torvex-data: torvex.ini: line 2: unknown setting \"colours\" (known: title, "
-            "printer)\n"
+            "printer, backups, symbol)\n"
             "torvex-data: torvex.ini: line 4: not of the form name = value\n");
   // The program refuses the same files, naming the first fault.
   std::filesystem::remove(dir.path() / "torvex.ini");

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "core/backup.h"
 #include "core/filesystem.h"
 #include "core/recovery.h"
 
@@ -65,7 +67,7 @@ bool Recover(const std::filesystem::path& dir, std::string& notice, std::string&
 
 bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Store& store,
                 Settings* settings, std::string& error) {
-  if (!notice.empty()) std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
+  TellRecovery(dir, notice);
   store.dir = dir;
   try {
     LoadAllFiles(store);
@@ -79,12 +81,26 @@ bool LoadLocked(const std::filesystem::path& dir, const std::string& notice, Sto
 
 }  // namespace
 
+void TellRecovery(const std::filesystem::path& dir, const std::string& notice) {
+  if (notice.empty()) return;
+  std::fprintf(stderr, "torvex-data: %s\n", notice.c_str());
+  std::string line = NewestBackupLine(dir, dir == "." ? "" : dir.string());
+  if (!line.empty()) std::fprintf(stderr, "torvex-data: %s\n", line.c_str());
+}
+
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error) {
   notice.clear();
   if (!FolderUsable(dir, error)) return false;
-  std::string busy = lock.Acquire(dir);
-  if (busy.empty()) return Recover(dir, notice, error);
+  // Readers share the lock, so that a start or an import beside them only waits a moment.
+  std::string busy = lock.AcquireShared(dir);
+  if (busy.empty()) {
+    if (!RecoveryNeeded(dir)) return true;
+    // Finishing an interrupted save needs the folder to itself.
+    lock.Release();
+    busy = lock.Acquire(dir);
+    if (busy.empty()) return Recover(dir, notice, error);
+  }
   if (busy == kFolderInUse && CommitRecordPresent(dir)) {
     error = kSaveInProgress;
     return false;
@@ -129,8 +145,7 @@ bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* se
   return loaded;
 }
 
-bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
-                    std::string& error) {
+bool PrepareForWriting(const std::filesystem::path& dir, FolderLock& lock, std::string& error) {
   if (!FolderUsable(dir, error)) return false;
   if (std::string busy = lock.Acquire(dir); !busy.empty()) {
     error = busy;
@@ -138,7 +153,24 @@ bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& s
   }
   std::string notice;
   if (!Recover(dir, notice, error)) return false;
-  return LoadLocked(dir, notice, store, nullptr, error);
+  TellRecovery(dir, notice);
+  Settings settings;
+  try {
+    settings = LoadSettings(dir);
+  } catch (const LoadError& e) {
+    error = e.what();
+    return false;
+  }
+  // The command's first change is preceded by a backup, as a run of the program's is.
+  static std::optional<BackupRun> backups;
+  backups.emplace(dir, settings.backups);
+  return true;
+}
+
+bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
+                    std::string& error) {
+  if (!PrepareForWriting(dir, lock, error)) return false;
+  return LoadLocked(dir, "", store, nullptr, error);
 }
 
 int Usage(const std::string& problem, const char* command) {

@@ -29,12 +29,17 @@ struct Args {
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
 
-// Before a command reads a folder: takes the folder lock when it can and finishes or undoes
-// a save that was interrupted (notice says what was done). When another process holds the
+// Before a command reads a folder: takes the folder lock when it can (shared with other
+// readers, or for itself when there is an interrupted save to finish or undo; notice says what
+// was done). When another process holds the
 // lock and a save is in progress there, returns false with error set: nothing may be read.
 // Without the lock and without a save in progress, the files are read as they stand.
 bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
                        std::string& error);
+
+// Prints what a recovery did (when it did anything) to standard error, with the newest backup
+// and the command that puts it back.
+void TellRecovery(const std::filesystem::path& dir, const std::string& notice);
 
 // Which file each of the five data file names stands for (device, inode and change time; zero
 // when the name is missing), taken before a command reads the files without the folder lock.
@@ -57,11 +62,15 @@ bool SavedWhileReading(const std::filesystem::path& dir, const FolderLock& lock,
 // error set when they cannot be used.
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error);
-// Takes the folder lock, finishes an interrupted save and loads the files, for a command that
-// writes. Returns false with
+// Takes the folder lock, finishes an interrupted save and loads the files and torvex.ini, for
+// a command that writes; its first change is then preceded by a backup (as many are kept as
+// torvex.ini says). Returns false with
 // error set when the folder is in use or the files cannot be used; the lock is held on success.
 bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
                     std::string& error);
+
+// LoadForWriting without loading the data files, for a command that replaces them (restore).
+bool PrepareForWriting(const std::filesystem::path& dir, FolderLock& lock, std::string& error);
 
 // Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
 // returns 2.

@@ -243,6 +243,41 @@ const std::vector<Command>& Commands() {
        {kDate, kOutput},
        "torvex-data page ~/funds --output funds.html",
        RunPage},
+      {"backups",
+       "[DIR] [--format F]",
+       "list the backups of the record, newest first",
+       "Lists the backups in DIR/backups, newest first: the name of each (the local time it "
+       "was taken, YYYY-MM-DD_HHMMSS, with -2, -3, ... for more in the same second), the number "
+       "of funds and of price dates it holds, its newest price date, and in a few words what "
+       "it holds that the current record does not, for example \"same\", \"2 price dates "
+       "fewer, 17 prices differ\" or \"4 dividends differ\", and for a fund that the backup "
+       "holds and the record does not, \"1 fund more\" with the fund's name. A backup that does "
+       "not load is listed as damaged.\n\n"
+       "TORVEX, and each command that writes the record, takes a backup before its first "
+       "change of the record; a run that changes nothing takes none. The line backups = N of "
+       "torvex.ini says how many are kept: 20 without such a line, and 0 takes none.",
+       {{"--format", 'f', "F",
+         "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD) and "
+         "difference, RFC 4180 with CRLF line ends."}},
+       "torvex-data backups ~/funds",
+       RunBackups},
+      {"restore",
+       "[DIR] NAME | [DIR] --latest [--dry-run]",
+       "put a backup back as the record",
+       "Puts backup NAME of DIR/backups back: the five data files become, byte for byte, the "
+       "ones it holds. The backup is checked first as the program checks its files, and a "
+       "damaged one is refused, naming the file. Then a backup of the current record is taken, "
+       "so that the restore itself can be undone, and the five files are written as one save "
+       "under the folder lock: while TORVEX runs on the folder, restore refuses. It prints how "
+       "the backup differs from the record it replaces.",
+       {{"--latest", 'l', nullptr,
+         "The newest backup: the record as it was before the last run that changed it."},
+        {"--dry-run", 'n', nullptr,
+         "Print how the backup differs from the current record and write nothing."}},
+       "torvex-data restore ~/funds --latest\n"
+       "torvex-data restore ~/funds 2026-12-24_001512 --dry-run",
+       RunRestore,
+       2},
   };
   return kCommands;
 }

@@ -19,6 +19,8 @@ int RunReport(const Args& args);
 int RunExport(const Args& args);
 int RunImport(const Args& args);
 int RunChart(const Args& args);
+int RunBackups(const Args& args);
+int RunRestore(const Args& args);
 int RunUpdate(const Args& args);
 int RunPage(const Args& args);
 
@@ -38,6 +40,8 @@ struct Command {
   std::vector<OptionSpec> options;
   const char* examples;  // command lines, one a line
   int (*run)(const Args&);
+  // How many words it takes besides its options: the folder, and for restore a backup's name.
+  size_t max_words = 1;
 };
 
 // Every command, in the order --help lists them.

@@ -30,14 +30,27 @@ class Created {
     files_.clear();
     folders_.clear();
   }
-  ~Created() {
+  // Removes what was created; returns the paths that are still there.
+  std::vector<std::string> Remove() {
+    std::vector<std::string> left;
     std::error_code ec;
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) std::filesystem::remove(*it, ec);
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+      std::filesystem::remove(*it, ec);
+      if (std::filesystem::exists(std::filesystem::symlink_status(*it, ec))) {
+        left.push_back(it->string());
+      }
+    }
     // Deepest first; a folder that is not empty stays.
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
       std::filesystem::remove(*it, ec);
+      if (std::filesystem::exists(std::filesystem::symlink_status(*it, ec))) {
+        left.push_back(it->string());
+      }
     }
+    Keep();
+    return left;
   }
+  ~Created() { Remove(); }
 
  private:
   std::vector<std::filesystem::path> files_;
@@ -68,6 +81,24 @@ std::string TitleProblem(const std::string& title) {
            std::to_string(kMaxTitleLength) + " fit";
   }
   return "";
+}
+
+// A run that failed: what it began is undone and removed, and the message says so only when it
+// is true.
+int InitFailed(const std::filesystem::path& dir, const std::string& cause, Created& created) {
+  std::string trouble;
+  try {
+    RecoverFolder(dir);  // a commit stopped part way is finished or undone, then removed below
+  } catch (const LoadError& e) {
+    trouble = e.what();
+  }
+  std::vector<std::string> left = created.Remove();
+  if (trouble.empty() && left.empty()) return Fail(cause + "; init created nothing");
+  if (trouble.empty()) {
+    for (const std::string& path : left) trouble += (trouble.empty() ? "" : ", ") + path;
+    trouble += " could not be removed";
+  }
+  return Fail(cause + "; init could not remove all it had created: " + trouble);
 }
 
 }  // namespace
@@ -138,24 +169,16 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
     SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
                       DataFile::kDates, DataFile::kTables});
   } catch (const SaveError& e) {
-    // A commit that failed past its record is finished now, then removed with the rest.
-    try {
-      RecoverFolder(dir);
-    } catch (const LoadError&) {
-    }
-    return Fail(std::string(e.what()) + "; init created nothing");
+    return InitFailed(dir, e.cause(), created);
   }
   // An existing torvex.ini is kept as it is.
   std::filesystem::path ini = dir / kSettingsFile;
   if (!std::filesystem::exists(std::filesystem::symlink_status(ini))) {
     int fd = steps.create_ini(ini);
-    if (fd < 0) {
-      int err = errno;
-      return Fail(ini.string() + ": " + std::strerror(err) + "; init created nothing");
-    }
+    if (fd < 0) return InitFailed(dir, ini.string() + ": " + std::strerror(errno), created);
     created.File(ini);
     if (std::string error = WriteSyncClose(fd, SettingsFileText(title)); !error.empty()) {
-      return Fail(ini.string() + ": " + error + "; init created nothing");
+      return InitFailed(dir, ini.string() + ": " + error, created);
     }
   }
   created.Keep();

@@ -133,8 +133,10 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
   // What follows "--" is never an option.
   for (int i = optind; i < argc; ++i) args.positional.push_back(argv[i]);
   if (help) return Parsed::kHelp;
-  if (args.positional.size() > 1) {
-    problem = "more than one folder given (" + args.positional[0] + ", " + args.positional[1] + ")";
+  if (args.positional.size() > command.max_words) {
+    problem = command.max_words == 1 ? "more than one folder given (" + args.positional[0] + ", " +
+                                           args.positional[1] + ")"
+                                     : "too many words given (" + args.positional.back() + ")";
     return Parsed::kBadUsage;
   }
   return Parsed::kRun;

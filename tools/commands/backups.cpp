@@ -1,0 +1,92 @@
+// torvex-data backups: the backups of a folder, newest first, each with what it holds and in a
+// few words how it differs from the current record.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "core/backup.h"
+#include "core/filesystem.h"
+#include "exchange/cells.h"
+#include "exchange/csv.h"
+#include "exchange/records.h"
+
+namespace torvex::cli {
+
+namespace {
+
+struct Row {
+  std::string name;
+  std::string funds;
+  std::string dates;
+  std::string newest;
+  std::string difference;
+};
+
+// One backup's row; nothing when it went (pruned by the running program) while it was read.
+std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& name,
+                         const Store* current, bool iso) {
+  Row row{name, "", "", "", ""};
+  try {
+    Store backup = LoadBackup(dir, name);
+    int dates = exchange::PriceDatesInUse(backup);
+    row.funds = std::to_string(backup.FundCount());
+    row.dates = std::to_string(dates);
+    std::string newest = dates > 0 ? backup.PriceDate(1).date_text.Str() : "";
+    row.newest = iso && !newest.empty() ? exchange::IsoDate(newest) : newest;
+    if (row.newest.empty() && !iso) row.newest = "none";
+    row.difference = current != nullptr ? DescribeDifference(backup, *current)
+                                        : "not compared: the current record does not load";
+  } catch (const LoadError& e) {
+    if (NameExists(dir / kBackupsFolder / name) == 0) return std::nullopt;
+    row.difference = std::string("damaged, restore refuses it: ") + e.what();
+  }
+  return row;
+}
+
+}  // namespace
+
+int RunBackups(const Args& args) {
+  const std::string format = args.Value("--format", "text");
+  if (format != "text" && format != "csv") return Usage("--format is text or csv");
+  const std::filesystem::path dir = DirOf(args);
+  Store current;
+  std::string error;
+  const bool loaded = LoadForReading(dir, current, nullptr, error);
+  if (!loaded) {
+    if (!std::filesystem::is_directory(dir)) return Fail(error);
+    std::fprintf(stderr, "torvex-data: %s\n", error.c_str());
+  }
+  std::vector<std::string> names;
+  try {
+    names = ListBackups(dir);
+  } catch (const LoadError& e) {
+    return Fail(e.what());
+  }
+  const bool csv = format == "csv";
+  if (csv) {
+    std::fputs(exchange::CsvLine({"name", "funds", "price_dates", "newest", "difference"}).c_str(),
+               stdout);
+  } else if (names.empty()) {
+    std::printf("No backups in %s yet: one is taken before the first change of each run.\n",
+                (dir / kBackupsFolder).c_str());
+    return 0;
+  } else {
+    std::printf("%-21s %5s %6s  %-8s  %s\n", "BACKUP", "FUNDS", "DATES", "NEWEST",
+                "COMPARED WITH THE CURRENT RECORD");
+  }
+  for (const std::string& name : names) {
+    std::optional<Row> row = RowOf(dir, name, loaded ? &current : nullptr, csv);
+    if (!row) continue;
+    if (csv) {
+      std::fputs(
+          exchange::CsvLine({row->name, row->funds, row->dates, row->newest, row->difference})
+              .c_str(),
+          stdout);
+    } else {
+      std::printf("%-21s %5s %6s  %-8s  %s\n", row->name.c_str(), row->funds.c_str(),
+                  row->dates.c_str(), row->newest.c_str(), row->difference.c_str());
+    }
+  }
+  return 0;
+}
+
+}  // namespace torvex::cli
