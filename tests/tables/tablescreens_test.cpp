@@ -125,6 +125,25 @@ TEST_F(TableScreensTest, PercentTableOfTheDemoData) {
   EXPECT_TRUE(IsRole(24, 61, 16, Role::kNormal));
 }
 
+// A period off the list of lengths (a hand-edited tables.dta) has no heading: its place on
+// row 3 stays blank, the other columns are as ever.
+TEST_F(TableScreensTest, APeriodOffTheListHasABlankHeading) {
+  Demo();
+  store.Tables(1).periods = {1, 5, 6, 12};
+  terminal.Press(keys::kEnter);
+  EXPECT_FALSE(Show(1));
+  EXPECT_EQ(Text(3, 21, 57), std::string("  One Month ") + "   " + std::string(12, ' ') + "   " +
+                                 " Six Months " + "   " + "  One Year  ");
+  EXPECT_EQ(Text(4, 18, 60), "   ------------   ------------   ------------   ------------");
+  const testing::Reference ref = testing::ComputeReference(store, 1, 1);
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    const int slot = store.DisplayOrder(p);
+    for (int i : {1, 3, 4}) {
+      EXPECT_EQ(Text(p + 4, 15 * i + 5, 12), ref.cells[0][slot - 1][i - 1]) << slot << " " << i;
+    }
+  }
+}
+
 TEST_F(TableScreensTest, AllThreeTablesOfEveryDemoTable) {
   Demo();
   for (int table = 1; table <= 5; ++table) {
