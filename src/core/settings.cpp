@@ -93,12 +93,27 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
         continue;
       }
       settings.printer = value;
+    } else if (key == "currency") {
+      if (!IsCurrencyCode(value)) {
+        faults.emplace_back(kSettingsFile, LineFault(number, kCurrencyRule));
+        continue;
+      }
+      settings.currency = value;
     } else {
-      faults.emplace_back(kSettingsFile, LineFault(number, "unknown setting \"" + key +
-                                                               "\" (known: title, printer)"));
+      faults.emplace_back(
+          kSettingsFile,
+          LineFault(number, "unknown setting \"" + key + "\" (known: title, printer, currency)"));
     }
   }
   return settings;
+}
+
+bool IsCurrencyCode(std::string_view text) {
+  if (text.size() < 2 || text.size() > 24) return false;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
 }
 
 Settings ParseSettings(const std::string& text) {

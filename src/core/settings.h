@@ -2,6 +2,7 @@
 //   # shown under the heading of the menu and on every print-out
 //   title = Smith family funds
 //   printer = |lp -d office
+//   currency = USD
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/datastore.h"
@@ -25,7 +27,15 @@ struct Settings {
   std::string title;
   // Where print-outs go: a file name in the data folder (appended to), or "|command words".
   std::string printer = kDefaultPrintFile;
+  // The currency of the prices that export writes as price directives; empty: none given.
+  std::string currency;
 };
+
+// A currency as the accounting tools write it after an amount: 2 to 24 capital letters A to Z,
+// such as USD or EUR.
+bool IsCurrencyCode(std::string_view text);
+inline constexpr const char* kCurrencyRule =
+    "a currency is 2 to 24 capital letters A to Z, such as USD or EUR";
 
 // Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first
 // malformed line by its number.

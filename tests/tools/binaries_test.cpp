@@ -89,7 +89,7 @@ TEST(StartUpTest, RefusalsNameTheFileAndTheFaultAndWriteNothing) {
        "background 0 to 7 allowed)"},
       {"settings",
        [](const std::filesystem::path& d) { std::ofstream(d / "torvex.ini") << "titel = x\n"; },
-       "torvex: torvex.ini: line 1: unknown setting \"titel\" (known: title, printer)"},
+       "torvex: torvex.ini: line 1: unknown setting \"titel\" (known: title, printer, currency)"},
   };
   for (const Case& c : cases) {
     TempDir dir;
