@@ -45,11 +45,11 @@ chart-example: release
 		--output docs/demo-chart.svg
 	@echo "Wrote docs/demo-chart.svg"
 
-# torvex-data(1)'s COMMANDS section, made anew from the commands' descriptions (the ones
-# --help prints); a test fails while the page is behind them.
+# torvex-data(1)'s COMMANDS section and the bash completions, made anew from the commands'
+# descriptions (the ones --help prints); a test fails while a file is behind them.
 man: release
 	@cmake --build $(RELEASE) -j $(JOBS) --target torvex-mangen
-	@$(RELEASE)/torvex-mangen man/torvex-data.1
+	@$(RELEASE)/torvex-mangen man/torvex-data.1 completions
 
 # The loader fuzzer (clang, libFuzzer with the sanitizers), FUZZ_TIME seconds.
 fuzz:
