@@ -12,7 +12,7 @@ FUZZ_TIME ?= 300
 WALK_KEYS ?= 100000
 WALK_SEEDS ?= 8
 
-.PHONY: all release test run bench fuzz walk install format clean chart-example man
+.PHONY: all release test run bench fuzz walk install format clean chart-example man deb uninstall
 
 all: release
 
@@ -68,6 +68,26 @@ walk:
 
 install: release
 	@cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# Removes every file that the last `make install` from this build put in place, as
+# install_manifest.txt lists them, and then its own folder of documents when it is empty.
+uninstall:
+	@if [ ! -f $(RELEASE)/install_manifest.txt ]; then \
+	  echo "Nothing to uninstall: $(RELEASE)/install_manifest.txt is missing"; exit 1; fi
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  if [ -f "$$file" ] || [ -L "$$file" ]; then echo "Removing $$file"; rm -f -- "$$file"; fi; \
+	  case "$$file" in */share/doc/torvex/*) rmdir -- "$${file%/*}" 2>/dev/null || true;; esac; \
+	done < $(RELEASE)/install_manifest.txt
+
+# The Debian package of the release build, made by CPack, in $(BUILD)/deb. CPack's install
+# into its staging folder writes install_manifest.txt too: the one of `make install` is kept.
+deb: release
+	@manifest=$(RELEASE)/install_manifest.txt; \
+	if [ -f $$manifest ]; then cp -p $$manifest $$manifest.kept; fi; \
+	(cd $(RELEASE) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null); status=$$?; \
+	if [ -f $$manifest.kept ]; then mv $$manifest.kept $$manifest; else rm -f $$manifest; fi; \
+	if [ $$status -ne 0 ]; then exit $$status; fi; \
+	echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

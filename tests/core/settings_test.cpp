@@ -97,6 +97,7 @@ TEST(SettingsTest, TheReadmeExampleReadsAsTheReadmeSays) {
   Settings s = ParseSettings(example);
   EXPECT_EQ(s.title, "Smith family funds");
   EXPECT_EQ(s.printer, "printout.txt");
+  EXPECT_EQ(s.currency, "USD");
 }
 
 TEST(SettingsTest, OnlyARegularFileIsRead) {

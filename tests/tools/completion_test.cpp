@@ -116,7 +116,11 @@ TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
       if (o.choices == nullptr) continue;
       Words choices;
       std::istringstream in(o.choices);
-      for (std::string w; std::getline(in, w, '|');) choices.push_back(w);
+      for (std::string w; std::getline(in, w, '|');) {
+        choices.push_back(w);
+        // The help tells what each word means.
+        EXPECT_NE(std::string(o.help).find(w), std::string::npos) << o.name << " " << w;
+      }
       std::sort(choices.begin(), choices.end());
       EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name, o.name, ""}), choices);
     }
