@@ -12,6 +12,7 @@
 #include "core/datastore.h"
 #include "core/folderlock.h"
 #include "core/mainmenu.h"
+#include "core/ownfiles.h"
 #include "core/recovery.h"
 #include "core/settings.h"
 #include "core/startnotice.h"
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
   menu.SetTitle(settings.title);
   menu.SetTableLabels(store);
   WireMenu(menu);
-  SettingsPrinter printer(dir, settings.printer);
+  SettingsPrinter printer(dir, settings.printer, [dir](const std::filesystem::path& path) {
+    return OwnFileAt(dir, path);
+  });
 
   std::unique_ptr<CursesTerminal> owned;
   try {

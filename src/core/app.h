@@ -9,18 +9,11 @@
 #include "core/datastore.h"
 #include "core/screen.h"
 #include "core/settings.h"
+#include "platform/printer.h"
 
 namespace torvex {
 
 class MenuBar;
-
-// Where print-outs go. Lines are PC text without line ends.
-class PrintSink {
- public:
-  virtual ~PrintSink() = default;
-  // Returns an empty string on success, else why printing failed.
-  virtual std::string Print(const std::vector<std::string>& lines) = 0;
-};
 
 // The help that F1 shows in a number entry field, by help context (0: the dividend fraction,
 // 3: the index annual return). Filled in by main.cpp from the screens that own the texts.

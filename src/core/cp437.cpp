@@ -66,13 +66,18 @@ char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
 std::string Cp437ToUtf8(std::string_view pc_text) {
   std::string out;
   out.reserve(pc_text.size());
-  for (char ch : pc_text) {
-    uint8_t code = static_cast<uint8_t>(ch);
-    // Plain ASCII control codes stay what they are in a text file (line breaks, form feeds).
-    if (code < 32 && code != 0) {
-      out += ch;
+  for (char ch : pc_text) AppendUtf8(out, kTable[static_cast<uint8_t>(ch)]);
+  return out;
+}
+
+std::string GlyphsForControlCodes(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char ch : utf8) {
+    if (IsControlCode(ch)) {
+      AppendUtf8(out, kTable[static_cast<uint8_t>(ch)]);
     } else {
-      AppendUtf8(out, kTable[code]);
+      out += ch;
     }
   }
   return out;

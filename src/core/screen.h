@@ -95,6 +95,8 @@ class Screen {
   Key ReadKey();
   // Drops the keys that are already waiting, unread.
   void DiscardWaitingKeys();
+  // Whether a key is already waiting, without waiting for one.
+  bool KeyWaiting() { return terminal_.KeyWaiting(); }
   void Present();
   const Frame& GetFrame() const { return frame_; }
   Terminal& GetTerminal() { return terminal_; }

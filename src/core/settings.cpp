@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "core/cp437.h"
+#include "core/ownfiles.h"
 #include "core/recovery.h"
+#include "platform/filekind.h"
 
 namespace torvex {
 
@@ -30,31 +32,65 @@ std::string LineFault(int number, const std::string& fault) {
   return "line " + std::to_string(number) + ": " + fault;
 }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-// The name, when a print file would be one of the files that TORVEX keeps in the data folder:
-// print-outs are appended, so they would damage it.
+// The name, when a print file named bare would be one of the files that TORVEX keeps in the
+// data folder: print-outs are appended, so they would damage it.
 std::string OwnFileNamed(const std::string& printer) {
   if (printer.empty() || printer[0] == '|') return "";
   std::filesystem::path path = std::filesystem::path(printer).lexically_normal();
   if (path.has_parent_path()) return "";
-  const std::string name = path.string();
-  if (name == kSettingsFile || name == kCommitRecordName) return name;
-  for (const DataFileSpec& spec : kDataFiles) {
-    if (name == spec.name || name == TempNameFor(spec.file)) return name;
+  for (const std::string& own : OwnFileNames()) {
+    if (path.string() == own) return own;
   }
+  return "";
+}
+
+std::string OwnFileFault(const std::string& own) {
+  const bool folder = !own.empty() && own.back() == '/';
+  return "printer names " + std::string(folder ? "a file in " : "") + own +
+         (folder ? ", TORVEX's own folder" : ", one of TORVEX's own files") +
+         "; print-outs need a file of their own";
+}
+
+// The title as the PC characters that the screen and the print-outs show, with a warning when
+// that is not what was written.
+std::string TitleFrom(const std::string& value, int number, std::vector<LoadError>* warnings) {
+  std::string pc = Utf8ToCp437(value);
+  if (warnings != nullptr) {
+    bool control = false;
+    for (char c : value) control = control || IsControlCode(c);
+    if (control) {
+      warnings->emplace_back(kSettingsFile,
+                             LineFault(number,
+                                       "the title holds control codes; they are shown "
+                                       "as the PC characters of those codes"));
+    }
+    if (Cp437ToUtf8(pc) != GlyphsForControlCodes(value)) {
+      warnings->emplace_back(kSettingsFile, LineFault(number,
+                                                      "the title holds characters that the screen "
+                                                      "cannot show; they are shown as \"?\""));
+    }
+  }
+  if (pc.size() > kMaxTitleLength) pc.resize(kMaxTitleLength);
+  while (!pc.empty() && pc.back() == ' ') pc.pop_back();
+  return pc;
+}
+
+// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
+// Returns the fault, or "" when the line was taken.
+std::string ParseSymbolLine(const std::string& key, const std::string& value, Settings& settings) {
+  std::string symbol = Trim(key.substr(6));
+  if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
+    symbol = symbol.substr(1, symbol.size() - 2);
+  }
+  if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
+  settings.symbols.emplace_back(symbol, value);
   return "";
 }
 
 }  // namespace
 
-Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) {
+Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
+                       std::vector<LoadError>* warnings) {
   Settings settings;
   std::string body = text;
   if (body.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
@@ -67,6 +103,11 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
     ++number;
     std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+    // A file name would end at the NUL: the value would not be what it reads.
+    if (t.find('\0') != std::string::npos) {
+      faults.emplace_back(kSettingsFile, LineFault(number, "holds a NUL byte"));
+      continue;
+    }
     size_t eq = t.find('=');
     if (eq == std::string::npos) {
       faults.emplace_back(kSettingsFile, LineFault(number, "not of the form name = value"));
@@ -75,10 +116,7 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
     std::string key = Trim(t.substr(0, eq));
     std::string value = Trim(t.substr(eq + 1));
     if (key == "title") {
-      std::string pc = Utf8ToCp437(value);
-      if (pc.size() > kMaxTitleLength) pc.resize(kMaxTitleLength);
-      while (!pc.empty() && pc.back() == ' ') pc.pop_back();
-      settings.title = pc;
+      settings.title = TitleFrom(value, number, warnings);
     } else if (key == "printer") {
       if (value.empty() || value == "|") {
         faults.emplace_back(kSettingsFile,
@@ -86,23 +124,25 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults) 
         continue;
       }
       if (std::string own = OwnFileNamed(value); !own.empty()) {
-        faults.emplace_back(kSettingsFile,
-                            LineFault(number, "printer names " + own +
-                                                  ", one of TORVEX's own files; print-outs "
-                                                  "need a file of their own"));
+        faults.emplace_back(kSettingsFile, LineFault(number, OwnFileFault(own)));
         continue;
       }
       settings.printer = value;
+      settings.printer_line = number;
     } else if (key == "currency") {
       if (!IsCurrencyCode(value)) {
         faults.emplace_back(kSettingsFile, LineFault(number, kCurrencyRule));
         continue;
       }
       settings.currency = value;
+    } else if (key.compare(0, 6, "symbol") == 0 &&
+               (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
+      std::string fault = ParseSymbolLine(key, value, settings);
+      if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
     } else {
-      faults.emplace_back(
-          kSettingsFile,
-          LineFault(number, "unknown setting \"" + key + "\" (known: title, printer, currency)"));
+      faults.emplace_back(kSettingsFile,
+                          LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
+                                                "\" (known: title, printer, currency)"));
     }
   }
   return settings;
@@ -142,7 +182,7 @@ std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw LoadError(kSettingsFile, std::string(KindOf(st.st_mode)) +
+    throw LoadError(kSettingsFile, std::string(FileKindOf(st.st_mode)) +
                                        ", not a regular file; TORVEX reads only "
                                        "a regular file");
   }
@@ -168,10 +208,27 @@ std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
   return text;
 }
 
+void CheckPrintFile(const Settings& settings, const std::filesystem::path& dir,
+                    std::vector<LoadError>& faults) {
+  // The default print file is checked when a print-out is made, like any print file.
+  if (settings.printer_line == 0 || settings.printer[0] == '|') return;
+  std::string own = OwnFileAt(dir, PrintFilePath(dir, settings.printer));
+  if (own.empty()) return;
+  faults.emplace_back(kSettingsFile, LineFault(settings.printer_line, OwnFileFault(own)));
+}
+
+std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std::string& printer) {
+  std::filesystem::path file = printer;
+  return file.is_relative() ? dir / file : file;
+}
+
 Settings LoadSettings(const std::filesystem::path& dir) {
   std::optional<std::string> text = ReadSettingsText(dir);
-  if (!text) return Settings{};
-  return ParseSettings(*text);
+  Settings settings = text ? ParseSettings(*text) : Settings{};
+  std::vector<LoadError> faults;
+  CheckPrintFile(settings, dir, faults);
+  if (!faults.empty()) throw faults.front();
+  return settings;
 }
 
 }  // namespace torvex

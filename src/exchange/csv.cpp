@@ -2,6 +2,68 @@
 
 namespace torvex::exchange {
 
+namespace {
+
+bool AtLineEnd(std::string_view text, size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+}
+
+// A quoted field from its opening quote at text[i]; i moves past the closing quote and line
+// counts the line ends inside. False with a problem when the quotes are broken.
+bool ReadQuotedField(std::string_view text, size_t& i, int& line, int column, CsvField& field,
+                     std::vector<Problem>& problems) {
+  const int opened = line;
+  ++i;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+      field.text += '"';
+      i += 2;
+      continue;
+    }
+    if (c == '"') {
+      ++i;
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+        problems.push_back({line, column,
+                            "text after the closing quote of a field (a quote inside a quoted "
+                            "field is written twice)"});
+        return false;
+      }
+      return true;
+    }
+    if (c == '\n') ++line;
+    field.text += c;
+    ++i;
+  }
+  problems.push_back({opened, column, "the quoted field is never closed (a quote is missing)"});
+  return false;
+}
+
+// The fields of one record from text[i]; i moves past its line end. False after a problem.
+bool ReadRecord(std::string_view text, size_t& i, int& line, CsvRecord& record,
+                std::vector<Problem>& problems) {
+  while (true) {
+    CsvField field;
+    field.line = line;
+    if (i < text.size() && text[i] == '"') {
+      const int column = static_cast<int>(record.fields.size() + 1);
+      if (!ReadQuotedField(text, i, line, column, field, problems)) return false;
+    } else {
+      while (i < text.size() && text[i] != ',' && !AtLineEnd(text, i)) field.text += text[i++];
+    }
+    record.fields.push_back(std::move(field));
+    if (i >= text.size()) return true;
+    if (text[i] != ',') {
+      i += text[i] == '\r' ? 2 : 1;
+      ++line;
+      return true;
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
 CsvText ReadCsv(std::string_view text) {
   CsvText out;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -11,64 +73,11 @@ CsvText ReadCsv(std::string_view text) {
     CsvRecord record;
     record.line = line;
     // An empty line is a record without fields.
-    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+    if (AtLineEnd(text, i)) {
       i += text[i] == '\r' ? 2 : 1;
       ++line;
-      out.records.push_back(std::move(record));
-      continue;
-    }
-    bool end_of_record = false;
-    while (!end_of_record) {
-      CsvField field;
-      field.line = line;
-      if (i < text.size() && text[i] == '"') {
-        int opened = line;
-        size_t column = record.fields.size() + 1;
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          char c = text[i];
-          if (c == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field.text += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            closed = true;
-            break;
-          }
-          if (c == '\n') ++line;
-          field.text += c;
-          ++i;
-        }
-        if (!closed) {
-          out.problems.push_back({opened, static_cast<int>(column),
-                                  "the quoted field is never closed (a quote is missing)"});
-          return out;
-        }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          out.problems.push_back({line, static_cast<int>(column),
-                                  "text after the closing quote of a field (a quote inside a "
-                                  "quoted field is written twice)"});
-          return out;
-        }
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-               !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-          field.text += text[i++];
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (i >= text.size()) {
-        end_of_record = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        i += text[i] == '\r' ? 2 : 1;
-        ++line;
-        end_of_record = true;
-      }
+    } else if (!ReadRecord(text, i, line, record, out.problems)) {
+      return out;
     }
     out.records.push_back(std::move(record));
   }

@@ -15,6 +15,7 @@
 
 #include "core/datastore.h"
 #include "exchange/csv.h"
+#include "exchange/quotes.h"
 
 namespace torvex::exchange {
 
@@ -45,7 +46,12 @@ struct ImportSummary {
   std::vector<ValueChange> dividends_changed;
   std::vector<std::string> funds_moved;  // "name: position a -> b"
   std::vector<std::string> settings_changed;
+  // From quotes: empty prices that took a quote, and the series in use that no quote is for.
+  std::vector<ValueChange> values_filled;  // before is 0
+  std::vector<std::string> series_unquoted;
+  int prices_unquoted = 0;  // stored prices of quoted series with no quote within the window
 
+  // Whether it changed nothing (what quotes left alone does not count).
   bool Empty() const;
 };
 
@@ -68,7 +74,17 @@ inline constexpr double kLargestPrice = 99999999999.0;
 inline constexpr float kSmallestPrice = 1e-10f;
 
 ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_oldest);
-ImportResult ImportDividends(const Store& store, std::string_view text);
+// Cash dividends: the cash per share of an "amount" column (in place of "fraction"), or of a
+// quote site's download "Date,Dividends" (one fund, named by the file as its quotes are),
+// becomes the fraction amount / the fund's price on that date in the quotes (the latest quote
+// up to 7 days before), rounded as the entry field would store it.
+struct CashDividends {
+  std::string file;                      // the dividend file, whose name a download's symbol is
+  const Quotes* quotes = nullptr;        // none given: amounts are refused
+  const SymbolNames* symbols = nullptr;  // may be nullptr
+};
+ImportResult ImportDividends(const Store& store, std::string_view text,
+                             const CashDividends& cash = {});
 ImportResult ImportFunds(const Store& store, std::string_view text);
 
 }  // namespace torvex::exchange

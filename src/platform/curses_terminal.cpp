@@ -315,6 +315,8 @@ Key CursesTerminal::ReadKey() {
 }
 
 bool CursesTerminal::KeyWaiting() {
+  // A look for keys while something else runs (a print command) is where a signal ends it.
+  ThrowIfEndSignal();
   if (!pending_.empty()) return true;
   timeout(0);
   while (true) {

@@ -41,16 +41,6 @@ bool ConfirmOffIntervalDate(Screen& screen, const DateEntry& date) {
   }
 }
 
-void ShiftPriceHistory(Store& store) {
-  for (int s = 1; s <= store.FundCount(); ++s) {
-    for (int d = kPriceDates; d >= 2; --d) store.Price(d, s) = store.Price(d - 1, s);
-  }
-  for (int d = kPriceDates; d >= 2; --d) {
-    store.Price(d, kIndexSeries) = store.Price(d - 1, kIndexSeries);
-    store.PriceDate(d) = store.PriceDate(d - 1);
-  }
-}
-
 void UpdateSharePrices(App& app) {
   Screen& screen = app.screen;
   Store& store = app.store;
@@ -70,18 +60,16 @@ void UpdateSharePrices(App& app) {
   screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
   std::optional<DateEntry> date = DateEntryField(app);
   if (!date) return;
-  if (!first_update) {
-    double d = static_cast<double>(date->value) - store.PriceDate(1).date_value;
-    if (d <= 0.01) {
-      screen.Use(Role::kNormal);
-      screen.Write(9, 14, "The date entered must be later than the last entry.");
-      AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
-      return;
-    }
-    if (d < 0.5 || d > 1.5) {
-      screen.Use(Role::kNormal);
-      if (!ConfirmOffIntervalDate(screen, *date)) return;
-    }
+  UpdateInterval interval = CheckUpdateInterval(store, date->value);
+  if (interval == UpdateInterval::kNotLater) {
+    screen.Use(Role::kNormal);
+    screen.Write(9, 14, "The date entered must be later than the last entry.");
+    AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
+    return;
+  }
+  if (interval == UpdateInterval::kOffInterval) {
+    screen.Use(Role::kNormal);
+    if (!ConfirmOffIntervalDate(screen, *date)) return;
   }
 
   // Step 2: the prices, line by line.
@@ -140,10 +128,8 @@ void UpdateSharePrices(App& app) {
         {" " + labels[0].text + " ", " " + labels[1].text + " ", " " + labels[2].text + " "});
     int choice = HiLiteBarList(screen, labels, {.start = 0, .esc_abandons = false});
     if (choice == 0) {
-      ShiftPriceHistory(store);
-      for (int s = 1; s <= store.FundCount(); ++s) store.Price(1, s) = update_prices[s - 1];
-      store.Price(1, kIndexSeries) = update_prices[kIndexSeries - 1];
-      store.PriceDate(1) = PriceDateRecord{date->value, DateText::From(date->text)};
+      StoreMonthlyUpdate(store, update_prices,
+                         PriceDateRecord{date->value, DateText::From(date->text)});
       SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
       return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "entry/dateentry.h"
+#include "prices/monthly.h"
 
 namespace torvex {
 
@@ -11,9 +12,5 @@ void UpdateSharePrices(App& app);
 // Asks the user to confirm a date more than two weeks off the one-month rhythm: Y or y goes on
 // (true), N or n does not, F1 explains; other keys are ignored.
 bool ConfirmOffIntervalDate(Screen& screen, const DateEntry& date);
-
-// Moves every price row and date record one place older; the oldest of 121 is dropped. Row 1
-// and record 1 keep their contents until the caller writes the new ones.
-void ShiftPriceHistory(Store& store);
 
 }  // namespace torvex

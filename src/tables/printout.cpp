@@ -1,5 +1,8 @@
 #include "tables/printout.h"
 
+#include <sstream>
+
+#include "core/cp437.h"
 #include "core/mainmenu.h"
 #include "core/numfmt.h"
 
@@ -89,6 +92,60 @@ std::vector<std::string> PrintTableLines(const Store& store, const PerformanceRe
   return lines;
 }
 
+namespace {
+
+constexpr int kBoxWidth = 58;
+constexpr size_t kReasonWidth = kBoxWidth - 4;  // two blanks on each side
+constexpr size_t kMostReasonLines = 8;
+
+// Esc abandons a print-out under way; other keys typed meanwhile are dropped. A signal that
+// ends the program ends it from here as from any key read.
+bool EscPressed(Screen& screen) {
+  while (screen.KeyWaiting()) {
+    if (screen.ReadKey() == keys::kEsc) return true;
+  }
+  return false;
+}
+
+// The words of text in lines of at most width characters; a longer word is cut.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void ShowPrintFailure(Screen& screen, const std::string& error) {
+  std::vector<std::string> lines;
+  if (error == kPrintAbandoned) {
+    lines = {"  Printing abandoned; the print-out may be incomplete."};
+  } else {
+    lines = {"  Printing failed; nothing was printed.", ""};
+    // The reason names files and commands as written, in UTF-8; the screen shows PC text.
+    std::vector<std::string> reason = Wrapped(Utf8ToCp437(error), kReasonWidth);
+    if (reason.size() > kMostReasonLines) reason.resize(kMostReasonLines);
+    for (const std::string& line : reason) lines.push_back("  " + line);
+  }
+  lines.push_back("");
+  lines.push_back("  Press any key to return to the table...");
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  DrawMessageBox(screen, 9, 10, kBoxWidth,
+                 std::vector<std::string_view>(lines.begin(), lines.end()));
+  screen.ReadKey();
+}
+
+}  // namespace
+
 void PrintTable(App& app, int shown_table, const PerformanceResult& result) {
   std::vector<std::string> lines =
       PrintTableLines(app.store, result, shown_table, app.menu.Title(), app.menu.TitleCol());
@@ -97,16 +154,8 @@ void PrintTable(App& app, int shown_table, const PerformanceResult& result) {
   app.screen.Clear();
   app.screen.Write(11, 28, "Printing the table ...");
   app.screen.Present();
-  std::string error = app.printer.Print(lines);
-  if (error.empty()) return;
-  Screen& screen = app.screen;
-  screen.Use(Role::kNormal);
-  screen.Clear();
-  std::string reason = error.substr(0, 56);
-  DrawMessageBox(screen, 9, 10, 58,
-                 {"  Printing failed; nothing was printed.", "", "  " + reason, "",
-                  "  Press any key to return to the table..."});
-  screen.ReadKey();
+  std::string error = app.printer.Print(lines, [&app] { return EscPressed(app.screen); });
+  if (!error.empty()) ShowPrintFailure(app.screen, error);
 }
 
 }  // namespace torvex

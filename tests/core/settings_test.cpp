@@ -81,6 +81,66 @@ TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
   EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
 }
 
+// A file name ends at a NUL byte: "out<NUL>.txt" would print to "out".
+TEST(SettingsTest, ANulByteIsRefusedByItsLine) {
+  std::vector<LoadError> faults;
+  const char text[] = "title = Kept\nprinter = out\0.txt\ntitle = a\0b\n";
+  Settings s = ParseSettings(std::string(text, sizeof text - 1), faults);
+  EXPECT_EQ(s.printer, "printout.txt");
+  EXPECT_EQ(s.title, "Kept");
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: holds a NUL byte");
+  EXPECT_STREQ(faults[1].what(), "torvex.ini: line 3: holds a NUL byte");
+}
+
+// A title that will not show as written is used all the same, with a warning by its line; a
+// key with control codes is named with their glyphs.
+TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
+  std::vector<LoadError> faults, warnings;
+  Settings s = ParseSettings(
+      "title = Plain Caf\xC3\xA9\ntitle = Bell\x07 \xE2\x82\xAC\n\x1B[2J\xC2\x9B = x\n", faults,
+      &warnings);
+  EXPECT_EQ(s.title, "Bell\x07 ?");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_STREQ(warnings[0].what(),
+               "torvex.ini: line 2: the title holds control codes; they are shown as the PC "
+               "characters of those codes");
+  EXPECT_STREQ(warnings[1].what(),
+               "torvex.ini: line 2: the title holds characters that the screen cannot show; they "
+               "are shown as \"?\"");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_STREQ(
+      faults[0].what(),
+      "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer, currency)");
+}
+
+// The print file is compared by identity with the folder's own files when the settings are
+// loaded: a full path or a link to one of them stops the start, naming the line.
+TEST(SettingsTest, APrintFileThatIsAnOwnFileByIdentityIsRefusedByItsLine) {
+  testing::TempDir dir, elsewhere;
+  std::ofstream(dir.path() / "fundnam.dta") << "record";
+  std::filesystem::create_symlink(dir.path() / "fundnam.dta", elsewhere.path() / "names");
+  for (const std::string& printer :
+       {(dir.path() / ".torvex-commit").string(), (elsewhere.path() / "names").string()}) {
+    SCOPED_TRACE(printer);
+    std::ofstream(dir.path() / "torvex.ini") << "# mine\nprinter = " << printer << "\n";
+    try {
+      LoadSettings(dir.path());
+      FAIL() << "accepted";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("torvex.ini: line 2: printer names ", 0), 0u)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find("one of TORVEX's own files"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".torvex-commit"));
+  // Anywhere else a print file may lie outside the folder.
+  std::ofstream(dir.path() / "torvex.ini") << "printer = " << (elsewhere.path() / "p.txt").string();
+  EXPECT_EQ(LoadSettings(dir.path()).printer, (elsewhere.path() / "p.txt").string());
+  EXPECT_EQ(PrintFilePath(dir.path(), "p.txt"), dir.path() / "p.txt");
+  EXPECT_EQ(PrintFilePath(dir.path(), "/x/p.txt"), "/x/p.txt");
+}
+
 // The example of the README, read out of README.md itself, means what the README says.
 TEST(SettingsTest, TheReadmeExampleReadsAsTheReadmeSays) {
   std::filesystem::path readme =

@@ -395,7 +395,7 @@ TEST(ImportDividendsTest, Cases) {
        nullptr},
       {"an unknown column",
        "fund,date,fraction,note\n",
-       {{1, 4, "unknown column \"note\" (the columns are fund, date and fraction)"}},
+       {{1, 4, "unknown column \"note\" (the columns are fund, date and fraction, or amount"}},
        nullptr},
       {"a missing column",
        "fund,date\n",

@@ -28,7 +28,7 @@ class TempDir {
 // Keeps what is printed.
 class CapturePrinter : public PrintSink {
  public:
-  std::string Print(const std::vector<std::string>& lines) override {
+  std::string Print(const std::vector<std::string>& lines, const PrintWatch&) override {
     printed.push_back(lines);
     return fail_with;
   }

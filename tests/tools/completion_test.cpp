@@ -71,7 +71,6 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
     Words line;
     Words offered;
   } cases[] = {
-      {{"torvex-data", ""}, {"chart", "check", "export", "help", "import", "init", "report"}},
       {{"torvex-data", "ex"}, {"export"}},
       {{"torvex-data", "-"}, {"--help", "--version"}},
       {{"torvex-data", "help", "r"}, {"report"}},
@@ -87,6 +86,10 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
       {{"torvex-data", "import", "--prices", ""},
        {"-odd", "funds", "my funds", "notes.txt", "prices.csv"}},
       {{"torvex-data", "report", "-o", "n"}, {"notes.txt"}},
+      // An option that takes several files takes them up to the next option.
+      {{"torvex-data", "update", "--quotes", "a.csv", "n"}, {"notes.txt"}},
+      {{"torvex-data", "import", "-q", "a.csv", "b.csv", "p"}, {"prices.csv"}},
+      {{"torvex-data", "update", "--quotes", "a.csv", "--dry-run", "m"}, {"my funds"}},
       {{"torvex-data", "check", ""}, {"-odd", "funds", "my funds"}},
       {{"torvex-data", "check", "m"}, {"my funds"}},
       {{"torvex-data", "check", "-"}, {"--help", "--list"}},
@@ -107,6 +110,10 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
 // Whatever the descriptions hold is completed: every command's options, and the words of
 // every option that takes a few.
 TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
+  Words commands = {"help"};
+  for (const cli::Command& command : cli::Commands()) commands.push_back(command.name);
+  std::sort(commands.begin(), commands.end());
+  EXPECT_EQ(Offered(dir.path(), {"torvex-data", ""}), commands);
   for (const cli::Command& command : cli::Commands()) {
     SCOPED_TRACE(command.name);
     EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name}), Words{command.name});

@@ -245,3 +245,28 @@ TEST(ReportTest, AResultBeyondTheRangeOfAFloatReadsOverflow) {
 
 }  // namespace
 }  // namespace torvex
+
+namespace torvex {
+namespace {
+
+// A print file that is the commit record by its full path: check names the line, the program
+// refuses to start, and neither creates the record.
+TEST(CheckTest, APrintFileThatIsAnOwnFileByItsFullPathIsAFault) {
+  testing::TempDir dir;
+  ASSERT_EQ(testing::Data(dir.path(), "init --demo .").status, 0);
+  const std::filesystem::path record = dir.path() / ".torvex-commit";
+  std::ofstream(dir.path() / "torvex.ini") << "title = Mine\nprinter = " << record.string() << "\n";
+  const std::string fault =
+      "torvex.ini: line 2: printer names .torvex-commit, one of TORVEX's own files; print-outs "
+      "need a file of their own\n";
+  testing::Result check = testing::Data(dir.path(), "check");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "torvex-data: " + fault);
+  testing::Result start = testing::Torvex(dir.path());
+  EXPECT_EQ(start.status, 1);
+  EXPECT_EQ(start.err, "torvex: " + fault);
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+}  // namespace
+}  // namespace torvex

@@ -24,7 +24,8 @@ const cli::Command kSample = {"sample",
                               {{"--date", 'd', "DATE", "a date"},
                                {"--dry-run", 'n', nullptr, "a flag"},
                                {"--output", 'o', "FILE", "a file"},
-                               {"--fund", 0, "NAME", "repeatable"}},
+                               {"--fund", 0, "NAME", "repeatable"},
+                               {"--quotes", 'q', "FILE...", "takes the words after it"}},
                               "",
                               Nothing};
 
@@ -50,6 +51,18 @@ TEST(OptionParserTest, CasesOfTheCommandLine) {
        {},
        ""},
       {{"--fund", "a", "--fund", "b"}, Parsed::kRun, {{"--fund", "a"}, {"--fund", "b"}}, {}, ""},
+      // A list of files runs to the next option, or to a folder: the data folder.
+      {{"-q", "a", "b", "-n", "dir"},
+       Parsed::kRun,
+       {{"--quotes", "a"}, {"--quotes", "b"}, {"--dry-run", ""}},
+       {"dir"},
+       ""},
+      {{"--quotes", "a", "/", "b"}, Parsed::kBadUsage, {}, {}, "more than one folder given (/, b)"},
+      {{"--quotes", "a", "b", "/"},
+       Parsed::kRun,
+       {{"--quotes", "a"}, {"--quotes", "b"}},
+       {"/"},
+       ""},
       // "--" ends the options: a folder may then start with a dash.
       {{"--dry-run", "--", "-x"}, Parsed::kRun, {{"--dry-run", ""}}, {"-x"}, ""},
       {{"--", "--date"}, Parsed::kRun, {}, {"--date"}, ""},

@@ -88,6 +88,7 @@ TEST_F(OutputTest, AnOutputFileIsWholeOrUntouched) {
 
   std::filesystem::create_symlink(dir.path() / "shrprc.dta", out.path() / "link.csv");
   auto before = Snapshot(dir.path());
+  std::filesystem::create_directory(dir.path() / "backups");
   const std::string targets[] = {"shrprc.dta",
                                  "./torvex.ini",
                                  ".torvex-commit",
@@ -101,6 +102,7 @@ TEST_F(OutputTest, AnOutputFileIsWholeOrUntouched) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is one of the data folder's own files"), std::string::npos) << r.err;
   }
+  EXPECT_TRUE(std::filesystem::remove(dir.path() / "backups"));  // still empty
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 

@@ -128,6 +128,53 @@ TEST_F(PriceDirectivesTest, BeanCheckTakesTheBeancountPrices) {
   EXPECT_EQ(stored, 121 * 9);
 }
 
+// What export writes, the quote import reads back: into a fresh folder with the same funds and
+// dates (and the index's values), the quotes give every price, byte for byte. Beancount's
+// renamed commodities go back to their funds through the symbol lines its header lists.
+TEST_F(PriceDirectivesTest, TheQuoteImportReadsThemBack) {
+  testing::TempDir work;
+  ASSERT_EQ(Data(demo.path(),
+                 "export --what funds -o " + testing::Quote((work.path() / "funds.csv").string()))
+                .status,
+            0);
+  std::string dates = "date,index\n";
+  for (int row = 1; row <= exchange::PriceDatesInUse(store); ++row) {
+    dates += exchange::IsoDate(store.PriceDate(row).date_text.View()) + "," +
+             exchange::NumberText(store.Price(row, kIndexSeries)) + "\n";
+  }
+  WriteFile(work.path() / "dates.csv", dates);
+  const struct {
+    std::string options, file;
+  } cases[] = {{"--format ledger", "prices.journal"},
+               {"--format ledger --currency USD", "prices.journal"},
+               {"--format beancount --currency EUR", "prices.beancount"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::filesystem::path file = work.path() / c.file;
+    ASSERT_EQ(
+        Data(demo.path(), "export " + c.options + " -o " + testing::Quote(file.string())).status,
+        0);
+    const std::filesystem::path fresh = work.path() / "fresh";
+    std::filesystem::remove_all(fresh);
+    ASSERT_EQ(Data(work.path(), "init fresh").status, 0);
+    ASSERT_EQ(Data(fresh, "import --funds ../funds.csv").status, 0);
+    ASSERT_EQ(Data(fresh, "import --prices ../dates.csv").status, 0);
+    std::string symbols;
+    std::istringstream in(testing::ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(";   symbol ", 0) == 0) symbols += line.substr(4) + "\n";
+    }
+    EXPECT_EQ(symbols.empty(), c.file != "prices.beancount") << symbols;
+    WriteFile(fresh / "torvex.ini", symbols);
+    Result r = Data(fresh, "import --quotes ../" + c.file + " --replace");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prices filled: 968\n"), std::string::npos) << r.out;  // 121 x 8 funds
+    for (const char* name : {"shrprc.dta", "shrdts.dta", "fundnam.dta"}) {
+      EXPECT_EQ(testing::ReadFile(fresh / name), testing::ReadFile(demo.path() / name)) << name;
+    }
+  }
+}
+
 TEST_F(PriceDirectivesTest, WhatIsRefused) {
   const char* const kUsageOfExport = "(torvex-data export --help shows the usage)\n";
   const struct {

@@ -44,16 +44,19 @@ int RunCheck(const Args& args) {
       faults.push_back(e.what());
     }
   }
-  // And every fault of torvex.ini, by its line.
+  // And every fault of torvex.ini, by its line, and what it says that will not show as written.
+  std::vector<LoadError> warnings;
   try {
     if (std::optional<std::string> text = ReadSettingsText(dir)) {
       std::vector<LoadError> settings_faults;
-      ParseSettings(*text, settings_faults);
+      Settings settings = ParseSettings(*text, settings_faults, &warnings);
+      CheckPrintFile(settings, dir, settings_faults);
       for (const LoadError& e : settings_faults) faults.push_back(e.what());
     }
   } catch (const LoadError& e) {
     faults.push_back(e.what());
   }
+  for (const LoadError& w : warnings) std::fprintf(stderr, "torvex-data: warning: %s\n", w.what());
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
   if (SavedWhileReading(dir, lock, before, error)) return Fail(error);

@@ -36,7 +36,9 @@ const std::vector<Command>& Commands() {
        "load the files as TORVEX does and report every fault",
        "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
        "price dates in use, the newest), or every fault found, each with its file, record and "
-       "reason. Exits with 1 when there is a fault.",
+       "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
+       "written (control codes, or characters the PC character set lacks) is listed as a "
+       "warning with its line, which alone leaves the exit status 0.",
        {{"--list", 'l', nullptr,
          "Also print a line per fund in display order: its position, name and slot, the number "
          "of its dividends with the newest one, and its price on the newest date; then the "
@@ -91,8 +93,9 @@ const std::vector<Command>& Commands() {
        "torvex-data export ~/funds --format ledger --currency USD",
        RunExport},
       {"import",
-       "[DIR] --prices FILE | --dividends FILE | --funds FILE [--dry-run] [--drop-oldest]",
-       "merge prices, dividends or the fund list from CSV",
+       "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... "
+       "[--symbol S=NAME]... [--replace] [--months N] [--dry-run] [--drop-oldest]",
+       "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
        "Merges prices, dividends or the fund list with the table settings from CSV of the form "
        "that export writes (dates as YYYY-MM-DD or MM/DD/YY) into the record, under the folder "
        "lock, as one multi-file save. FILE - is the standard input.\n\n"
@@ -101,15 +104,41 @@ const std::vector<Command>& Commands() {
        "when a slot is free. The record keeps every rule of the program (121 dates, 51 "
        "dividends per fund, the limits of the entry screens): a file that breaks one is "
        "refused with every problem listed by file, line and column, and nothing is written. A "
-       "summary of the changes is printed.",
+       "summary of the changes is printed.\n\n"
+       "With --quotes alone, the stored price dates are filled from quote files (see update for "
+       "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
+       "date; with --replace every stored price that has a quote takes it. With --months N, a "
+       "record without price dates first gets N month-end dates ending at the last month end "
+       "that the quotes cover, so that ten years come from one download.\n\n"
+       "With --dividends and --quotes, a dividends file may give the cash per share in an "
+       "amount column in place of fraction, or be a quote site's dividend download "
+       "(Date,Dividends, one fund, named by the file as a quote download is): the fraction "
+       "stored is the amount divided by the fund's quoted price on that date, rounded as the "
+       "dividend field would store it. A dividend without a price for its date is refused.",
        {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
-        {"--dividends", 0, "FILE", "Dividends: fund, date, fraction."},
+        {"--dividends", 0, "FILE",
+         "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
+         "--quotes."},
         {"--funds", 0, "FILE", "The fund list and the table settings, as export writes them."},
         {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
         {"--drop-oldest", 0, nullptr,
          "Let the oldest dates drop off when the history would hold more than 121 (with "
-         "--prices only)."}},
-       "torvex-data import ~/funds --prices prices.csv --dry-run",
+         "--prices only)."},
+        {"--quotes", 'q', "FILE...",
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
+        {"--symbol", 's', "S=NAME",
+         "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+         "given more than once."},
+        {"--replace", 0, nullptr,
+         "With --quotes alone: replace every stored price that has a quote, not only the empty "
+         "ones."},
+        {"--months", 'm', "N",
+         "With --quotes alone, on a record without price dates: first make N month-end dates "
+         "(1 to 121)."}},
+       "torvex-data import ~/funds --prices prices.csv --dry-run\n"
+       "torvex-data import ~/funds --months 120 --quotes quotes/*.csv\n"
+       "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
        RunImport},
       {"chart",
        "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
@@ -143,6 +172,48 @@ const std::vector<Command>& Commands() {
        "torvex-data chart ~/funds --months 60 --index -o growth.svg\n"
        "torvex-data chart ~/funds -d 2026-11-30 -m 12 --fund 1 --index",
        RunChart},
+      {"update",
+       "[DIR] --date DATE --quotes FILE... [--symbol S=NAME]... [--dry-run] [--yes] "
+       "[--allow-missing]",
+       "the monthly update, with the prices taken from quote files",
+       "Does what the monthly update screen does, with the prices taken from quote files: the "
+       "new date must be later than the newest stored date, and a date more than two weeks "
+       "off one month after it needs --yes, where the screen asks. The history moves one date "
+       "older; when 121 dates are stored, the oldest drops off, and a line names it. Every "
+       "fund in use and the index take the quote for the date; a series without one is listed "
+       "and the update refused, unless --allow-missing stores no price for it, as the screen "
+       "does for a line left empty. shrprc.dta and shrdts.dta are written in one save, under "
+       "the folder lock.\n\n"
+       "Quote files are told by their content: a price fetcher's CSV with the header "
+       "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
+       "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "
+       "currency before or after the price, ; and # comments); beancount's (2026-11-30 price "
+       "VTSAX 112.34 USD); or a quote site's download of one symbol with a header holding Date "
+       "and Close, the symbol being the file's name without its extension (VTSAX.csv). Its "
+       "Close is taken, not its Adj Close: dividends are recorded apart, and the adjusted "
+       "close would count them twice. Dates are YYYY-MM-DD or YYYY/MM/DD, prices have a "
+       "decimal point and no thousands separators. Every line that is none of these is listed "
+       "by file and line, and nothing is written.\n\n"
+       "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
+       "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
+       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols. "
+       "Symbols that belong to nothing are listed as a note.\n\n"
+       "A stored date takes the latest quote dated on it or up to 7 days before it, since "
+       "month ends fall on weekends and holidays.",
+       {{"--date", 'd', "DATE", "The new price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY."},
+        {"--quotes", 'q', "FILE...",
+         "Quote files, - the standard input; the words after it up to the next option or a folder "
+         "are files too."},
+        {"--symbol", 's', "S=NAME",
+         "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+         "given more than once."},
+        {"--dry-run", 'n', nullptr, "Print the new row and write nothing."},
+        {"--yes", 'y', nullptr, "Use a date more than two weeks off the one-month interval."},
+        {"--allow-missing", 0, nullptr,
+         "Store no price (0) for a series without a quote, instead of refusing."}},
+       "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
+       "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
+       RunUpdate},
   };
   return kCommands;
 }

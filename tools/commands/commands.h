@@ -19,6 +19,7 @@ int RunReport(const Args& args);
 int RunExport(const Args& args);
 int RunImport(const Args& args);
 int RunChart(const Args& args);
+int RunUpdate(const Args& args);
 
 // One option of a command.
 struct OptionSpec {

@@ -90,6 +90,28 @@ std::string ValueCases() {
   return out + "  esac\n";
 }
 
+// The words after an option that takes several files (--quotes FILE...), up to the next
+// option, are files too.
+std::string SeveralFilesCase() {
+  std::string patterns;
+  for (const Command& c : Commands()) {
+    for (const OptionSpec& o : c.options) {
+      const std::string_view value = o.value != nullptr ? o.value : "";
+      if (value.find("FILE") == value.npos || !value.ends_with("...")) continue;
+      patterns += (patterns.empty() ? "" : " | ") + Patterns(c, o);
+    }
+  }
+  if (patterns.empty()) return "";
+  return "  for ((i = COMP_CWORD - 1; i > 1; i--)); do\n"
+         "    [[ ${COMP_WORDS[i]} == -* ]] && break\n"
+         "  done\n"
+         "  case \"${COMP_WORDS[1]} ${COMP_WORDS[i]}\" in\n"
+         "    " +
+         patterns +
+         ") _torvex_data_files; return 0 ;;\n"
+         "  esac\n";
+}
+
 std::string OptionCases() {
   std::string out =
       "  if [[ $cur == -* ]]; then\n"
@@ -131,7 +153,7 @@ std::string DataCompletion() {
       "  for ((i = 2; i < COMP_CWORD; i++)); do\n"
       "    [[ ${COMP_WORDS[i]} == -- ]] && { _torvex_data_folders; return 0; }\n"
       "  done\n";
-  out += ValueCases() + OptionCases();
+  out += ValueCases() + OptionCases() + SeveralFilesCase();
   return out + std::string(kFooter);
 }
 

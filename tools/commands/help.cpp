@@ -68,32 +68,26 @@ std::string Roff(std::string_view text) {
   return out;
 }
 
-// A line of roff: one that starts with a period or an apostrophe would be a request.
-std::string Guarded(std::string line) {
+// One line of man(7) text, never starting with a control character.
+std::string RoffSafe(std::string line) {
   if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line = "\\&" + line;
   return line + "\n";
 }
 
-std::string RoffLine(std::string_view text) { return Guarded(Roff(text)); }
-
-// Filled text for man(7) in lines of at most 80 bytes, broken at blanks, as mandoc -T lint
-// asks; a line break is a blank to the formatter.
-std::string RoffFilled(std::string_view text) {
-  constexpr size_t kRoffWidth = 80;
-  std::string out, line;
-  for (std::string_view word : Split(text, " ")) {
-    if (word.empty()) continue;
-    std::string roff = Roff(word);
-    if (!line.empty() && line.size() + 1 + roff.size() > kRoffWidth) {
-      out += Guarded(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + roff;
+// Text as man(7) input lines of at most 80 bytes, broken between words.
+std::string RoffLine(std::string_view text) {
+  constexpr size_t kLongest = 80;
+  std::string line = Roff(text), out;
+  while (line.size() > kLongest) {
+    size_t space = line.rfind(' ', kLongest - 3);  // room for a leading "\&"
+    if (space == std::string::npos || space == 0) break;
+    out += RoffSafe(line.substr(0, space));
+    line.erase(0, space + 1);
   }
-  return line.empty() ? out : out + Guarded(line);
+  return out + RoffSafe(line);
 }
 
-// A paragraph for man(7): each sentence on a line of its own, as man pages are written.
+// A paragraph for man(7): one sentence a line, as man pages are written.
 std::string RoffParagraph(std::string_view text) {
   std::string out, sentence;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -101,12 +95,12 @@ std::string RoffParagraph(std::string_view text) {
     bool end = (text[i] == '.' || text[i] == ':' || text[i] == ';') && i + 1 < text.size() &&
                text[i + 1] == ' ';
     if (end) {
-      out += RoffFilled(sentence);
+      out += RoffLine(sentence);
       sentence.clear();
       ++i;
     }
   }
-  if (!sentence.empty()) out += RoffFilled(sentence);
+  if (!sentence.empty()) out += RoffLine(sentence);
   return out;
 }
 
@@ -165,7 +159,7 @@ std::string OverviewHelp() {
 std::string CommandManSection(const Command& c) {
   // The synopsis as a paragraph of its own, so that a long one wraps like any text.
   std::string out =
-      ".SS " + std::string(c.name) + "\n.B torvex\\-data " + c.name + "\n" + RoffFilled(c.synopsis);
+      ".SS " + std::string(c.name) + "\n.B torvex\\-data " + c.name + "\n" + RoffLine(c.synopsis);
   for (std::string_view paragraph : Split(c.description, "\n\n")) {
     out += ".PP\n" + RoffParagraph(paragraph);
   }

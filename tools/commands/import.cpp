@@ -1,10 +1,12 @@
-// torvex-data import: price history, dividends or the fund list from CSV, merged into the
-// record. Every problem of the file is listed and then nothing is written; otherwise every
-// changed file is written in one save, under the folder lock.
+// torvex-data import: price history, dividends or the fund list from CSV merged into the
+// record, or the stored dates filled from quote files. Every problem of the file is listed and then
+// nothing is written; otherwise every changed file is written in one save, under the folder lock.
 #include <cstdio>
+#include <cstdlib>
 
 #include "commands/commands.h"
 #include "commands/output.h"
+#include "commands/quoteargs.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
 
@@ -12,7 +14,6 @@ namespace torvex::cli {
 
 namespace {
 
-constexpr size_t kProblemsShown = 20;
 constexpr size_t kDetailsShown = 20;
 constexpr size_t kDatesShown = 12;
 
@@ -48,6 +49,18 @@ void PrintValues(const char* what, const std::vector<exchange::ValueChange>& cha
   }
 }
 
+// What quotes left alone: the series that no quote is for, the stored dates without one.
+void PrintQuoteSummary(const exchange::ImportSummary& s) {
+  if (!s.series_unquoted.empty()) {
+    std::string names;
+    for (const std::string& n : s.series_unquoted) names += (names.empty() ? "" : ", ") + n;
+    std::printf("  series without quotes: %s\n", names.c_str());
+  }
+  if (s.prices_unquoted > 0) {
+    std::printf("  empty prices without a quote within 7 days: %d\n", s.prices_unquoted);
+  }
+}
+
 void PrintSummary(const exchange::ImportSummary& s) {
   for (const std::string& name : s.funds_added) std::printf("  fund added: %s\n", name.c_str());
   if (!s.index_named.empty()) std::printf("  index named: %s\n", s.index_named.c_str());
@@ -58,6 +71,8 @@ void PrintSummary(const exchange::ImportSummary& s) {
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
+  PrintValues("prices filled", s.values_filled, false);
+  PrintQuoteSummary(s);
 }
 
 // One save of the files that changed, in load order.
@@ -74,52 +89,85 @@ void SaveChanged(const Store& store, const std::vector<DataFile>& f) {
 
 }  // namespace
 
-int RunImport(const Args& args) {
-  const char* kinds[] = {"--prices", "--dividends", "--funds"};
-  std::string kind, file;
-  for (const char* k : kinds) {
+namespace {
+
+// What the options asked for: one kind of CSV, or quotes alone (which fill the stored dates).
+struct ImportRequest {
+  std::string kind;  // "--prices", "--dividends", "--funds" or "--quotes"
+  std::string file;  // the CSV file; "quotes" for quotes alone
+  bool dry_run = false;
+  bool drop_oldest = false;
+  bool replace = false;
+  bool with_quotes = false;
+  int months = 0;
+};
+
+// 0 and the request, or the usage status.
+int ReadRequest(const Args& args, ImportRequest& r) {
+  for (const char* k : {"--prices", "--dividends", "--funds"}) {
     if (!args.Has(k)) continue;
-    if (!kind.empty())
+    if (!r.kind.empty()) {
       return Usage("import takes one of --prices, --dividends and --funds", "import");
-    kind = k;
-    file = args.Value(k, "");
+    }
+    r.kind = k;
+    r.file = args.Value(k, "");
   }
-  if (kind.empty())
-    return Usage("import needs --prices FILE, --dividends FILE or --funds FILE", "import");
-  bool dry_run = args.Has("--dry-run");
-  bool drop_oldest = args.Has("--drop-oldest");
-  if (drop_oldest && kind != "--prices") return Usage("--drop-oldest goes with --prices", "import");
+  const bool quotes = args.Has("--quotes");
+  if (r.kind.empty() && !quotes) {
+    return Usage("import needs --prices FILE, --dividends FILE, --funds FILE or --quotes FILE",
+                 "import");
+  }
+  if (quotes && !r.kind.empty() && r.kind != "--dividends") {
+    return Usage("--quotes goes alone or with --dividends", "import");
+  }
+  if (r.kind.empty()) r = {"--quotes", "quotes"};
+  r.with_quotes = quotes;
+  r.dry_run = args.Has("--dry-run");
+  r.drop_oldest = args.Has("--drop-oldest");
+  r.replace = args.Has("--replace");
+  if (r.drop_oldest && r.kind != "--prices") {
+    return Usage("--drop-oldest goes with --prices", "import");
+  }
+  if ((r.replace || args.Has("--months")) && r.kind != "--quotes") {
+    return Usage("--replace and --months go with --quotes alone", "import");
+  }
+  if (args.Has("--symbol") && !quotes) return Usage("--symbol goes with --quotes", "import");
+  if (args.Has("--months")) {
+    const std::string months = args.Value("--months", "");
+    r.months = months.size() <= 3 && months.find_first_not_of("0123456789") == std::string::npos
+                   ? std::atoi(months.c_str())
+                   : 0;
+    if (r.months < 1 || r.months > kPriceDates) {
+      return Usage("--months takes a number of month ends from 1 to 121", "import");
+    }
+  }
+  return 0;
+}
 
-  std::string text;
-  if (std::string error; !ReadInput(file, text, error)) return Fail(error);
-  if (file == "-") file = "standard input";
+// The merge that the request asks for, over the loaded record.
+exchange::ImportResult Merge(const ImportRequest& r, const Store& store, const std::string& text,
+                             const QuoteArgs& quotes, const exchange::QuoteMatch& match) {
+  if (r.kind == "--prices") return exchange::ImportPrices(store, text, r.drop_oldest);
+  if (r.kind == "--funds") return exchange::ImportFunds(store, text);
+  if (r.kind == "--quotes") return exchange::FillFromQuotes(store, match, r.replace, r.months);
+  exchange::CashDividends cash{r.file, r.with_quotes ? &quotes.quotes : nullptr, &quotes.symbols};
+  return exchange::ImportDividends(store, text, cash);
+}
 
-  std::filesystem::path dir = DirOf(args);
-  Store store;
-  FolderLock lock;
-  std::string error;
-  bool loaded = dry_run ? LoadForReading(dir, store, nullptr, error)
-                        : LoadForWriting(dir, lock, store, error);
-  if (!loaded) return Fail(error);
-
-  exchange::ImportResult result = kind == "--prices"
-                                      ? exchange::ImportPrices(store, text, drop_oldest)
-                                  : kind == "--dividends" ? exchange::ImportDividends(store, text)
-                                                          : exchange::ImportFunds(store, text);
+// The warnings and problems by file, line and column; false when there were problems.
+bool ReportProblems(const std::string& file, const exchange::ImportResult& result) {
   for (const exchange::Problem& w : result.warnings) {
     std::fprintf(stderr, "torvex-data: warning: %s\n", Where(file, w).c_str());
   }
-  if (!result.problems.empty()) {
-    for (size_t i = 0; i < result.problems.size() && i < kProblemsShown; ++i) {
-      std::fprintf(stderr, "torvex-data: %s\n", Where(file, result.problems[i]).c_str());
-    }
-    if (result.problems.size() > kProblemsShown) {
-      std::fprintf(stderr, "torvex-data: ... and %zu more problems\n",
-                   result.problems.size() - kProblemsShown);
-    }
-    return Fail(file + ": nothing was imported, no file was written");
-  }
+  if (result.problems.empty()) return true;
+  std::vector<std::string> lines;
+  for (const exchange::Problem& p : result.problems) lines.push_back(Where(file, p));
+  PrintProblems(lines);
+  return false;
+}
 
+// Writes the files that changed, in one save.
+int SaveResult(const ImportRequest& r, const Store& store, const exchange::ImportResult& result) {
   std::vector<DataFile> changed;
   for (const DataFileSpec& spec : kDataFiles) {
     if (EncodeTable(store, spec.file) != EncodeTable(result.store, spec.file)) {
@@ -127,12 +175,14 @@ int RunImport(const Args& args) {
     }
   }
   if (changed.empty()) {
-    std::printf("%s: nothing to change\n", file.c_str());
+    std::printf("%s: nothing to change\n", r.file.c_str());
+    PrintQuoteSummary(result.summary);
     return 0;
   }
-  std::printf("%s%s:\n", file.c_str(), dry_run ? " would change (dry run, nothing written)" : "");
+  std::printf("%s%s:\n", r.file.c_str(),
+              r.dry_run ? " would change (dry run, nothing written)" : "");
   PrintSummary(result.summary);
-  if (dry_run) return 0;
+  if (r.dry_run) return 0;
   try {
     SaveChanged(result.store, changed);
   } catch (const SaveError& e) {
@@ -142,6 +192,40 @@ int RunImport(const Args& args) {
   for (DataFile f : changed) names += std::string(names.empty() ? "" : ", ") + SpecOf(f).name;
   std::printf("Wrote %s\n", names.c_str());
   return 0;
+}
+
+}  // namespace
+
+int RunImport(const Args& args) {
+  ImportRequest r;
+  if (int status = ReadRequest(args, r); status != 0) return status;
+  std::string text;
+  if (r.kind != "--quotes") {
+    if (std::string error; !ReadInput(r.file, text, error)) return Fail(error);
+    if (r.file == "-") r.file = "standard input";
+  }
+  QuoteArgs quotes;
+  if (int status = ReadQuoteArgs(args, "import", quotes); status != 0) return status;
+
+  const std::filesystem::path dir = DirOf(args);
+  Store store;
+  Settings settings;
+  FolderLock lock;
+  std::string error;
+  bool loaded =
+      r.dry_run ? LoadForReading(dir, store, &settings, error)
+                : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
+  if (!loaded) return Fail(error);
+  AddSettingsSymbols(settings, quotes);
+  exchange::QuoteMatch match;
+  if (r.kind == "--quotes" && !MatchQuotes(store, quotes, match)) {
+    return Fail("nothing was imported, no file was written");
+  }
+  exchange::ImportResult result = Merge(r, store, text, quotes, match);
+  if (!ReportProblems(r.file, result)) {
+    return Fail(r.file + ": nothing was imported, no file was written");
+  }
+  return SaveResult(r, store, result);
 }
 
 }  // namespace torvex::cli

@@ -1,9 +1,11 @@
 // The one option parser of torvex-data, on glibc's getopt_long, so that the command line
 // behaves as the GNU tools and git do.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/commands.h"
@@ -65,6 +67,11 @@ std::string LongOptionProblem(const OptionTable& t, const std::string& word) {
   return "option " + typed + " is ambiguous (" + list + ")";
 }
 
+bool IsFolder(const char* word) {
+  struct stat st {};
+  return stat(word, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
 
 }  // namespace
@@ -83,13 +90,22 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
   optind = 0;  // a fresh scan each time (glibc)
   opterr = 0;  // the problems are worded here
   bool help = false;
+  // An option whose value is named "FILE..." also takes the words after it, up to the next
+  // option or a folder (which no such file is), so that a shell pattern gives it every file
+  // and the data folder may still follow.
+  const OptionSpec* taking_words = nullptr;
   for (;;) {
     int index = -1;
     int c = getopt_long(argc, argv.data(), t.shorts.c_str(), t.longs.data(), &index);
     if (c == -1) break;
     const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (c == 1) {
-      args.positional.push_back(optarg);
+      if (taking_words != nullptr && !IsFolder(optarg)) {
+        args.options.emplace_back(taking_words->name, optarg);
+      } else {
+        args.positional.push_back(optarg);
+        taking_words = nullptr;
+      }
       continue;
     }
     if (c == '?' || c == ':') {
@@ -107,6 +123,7 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     }
     const OptionSpec* spec = SpecOf(t, c);
     if (spec == nullptr) continue;
+    taking_words = spec->value && std::string_view(spec->value).ends_with("...") ? spec : nullptr;
     if (std::string(spec->name) == "--help") {
       help = true;
       continue;

@@ -10,8 +10,7 @@
 #include <cstring>
 
 #include "commands/cli.h"
-#include "core/datastore.h"
-#include "core/settings.h"
+#include "core/ownfiles.h"
 
 namespace torvex::cli {
 
@@ -52,15 +51,6 @@ bool WriteAll(int fd, std::string_view text, int& error) {
     text.remove_prefix(static_cast<size_t>(put));
   }
   return true;
-}
-
-// The names a folder's own files go by, beside the five data files.
-bool IsOwnName(const std::string& name) {
-  if (name == kSettingsFile || name == ".torvex-commit" || name == "backups") return true;
-  for (const DataFileSpec& spec : kDataFiles) {
-    if (name == spec.name || name == "." + std::string(spec.name) + ".new") return true;
-  }
-  return false;
 }
 
 // The file output stands for once its links are followed; for a name that does not exist yet,
@@ -123,13 +113,7 @@ bool ReadInput(const std::string& file, std::string& text, std::string& error) {
 }
 
 bool IsFolderOwnFile(const std::filesystem::path& dir, const std::filesystem::path& path) {
-  const std::filesystem::path folder = Resolved(dir);
-  const std::filesystem::path full = Resolved(path);
-  for (std::filesystem::path p = full; p.has_relative_path(); p = p.parent_path()) {
-    if (p.parent_path() == folder) return IsOwnName(p.filename().string());
-    if (p == p.parent_path()) break;
-  }
-  return false;
+  return IsOwnFile(dir, path);
 }
 
 int WriteOutput(const std::filesystem::path& dir, const std::string& output,

@@ -1,0 +1,31 @@
+// The files that TORVEX keeps in a data folder, and whether a path that someone wants written
+// (a print file, an output file) is one of them. Anything appended to or written over one of
+// them would damage the record, so such a path is refused before anything is created.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace torvex {
+
+// The folder of backups inside a data folder; everything in it belongs to TORVEX.
+inline constexpr const char* kBackupsFolder = "backups";
+
+// The names of the folder's own files: the five data files, torvex.ini, the commit record
+// and the temporary of each data file.
+std::vector<std::string> OwnFileNames();
+
+// Which of data_dir's own files path is, as a name ("fundnam.dta", ".torvex-commit",
+// "backups/"), or an empty string when it is none of them. The path need not exist. It is
+// compared by identity after its links are followed: the same file under another name (a link,
+// a hard link, a full path, "../data/./div.dta") counts, and so does any name that would
+// become one of them when created (the commit record, a temporary), or anything inside the
+// backups folder.
+std::string OwnFileAt(const std::filesystem::path& data_dir, const std::filesystem::path& path);
+
+inline bool IsOwnFile(const std::filesystem::path& data_dir, const std::filesystem::path& path) {
+  return !OwnFileAt(data_dir, path).empty();
+}
+
+}  // namespace torvex

@@ -1,0 +1,283 @@
+// The dividends table: fund,date,fraction (or amount, cash per share), one row per dividend;
+// and a quote site's download of one fund's dividends, Date,Dividends.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "core/numfmt.h"
+#include "entry/numberentry.h"
+#include "exchange/importframe.h"
+#include "exchange/quotefill.h"
+
+namespace torvex::exchange {
+
+namespace {
+
+enum Column { kFund, kDate, kFraction, kAmount };
+constexpr const char* kColumnNames[] = {"fund", "date", "fraction", "amount"};
+
+struct DividendColumns {
+  std::array<int, 4> at{-1, -1, -1, -1};
+  int download_slot = 0;  // a download of one fund's dividends: that fund
+};
+
+bool IsDownload(const CsvRecord& header) {
+  return header.fields.size() == 2 && Lower(header.fields[0].text) == "date" &&
+         Lower(header.fields[1].text) == "dividends";
+}
+
+// The fund that a download's file name stands for, or 0 with a problem.
+int FundOfDownload(ImportFrame& f, const CashDividends& cash) {
+  const std::string symbol = SymbolOfFile(cash.file);
+  const SymbolNames none;
+  const std::string_view name = NameOfSymbol(symbol, cash.symbols ? *cash.symbols : none);
+  for (int slot = 1; slot <= f.store().FundCount(); ++slot) {
+    if (SameName(NameOf(f.store().FundName(slot).name), name)) return slot;
+  }
+  f.Problem(0, 0,
+            "a download of dividends for " + Quoted(symbol) + ", and no fund is named " +
+                Quoted(name) + " (a line symbol " + symbol +
+                " = NAME in torvex.ini, or --symbol, maps it)");
+  return 0;
+}
+
+DividendColumns ReadDividendHeader(ImportFrame& f, const CashDividends& cash) {
+  const CsvRecord& header = f.header();
+  DividendColumns c;
+  const bool download = IsDownload(header);
+  if (download) {
+    c.at[kDate] = 0;
+    c.at[kAmount] = 1;
+    c.download_slot = FundOfDownload(f, cash);
+  }
+  for (size_t i = 0; i < header.fields.size() && !download; ++i) {
+    const std::string name = Lower(header.fields[i].text);
+    const int col = static_cast<int>(i + 1);
+    auto known = std::find(std::begin(kColumnNames), std::end(kColumnNames), name);
+    if (known == std::end(kColumnNames)) {
+      f.Problem(header.line, col,
+                "unknown column " + Quoted(header.fields[i].text) +
+                    " (the columns are fund, date and fraction, or amount: cash per share)");
+    } else if (int& at = c.at[known - std::begin(kColumnNames)]; at >= 0) {
+      f.Problem(header.line, col, Quoted(name) + " is also column " + std::to_string(at + 1));
+    } else {
+      at = static_cast<int>(i);
+    }
+  }
+  for (int k : {kFund, kDate, kFraction}) {
+    if (c.at[k] < 0 && !(k == kFund && download) && !(k == kFraction && c.at[kAmount] >= 0)) {
+      f.Problem(header.line, 0,
+                std::string("the header has no \"") + kColumnNames[k] + "\" column");
+    }
+  }
+  if (c.at[kFraction] >= 0 && c.at[kAmount] >= 0) {
+    f.Problem(header.line, c.at[kAmount] + 1, "the header has both fraction and amount");
+  } else if (c.at[kAmount] >= 0 && cash.quotes == nullptr) {
+    f.Problem(header.line, c.at[kAmount] + 1,
+              "cash amounts need the fund's prices on their dates: give the quotes too");
+  }
+  return c;
+}
+
+// The fund of a row, found or added by name; 0 after a problem.
+int FundOfRow(ImportFrame& f, const CsvRecord& record, const DividendColumns& c) {
+  if (c.download_slot > 0) return c.download_slot;
+  const int col = c.at[kFund] + 1;
+  const std::string& cell = record.fields[c.at[kFund]].text;
+  std::string why;
+  auto name = ReadName(cell, why);
+  if (!name) {
+    f.Problem(record.line, col, why);
+    return 0;
+  }
+  // A fund of that name, even when it is called "Index".
+  if (int slot = FindFund(f.store(), *name); slot > 0) return slot;
+  if (SaysIndex(f.store(), cell, *name)) {
+    f.Problem(record.line, col, "the market index has no dividends");
+    return 0;
+  }
+  int slot = AddFund(f.store(), *name, f.summary());
+  if (slot == 0) f.Problem(record.line, col, NoSlot(*name));
+  return slot;
+}
+
+// What the dividend field would store for a fraction: as many decimals as its 11 cells hold.
+float FractionAsTyped(double fraction) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", fraction < 1.0 ? 10 : 9, fraction);
+  std::string cells = text;
+  if (cells.rfind("0.", 0) == 0) cells.erase(0, 1);
+  cells.resize(std::min<size_t>(cells.size(), static_cast<size_t>(kNumberCells)));
+  return ReadNumberCells(cells);
+}
+
+// The fraction of a cash amount: amount / the fund's quoted price on the date.
+std::optional<float> FractionOfAmount(ImportFrame& f, const CsvRecord& record, int col, int slot,
+                                      const CellDate& date, const CashDividends& cash) {
+  const std::string& cell = record.fields[col - 1].text;
+  std::string why;
+  if (TrimBlanks(cell).empty()) {
+    f.Problem(record.line, col, "no amount is given");
+    return std::nullopt;
+  }
+  if (!ReadNumber(cell, why)) {
+    f.Problem(record.line, col, why);
+    return std::nullopt;
+  }
+  const std::string fund = NameOf(f.store().FundName(slot).name);
+  const SymbolNames none;
+  const QuoteSeries* quotes = QuotesOfName(*cash.quotes, cash.symbols ? *cash.symbols : none, fund);
+  std::optional<int> day = DayOfDateText(date.text);
+  std::optional<float> price = quotes && day ? PriceOn(*quotes, *day) : std::nullopt;
+  if (!price) {
+    f.Problem(record.line, col,
+              "the quotes give no price of " + Quoted(fund) + " within 7 days up to " + date.text +
+                  ", so the amount cannot become a fraction");
+    return std::nullopt;
+  }
+  const std::string amount(TrimBlanks(cell));
+  return FractionAsTyped(std::strtod(amount.c_str(), nullptr) / *price);
+}
+
+// The limits of the dividend field: refused above 9.999, a warning above 0.5.
+std::optional<float> CheckedFraction(ImportFrame& f, int line, int col, float fraction) {
+  if (fraction > kFractionLimit) {
+    f.Problem(line, col,
+              "the fraction " + NumberText(fraction) +
+                  " is too large: the program cannot handle dividend fractions of 10 or greater "
+                  "(a percentage is 100 times the fraction)");
+    return std::nullopt;
+  }
+  if (fraction > kFractionWarning) {
+    f.Warning(line, col,
+              "the fraction " + NumberText(fraction) +
+                  " is unusually large; make sure it is not a percentage");
+  }
+  return fraction;
+}
+
+std::optional<float> FractionOfRow(ImportFrame& f, const CsvRecord& record,
+                                   const DividendColumns& c, int slot,
+                                   const std::optional<CellDate>& date, const CashDividends& cash) {
+  std::optional<float> fraction;
+  if (c.at[kAmount] >= 0) {
+    if (slot == 0 || !date) return std::nullopt;
+    fraction = FractionOfAmount(f, record, c.at[kAmount] + 1, slot, *date, cash);
+    if (!fraction) return std::nullopt;
+    return CheckedFraction(f, record.line, c.at[kAmount] + 1, *fraction);
+  }
+  const int col = c.at[kFraction] + 1;
+  const std::string& cell = record.fields[c.at[kFraction]].text;
+  std::string why;
+  if (TrimBlanks(cell).empty()) {
+    f.Problem(record.line, col, "no fraction is given");
+  } else if (fraction = ReadNumber(cell, why); !fraction) {
+    f.Problem(record.line, col, why);
+  } else {
+    return CheckedFraction(f, record.line, col, *fraction);
+  }
+  return std::nullopt;
+}
+
+struct FileDividend {
+  int line;
+  CellDate date;
+  float fraction;
+};
+
+std::map<int, std::vector<FileDividend>> ReadDividendRows(ImportFrame& f, const DividendColumns& c,
+                                                          const CashDividends& cash) {
+  std::map<int, std::vector<FileDividend>> by_slot;
+  std::map<std::pair<int, std::string>, int> line_of;
+  f.ForEachRow(f.header().fields.size(), [&](const CsvRecord& record) {
+    const int slot = FundOfRow(f, record, c);
+    std::string why;
+    auto date = ReadDate(record.fields[c.at[kDate]].text, why);
+    if (!date) f.Problem(record.line, c.at[kDate] + 1, why);
+    std::optional<float> fraction = FractionOfRow(f, record, c, slot, date, cash);
+    if (slot == 0 || !date || !fraction) return;
+    if (auto [it, fresh] = line_of.emplace(std::pair(slot, date->text), record.line); !fresh) {
+      f.Problem(record.line, c.at[kDate] + 1,
+                "the dividend of " + NameOf(f.store().FundName(slot).name) + " on " + date->text +
+                    " is also on line " + std::to_string(it->second));
+      return;
+    }
+    by_slot[slot].push_back({record.line, *date, *fraction});
+  });
+  return by_slot;
+}
+
+// One fund's stored dividends with the file's merged in: a date already stored takes the new
+// fraction, new dates join in date order; more than 51 is a problem.
+void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& file_dividends,
+                    int fund_col) {
+  Store& store = f.store();
+  const std::string fund = NameOf(store.FundName(slot).name);
+  std::vector<DividendEntry> entries;
+  const int stored = DividendsInUse(store, slot);
+  for (int e = 1; e <= stored; ++e) entries.push_back(store.Dividend(e, slot));
+  int added = 0, first_added_line = 0;
+  for (const FileDividend& fd : file_dividends) {
+    auto same = std::find_if(entries.begin(), entries.end(),
+                             [&](const DividendEntry& e) { return e.date_text == fd.date.text; });
+    if (same == entries.end()) {
+      entries.push_back({fd.fraction, fd.date.value, DateText::From(fd.date.text)});
+      f.summary().dividends_added.push_back({fd.date.text, fund, 0.0f, fd.fraction});
+      if (added++ == 0) first_added_line = fd.line;
+    } else if (same->fraction != fd.fraction) {
+      f.summary().dividends_changed.push_back({fd.date.text, fund, same->fraction, fd.fraction});
+      same->fraction = fd.fraction;
+    }
+  }
+  if (entries.size() > static_cast<size_t>(kDividendEntries)) {
+    f.Problem(first_added_line, fund_col,
+              Quoted(fund) + " would hold " + std::to_string(entries.size()) + " dividends (" +
+                  std::to_string(stored) + " stored, " + std::to_string(added) +
+                  " new) and a fund holds 51 at most");
+    return;
+  }
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const DividendEntry& a, const DividendEntry& b) { return a.date_value > b.date_value; });
+  for (int e = 1; e <= kDividendEntries; ++e) {
+    store.Dividend(e, slot) = e <= static_cast<int>(entries.size())
+                                  ? entries[e - 1]
+                                  : DividendEntry{0.0f, 0.0f, DateText::From(kEmptyDateMarker)};
+  }
+}
+
+}  // namespace
+
+std::string DividendsCsv(const Store& store) {
+  std::string out = CsvLine({"fund", "date", "fraction"});
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    int slot = store.DisplayOrder(p);
+    std::string name = NameOf(store.FundName(slot).name);
+    int count = DividendsInUse(store, slot);
+    for (int k = 1; k <= count; ++k) {
+      const DividendEntry& e = store.Dividend(k, slot);
+      out +=
+          CsvLine({name,
+                   IsoOrThrow(e.date_text, "div.dta",
+                              "dividend " + std::to_string(k) + " of fund " + std::to_string(slot)),
+                   NumberText(e.fraction)});
+    }
+  }
+  return out;
+}
+
+ImportResult ImportDividends(const Store& input, std::string_view text, const CashDividends& cash) {
+  ImportFrame f(input);
+  if (!f.Read(text, "fund,date,fraction")) return f.Finish();
+  const DividendColumns columns = ReadDividendHeader(f, cash);
+  if (f.Refusing()) return f.Finish();
+  const auto by_slot = ReadDividendRows(f, columns, cash);
+  if (f.Refusing()) return f.Finish();
+  for (const auto& [slot, file_dividends] : by_slot) {
+    MergeDividends(f, slot, file_dividends, columns.at[kFund] + 1);
+  }
+  return f.Finish();
+}
+
+}  // namespace torvex::exchange

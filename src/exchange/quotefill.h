@@ -1,0 +1,67 @@
+// Prices from quotes: which quote series belongs to each fund and the index, the monthly
+// update of a new date, and the stored dates filled (or created) from the quotes. Each works
+// on a copy of the record and changes nothing when it is refused.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/datastore.h"
+#include "exchange/cells.h"
+#include "exchange/quotes.h"
+#include "exchange/records.h"
+
+namespace torvex::exchange {
+
+// Names and symbols are equal when they are equal ignoring case and blanks at either end.
+bool SameName(std::string_view a, std::string_view b);
+
+// The name a symbol stands for: its last symbol line, else the symbol itself.
+std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols);
+
+// The quotes of the series named `name`: those of a symbol mapped to that name, else those
+// of the symbol that is the name itself; nullptr when there are none.
+const QuoteSeries* QuotesOfName(const Quotes& quotes, const SymbolNames& symbols,
+                                std::string_view name);
+
+struct QuoteMatch {
+  std::array<const QuoteSeries*, kSeries> of_series{};  // by series - 1; nullptr: no quotes
+  std::vector<std::string> notes;                       // symbols that belong to nothing
+  std::vector<std::string> problems;                    // two symbols for one series
+};
+
+// Every quote series matched to a fund in use or the index.
+QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNames& symbols);
+
+// The series of the funds in use, in display order, then the index.
+std::vector<int> SeriesInUse(const Store& store);
+
+struct QuoteUpdate {
+  Store store;                          // updated; the input's copy when refused
+  std::array<float, kSeries> prices{};  // the new row by series - 1 (0: no price)
+  std::vector<std::string> missing;     // names of the series in use without a price
+  std::string dropped;                  // the date text that dropped off a full history
+  std::vector<std::string> problems;    // refusals
+};
+
+struct UpdateChoices {
+  bool off_interval_confirmed = false;  // a date off the one-month rhythm is wanted
+  bool allow_missing = false;           // a series without a price stores none (0)
+};
+
+// The monthly update for a new date, with the prices of the quotes.
+QuoteUpdate UpdateFromQuotes(const Store& input, const CellDate& date, const QuoteMatch& match,
+                             UpdateChoices choices);
+
+// The newest month end that the quotes cover: the last one on or before the newest quote,
+// or the month end after it when only a weekend lies between. Nothing without quotes.
+std::optional<int> LastMonthEndCovered(const QuoteMatch& match);
+
+// Stored prices from the quotes: an empty price (0) takes the quote of its date, and with
+// replace every price that has a quote takes it. months > 0, on a record without price dates,
+// first makes that many month-end dates ending at LastMonthEndCovered.
+ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool replace, int months);
+
+}  // namespace torvex::exchange

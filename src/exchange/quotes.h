@@ -1,0 +1,68 @@
+// Quote files: a daily (or any) series of prices for one or more symbols, in the forms that
+// price fetchers, the plain-text accounting tools and quote sites write. The form is told by
+// the content, never by the file's name:
+//   date,base,quote,amount,source,type          a price fetcher's CSV: symbol base, price amount
+//   P 2026-11-30 VTSAX 112.34 USD               price directives as ledger and hledger write
+//   P 2026/11/30 00:00:00 "Demo Growth" $18.40    them: an optional time, the commodity quoted
+//                                               or bare, a currency before or after the price
+//   2026-11-30 price VTSAX 112.34 USD           beancount's price directives
+//   Date,Open,High,Low,Close,Adj Close,Volume   a quote site's download of one symbol, named
+//                                               by the file (VTSAX.csv gives VTSAX): its Close
+// Dates are ISO 8601 (with - or /), prices have a decimal point and no thousands separators.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace torvex::exchange {
+
+// Days counted from 1970-01-01, so that quotes and stored dates can be told apart in days.
+int DayNumber(int year, int month, int day);
+// 0 Monday .. 6 Sunday.
+int Weekday(int day);
+// The calendar date of a day number.
+void CivilDate(int day, int& year, int& month, int& mday);
+// The day of a stored date text "MM/DD/YY"; nothing when the text is no date.
+std::optional<int> DayOfDateText(std::string_view date_text);
+// YYYY-MM-DD or YYYY/MM/DD (a month or day may have one digit), a real calendar day.
+std::optional<int> ReadIsoDay(std::string_view text);
+
+// The symbol of a one-symbol download: the file's name without its folder and extension.
+std::string SymbolOfFile(const std::string& file);
+
+// Symbol -> the name of a fund or of the index (UTF-8): torvex.ini's symbol lines, then
+// those given for one run; a later line for the same symbol wins.
+using SymbolNames = std::vector<std::pair<std::string, std::string>>;
+
+struct DatedPrice {
+  int day = 0;
+  float price = 0.0f;
+};
+
+struct QuoteSeries {
+  std::string symbol;              // as the file writes it, UTF-8
+  std::vector<DatedPrice> prices;  // oldest first after FinishQuotes, one per day
+};
+
+struct Quotes {
+  std::vector<QuoteSeries> series;    // in the order in which each symbol first appears
+  std::vector<std::string> problems;  // "FILE:LINE: why", every one found
+  size_t lines = 0;                   // quotes read
+  std::map<std::string, size_t, std::less<>> index_of;  // symbol -> series
+};
+
+// Reads one file's quotes into quotes (its problems included). FinishQuotes orders every
+// series once all files are read; a day given twice keeps the quote read last.
+void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes);
+void FinishQuotes(Quotes& quotes);
+
+// Month ends fall on weekends and holidays: a stored date takes the latest quote dated on it or
+// up to this many days before it.
+inline constexpr int kQuoteWindowDays = 7;
+std::optional<float> PriceOn(const QuoteSeries& series, int day);
+
+}  // namespace torvex::exchange

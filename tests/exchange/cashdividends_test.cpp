@@ -1,0 +1,126 @@
+// Dividends given as cash per share, turned into fractions with the prices of quote files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "demodata.h"
+#include "exchange/records.h"
+#include "support/test_app.h"
+
+namespace torvex::exchange {
+namespace {
+
+// "Alpha" in slot 1 with one dividend on 01/15/20, "Beta" in slot 2, no price dates.
+Store TwoFunds() {
+  Store s;
+  FillInitial(s);
+  s.FundName(1) = {NameText::From("Alpha"), 1};
+  s.FundName(2) = {NameText::From("Beta"), 2};
+  s.BuildDisplayOrder();
+  s.Dividend(1, 1) = {0.01f, testing::DateRecord(2020, 1, 15).date_value,
+                      DateText::From("01/15/20")};
+  return s;
+}
+
+// The fraction as a user would type it into the 11 cells of the dividend field: ten decimals
+// below 1, nine from 1 on.
+float Typed(double amount, double price) {
+  const double fraction = amount / price;
+  const double scale = fraction < 1.0 ? 1e10 : 1e9;
+  return static_cast<float>(std::round(fraction * scale) / scale);
+}
+
+struct CashCase {
+  const char* name;
+  const char* file;
+  std::string text;
+  std::vector<std::pair<int, float>> alpha;  // Alpha's dividends afterwards: entry, fraction
+  std::vector<std::string> problems;         // "LINE:COLUMN: fragment"
+  size_t warnings = 0;
+};
+
+TEST(CashDividendsTest, AmountsBecomeFractionsOfTheQuotedPrice) {
+  Quotes quotes;
+  ReadQuoteFile("p.journal",
+                "P 2020-02-14 Alpha 12.34\nP 2020-03-31 ALF 12.5\nP 2020-02-14 Beta 2\n", quotes);
+  FinishQuotes(quotes);
+  const SymbolNames symbols = {{"ALF2", "Alpha"}};
+  const CashCase cases[] = {
+      {"an amount column",
+       "d.csv",
+       "fund,date,amount\nAlpha,2020-02-15,0.25\n",
+       {{1, Typed(0.25, 12.34)}, {2, 0.01f}},
+       {}},
+      {"an amount of more than the price",
+       "d.csv",
+       "fund,date,amount\nAlpha,2020-02-21,15\n",
+       {{1, Typed(15, 12.34)}},
+       {},
+       1},
+      {"a large fraction warns",
+       "d.csv",
+       "fund,date,amount\nAlpha,2020-02-21,10\n",
+       {{1, Typed(10, 12.34)}},
+       {},
+       1},
+      {"a quote site's download, its symbol mapped",
+       "dl/ALF2.csv",
+       "Date,Dividends\r\n2020-02-15,0.25\r\n",
+       {{1, Typed(0.25, 12.34)}},
+       {}},
+      {"a download named as the fund",
+       "Alpha.csv",
+       "Date,Dividends\n2020-02-15,0.25\n",
+       {{1, Typed(0.25, 12.34)}},
+       {}},
+      {"no quote within 7 days",
+       "d.csv",
+       "fund,date,amount\nAlpha,2020-02-22,0.25\nBeta,2020-02-15,0.1\n",
+       {},
+       {"2:3: the quotes give no price of \"Alpha\" within 7 days up to 02/22/20"}},
+      {"both fraction and amount",
+       "d.csv",
+       "fund,date,fraction,amount\n",
+       {},
+       {"1:4: the header has both fraction and amount"}},
+      {"neither", "d.csv", "fund,date\n", {}, {"1:0: the header has no \"fraction\" column"}},
+      {"a download of a symbol that names no fund",
+       "VTSAX.csv",
+       "Date,Dividends\n",
+       {},
+       {"0:0: a download of dividends for \"VTSAX\", and no fund is named \"VTSAX\""}},
+  };
+  const Store input = TwoFunds();
+  for (const CashCase& c : cases) {
+    ImportResult r = ImportDividends(input, c.text, {c.file, &quotes, &symbols});
+    ASSERT_EQ(r.problems.size(), c.problems.size())
+        << c.name << ": " << (r.problems.empty() ? "" : r.problems[0].message);
+    for (size_t i = 0; i < c.problems.size(); ++i) {
+      const Problem& p = r.problems[i];
+      const std::string got =
+          std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + p.message;
+      EXPECT_EQ(got.rfind(c.problems[i], 0), 0u) << c.name << ": " << got;
+    }
+    if (!c.problems.empty()) {
+      EXPECT_EQ(EncodeTable(r.store, DataFile::kDividends),
+                EncodeTable(input, DataFile::kDividends))
+          << c.name;
+      continue;
+    }
+    EXPECT_EQ(r.warnings.size(), c.warnings) << c.name;
+    for (auto [entry, fraction] : c.alpha) {
+      EXPECT_EQ(r.store.Dividend(entry, 1).fraction, fraction) << c.name << " entry " << entry;
+    }
+  }
+}
+
+TEST(CashDividendsTest, AmountsNeedQuotes) {
+  ImportResult r = ImportDividends(TwoFunds(), "fund,date,amount\nAlpha,2020-02-15,0.25\n");
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(r.problems[0].line, 1);
+  EXPECT_EQ(r.problems[0].column, 3);
+  EXPECT_NE(r.problems[0].message.find("give the quotes too"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvex::exchange

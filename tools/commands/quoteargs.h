@@ -1,0 +1,38 @@
+// What update and import share for quote files: the files of --quotes read, the symbol lines
+// of torvex.ini and --symbol, the quotes matched to the funds, and the problems printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/cli.h"
+#include "exchange/quotefill.h"
+#include "exchange/quotes.h"
+
+namespace torvex::cli {
+
+struct QuoteArgs {
+  exchange::Quotes quotes;
+  exchange::SymbolNames symbols;  // torvex.ini's, then --symbol's
+};
+
+// Reads every file of --quotes and the --symbol pairs (SYMBOL=NAME). Returns 0, or the exit
+// status after the problems are printed (2 for a --symbol without "=", 1 for unreadable files
+// or lines that are no quotes: every one is listed).
+int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
+
+// torvex.ini of a folder whose files a writing command has loaded; false with error set when
+// it cannot be used.
+bool LoadSettingsInto(const std::filesystem::path& dir, Settings& settings, std::string& error);
+
+// torvex.ini's symbol lines go before those of the command line, which win.
+void AddSettingsSymbols(const Settings& settings, QuoteArgs& in);
+
+// Matches the quotes to the funds in use and the index; the notes go to standard error.
+// Returns false after printing the problems (two symbols for one series).
+bool MatchQuotes(const Store& store, const QuoteArgs& in, exchange::QuoteMatch& match);
+
+// "torvex-data: " and each problem, the first 20 of them and then how many more.
+void PrintProblems(const std::vector<std::string>& problems);
+
+}  // namespace torvex::cli

@@ -1,0 +1,80 @@
+// torvex-data update: the monthly update without typing. The new date follows the rules of
+// the update screen, every fund in use and the index take their price from quote files, and
+// the history shifts as the screen shifts it, in one save under the folder lock.
+#include <cstdio>
+
+#include "commands/commands.h"
+#include "commands/dates.h"
+#include "commands/quoteargs.h"
+#include "prices/monthly.h"
+
+namespace torvex::cli {
+
+namespace {
+
+void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std::string& date,
+                 bool dry_run) {
+  std::printf("%s%s:\n", date.c_str(), dry_run ? " (dry run, nothing written)" : "");
+  for (int s : exchange::SeriesInUse(before)) {
+    const float price = u.prices[s - 1];
+    std::printf("  %-17s  %s\n", exchange::NameOf(before.FundName(s).name).c_str(),
+                price == 0.0f ? "no price" : exchange::NumberText(price).c_str());
+  }
+  if (!u.dropped.empty()) {
+    std::printf("The oldest price date, %s, %s.\n", u.dropped.c_str(),
+                dry_run ? "would drop off" : "dropped off");
+  }
+}
+
+std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
+  std::optional<CalendarDate> d = ParseCommandDate(args.Value("--date", ""), why);
+  if (!d) return std::nullopt;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", d->month, d->day, d->two_digit_year);
+  return exchange::CellDate{text, DateValue(FourDigitYear(d->two_digit_year), d->month, d->day)};
+}
+
+}  // namespace
+
+int RunUpdate(const Args& args) {
+  if (!args.Has("--date")) return Usage("update needs --date DATE", "update");
+  if (!args.Has("--quotes")) return Usage("update needs --quotes FILE...", "update");
+  std::string why;
+  std::optional<exchange::CellDate> date = NewDate(args, why);
+  if (!date) return Usage("--date: " + why, "update");
+  QuoteArgs in;
+  if (int status = ReadQuoteArgs(args, "update", in); status != 0) return status;
+
+  const bool dry_run = args.Has("--dry-run");
+  const std::filesystem::path dir = DirOf(args);
+  Store store;
+  Settings settings;
+  FolderLock lock;
+  std::string error;
+  bool loaded =
+      dry_run ? LoadForReading(dir, store, &settings, error)
+              : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
+  if (!loaded) return Fail(error);
+  AddSettingsSymbols(settings, in);
+  exchange::QuoteMatch match;
+  if (!MatchQuotes(store, in, match)) return Fail("nothing was written");
+
+  exchange::QuoteUpdate u = exchange::UpdateFromQuotes(
+      store, *date, match,
+      {.off_interval_confirmed = args.Has("--yes"), .allow_missing = args.Has("--allow-missing")});
+  if (!u.problems.empty()) {
+    PrintProblems(u.problems);
+    return Fail("nothing was written");
+  }
+  PrintNewRow(store, u, date->text, dry_run);
+  if (dry_run) return 0;
+  try {
+    SaveFiles(u.store, {DataFile::kSharePrices, DataFile::kDates});
+  } catch (const SaveError& e) {
+    return Fail(e.what());
+  }
+  std::printf("Wrote shrprc.dta, shrdts.dta\n");
+  return 0;
+}
+
+}  // namespace torvex::cli
