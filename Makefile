@@ -1,6 +1,7 @@
 # Drives CMake. `make` builds the release binaries, `make test` a sanitized build with every
 # test, `make run` starts the program on a demo data folder,
-# `make chart-example` redraws the README's chart from the demo data.
+# `make chart-example` redraws the README's chart from the demo data, `make page-example` its
+# page.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -12,7 +13,8 @@ FUZZ_TIME ?= 300
 WALK_KEYS ?= 100000
 WALK_SEEDS ?= 8
 
-.PHONY: all release test run bench fuzz walk install format clean chart-example man deb uninstall
+.PHONY: all release test run bench fuzz walk install format clean chart-example man page-example \
+	deb uninstall
 
 all: release
 
@@ -44,6 +46,14 @@ chart-example: release
 	@$(RELEASE)/torvex-data chart $(BUILD)/chart-example --date 11/30/26 --months 60 --index \
 		--output docs/demo-chart.svg
 	@echo "Wrote docs/demo-chart.svg"
+
+# The example page of the README: the whole demo record on one HTML page.
+page-example: release
+	@rm -rf $(BUILD)/page-example
+	@$(RELEASE)/torvex-data init --demo $(BUILD)/page-example >/dev/null
+	@mkdir -p docs
+	@$(RELEASE)/torvex-data page $(BUILD)/page-example --date 2026-11-30 --output docs/demo-page.html
+	@echo "Wrote docs/demo-page.html"
 
 # torvex-data(1)'s COMMANDS section and the bash completions, made anew from the commands'
 # descriptions (the ones --help prints); a test fails while a file is behind them.

@@ -50,23 +50,30 @@ std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) 
     header.push_back(Cp437ToUtf8(heading));
   }
   std::string out = exchange::CsvLine(header);
-  const auto& values = r.Values(kind);
-  auto row = [&](int series) {
-    std::vector<std::string> fields = {Cp437ToUtf8(Trimmed(store.FundName(series).name.View()))};
-    for (int i = 1; i <= 4; ++i) {
-      std::string cell;
-      if (CellShown(r, kind, series, i)) {
-        // A number too wide for the printed cell is written whole here, without the "%".
-        cell = Trimmed(FormatUsing("##########.#", values[series - 1][i - 1]));
-        if (cell[0] == '%') cell.erase(0, 1);
-      }
-      fields.push_back(cell);
-    }
-    out += exchange::CsvLine(fields);
-  };
+  auto row = [&](int series) { out += exchange::CsvLine(ReportFields(store, r, kind, series)); };
   for (int p = 1; p <= store.FundCount(); ++p) row(store.DisplayOrder(p));
   row(kIndexSeries);
   return out;
+}
+
+std::vector<std::string> ReportFields(const Store& store, const PerformanceResult& r, int kind,
+                                      int series) {
+  std::vector<std::string> fields = {ReportName(store, series)};
+  const auto& values = r.Values(kind);
+  for (int i = 1; i <= 4; ++i) {
+    fields.push_back(CellShown(r, kind, series, i) ? ReportFigure(values[series - 1][i - 1]) : "");
+  }
+  return fields;
+}
+
+std::string ReportName(const Store& store, int series) {
+  return Cp437ToUtf8(Trimmed(store.FundName(series).name.View()));
+}
+
+std::string ReportFigure(float value) {
+  std::string cell = Trimmed(FormatUsing("##########.#", value));
+  if (cell[0] == '%') cell.erase(0, 1);
+  return cell;
 }
 
 }  // namespace torvex

@@ -29,4 +29,15 @@ PerformanceResult ComputeReport(const Store& store, const ReportRequest& request
 // written as export writes CSV (RFC 4180, CRLF).
 std::string ReportCsv(const Store& store, const PerformanceResult& result, int kind);
 
+// The fields of one series' row of the CSV: its name (UTF-8), then the four cells.
+std::vector<std::string> ReportFields(const Store& store, const PerformanceResult& result, int kind,
+                                      int series);
+
+// A fund's or the index's name as the CSV reports write it: UTF-8, no blanks at either end.
+std::string ReportName(const Store& store, int series);
+
+// A figure as the CSV reports write it: one decimal, without blanks; a number too wide for
+// the printed cell is written whole, without the "%".
+std::string ReportFigure(float value);
+
 }  // namespace torvex

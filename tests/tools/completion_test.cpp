@@ -80,7 +80,7 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
       {{"torvex-data", "export", "--format", "="}, {"beancount", "csv", "ledger"}},
       {{"torvex-data", "export", "--what", "=", "d"}, {"dividends"}},
       {{"torvex-data", "report", "--kind", "a"}, {"annual"}},
-      {{"torvex-data", "report", "-k", ""}, {"annual", "percent", "relative"}},
+      {{"torvex-data", "report", "-k", "p"}, {"percent"}},
       {{"torvex-data", "chart", "--format", ""}, {"svg", "text"}},
       {{"torvex-data", "import", "--prices", "p"}, {"prices.csv"}},
       {{"torvex-data", "import", "--prices", ""},
@@ -120,6 +120,12 @@ TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
     Words options = {"--help"};
     for (const cli::OptionSpec& o : command.options) {
       options.push_back(o.name);
+      // These take one of a few words everywhere; the completion offers them.
+      for (const char* named : {"--what", "--format", "--kind"}) {
+        if (std::string(o.name) == named) {
+          EXPECT_NE(o.choices, nullptr) << o.name;
+        }
+      }
       if (o.choices == nullptr) continue;
       Words choices;
       std::istringstream in(o.choices);

@@ -46,23 +46,50 @@ const std::vector<Command>& Commands() {
        "torvex-data check ~/funds --list",
        RunCheck},
       {"report",
-       "[DIR] [--table N] [--date DATE] [--kind K] [--format F] [--output FILE]",
-       "print a performance table, as text or CSV",
+       "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--format F] [--output FILE]",
+       "print a performance table, the calendar years or the risk figures",
        "Prints performance table N for the periods that end on a stored price date, as the "
        "program prints it, or as comma-separated values.\n\n"
        "The CSV is written as export writes it (RFC 4180, UTF-8, CRLF line ends): a header row "
        "with each period's heading and its start date as YYYY-MM-DD, marked * when the start "
        "is approximate, then a row per fund in display order and one for the index; a dash of "
-       "the print-out is an empty cell.",
-       {{"--table", 't', "N", "The table, 1 to 5 (default 1)."},
+       "the print-out is an empty cell.\n\n"
+       "--kind calendar shows a row per fund and the index and a column per calendar year, "
+       "newest first (at most ten), and YTD, the year so far. A year runs from the stored price "
+       "date nearest Dec 31 of the year before to the one nearest its own Dec 31; nearest means "
+       "closest, within 10 days (of two equally close, the older); a year without such dates "
+       "has no figure. The growth is the end price over the start price with every dividend "
+       "after the start and on or before the end reinvested, as in the percent table but "
+       "without its rescaling; the index is credited with its annual return r as (1 + r) to "
+       "the power months / 12, months the date values' difference. YTD runs from the date "
+       "nearest the last Dec 31 to the end date, and is left out when the end date is itself "
+       "a year's end. Only dates up to the end date count.\n\n"
+       "--kind risk covers the N months (--months) ending on the end date, starting where the "
+       "percent table starts such a period. The monthly returns are the growths between "
+       "consecutive stored dates, minus 1. Volatility is their sample standard deviation times "
+       "the square root of 12, in percent; the maximum drawdown is the deepest fall of the "
+       "growth from the start below its highest value so far, in percent, with the dates of "
+       "that peak and of the trough; best and worst month come with the dates they ended on. "
+       "A series with no price on a date of the range gets no figures, with a note.\n\n"
+       "Their CSV has a header row and a row per fund and the index: for calendar the years "
+       "(the year so far first, as \"YTD to\" and its end date); for risk volatility, maximum "
+       "drawdown, peak, trough, best month, best month ended, worst month, worst month ended, "
+       "monthly returns and note. Dates are written YYYY-MM-DD.",
+       {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk."},
         kDate,
         {"--kind", 'k', "K",
          "percent (the default): the percent changes; annual: the annualized changes; "
-         "relative: each fund's annualized change less the index's.",
-         "percent|annual|relative"},
+         "relative: each fund's annualized change less the index's; calendar: the calendar "
+         "years; risk: volatility, maximum drawdown, best and worst month.",
+         "percent|annual|relative|calendar|risk"},
+        {"--months", 'm', "N",
+         "With --kind risk: the period, one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, "
+         "60, 72, 84, 96, 108 or 120 (default 36)."},
         {"--format", 'f', "F", "text (the print-out, the default) or csv.", "text|csv"},
         kOutput},
-       "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual",
+       "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
+       "torvex-data report ~/funds --kind calendar --format csv\n"
+       "torvex-data report ~/funds --kind risk --months 60",
        RunReport},
       {"export",
        "[DIR] [--what W] [--format F] [--currency CODE] [--output FILE]",
@@ -214,6 +241,20 @@ const std::vector<Command>& Commands() {
        "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
        "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
        RunUpdate},
+      {"page",
+       "[DIR] [--date DATE] [--output FILE]",
+       "write the whole record as one HTML page",
+       "Writes one self-contained HTML5 page (UTF-8, inline style and SVG, no scripts, nothing "
+       "fetched from elsewhere) with the title from torvex.ini and the end date: the five "
+       "performance tables, each in its three kinds with the digits, stars and captions of "
+       "the print-outs; the growth chart of table 1's longest period with the index; the "
+       "calendar years; and the risk figures over 12, 36 and 60 months, as report --kind "
+       "calendar and --kind risk define them. Every table cell reads as report --format csv "
+       "writes it. The page reads on a phone and a wide screen, and prints on A4 or Letter "
+       "without cutting a table.",
+       {kDate, kOutput},
+       "torvex-data page ~/funds --output funds.html",
+       RunPage},
   };
   return kCommands;
 }

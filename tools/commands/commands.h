@@ -20,6 +20,7 @@ int RunExport(const Args& args);
 int RunImport(const Args& args);
 int RunChart(const Args& args);
 int RunUpdate(const Args& args);
+int RunPage(const Args& args);
 
 // One option of a command.
 struct OptionSpec {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/analysisreport.h"
 #include "commands/commands.h"
 #include "commands/dates.h"
 #include "commands/output.h"
@@ -15,6 +16,9 @@
 namespace torvex::cli {
 
 int RunReport(const Args& args) {
+  if (IsAnalysisKind(args.Value("--kind", "")))
+    return RunAnalysisReport(args, args.Value("--kind", ""));
+  if (args.Has("--months")) return Usage("--months is used with --kind risk only", "report");
   ReportRequest request;
   std::string table = args.Value("--table", "1");
   if (table.size() != 1 || table[0] < '1' || table[0] > '5') {
@@ -29,7 +33,7 @@ int RunReport(const Args& args) {
   } else if (kind == "relative") {
     request.kind = 3;
   } else {
-    return Usage("--kind is percent, annual or relative", "report");
+    return Usage("--kind is percent, annual, relative, calendar or risk", "report");
   }
   std::string format = args.Value("--format", "text");
   if (format != "text" && format != "csv") return Usage("--format is text or csv", "report");

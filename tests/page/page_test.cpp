@@ -1,0 +1,332 @@
+// The page as torvex-data writes it: every table cell against report --format csv, read back
+// with an HTML reader; self-contained and readable by a screen reader; clean for tidy; drawn
+// and printed by a real browser when one is installed.
+#include "page/page.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "demodata.h"
+#include "exchange/csv.h"
+#include "page/htmlread.h"
+#include "support/run_binary.h"
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+using testing::Data;
+using testing::HtmlReader;
+using testing::Quote;
+using testing::ReadFile;
+using testing::Result;
+using testing::TempDir;
+using testing::XmlElement;
+
+bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The demo record with a name that HTML must escape, a fund without a price on one date of the
+// last year, and table 5 without periods.
+class PageTest : public ::testing::Test {
+ protected:
+  PageTest() {
+    Store demo;
+    demo.dir = dir.path();
+    FillDemo(demo);
+    demo.FundName(2).name = NameText::From("Caf\x82 & <Bar>");
+    demo.Price(5, 7) = 0;
+    demo.Tables(5).periods = {0, 0, 0, 0};
+    SaveFiles(demo, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                     DataFile::kDates, DataFile::kTables});
+    std::ofstream(dir.path() / "torvex.ini") << "title = Smith & Sons <funds>\n";
+    const Result r = Data(dir.path(), "page . --output page.html");
+    EXPECT_EQ(r.status, 0) << r.err;
+    html = ReadFile(dir.path() / "page.html");
+    try {
+      root = HtmlReader::Parse(html);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+
+  // The table with this id: its rows, each the texts of its cells.
+  std::vector<std::vector<std::string>> Rows(const std::string& id) const {
+    std::vector<std::vector<std::string>> rows;
+    const auto tables = root->All("table", "id", id);
+    EXPECT_EQ(tables.size(), 1u) << id;
+    if (tables.size() != 1) return rows;
+    for (const XmlElement* tr : tables[0]->All("tr")) {
+      std::vector<std::string> cells;
+      for (const auto& cell : tr->children) cells.push_back(cell->text);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  std::vector<std::vector<std::string>> Csv(const std::string& args) const {
+    const Result r = Data(dir.path(), "report . --format csv " + args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& record : exchange::ReadCsv(r.out).records) {
+      std::vector<std::string> fields;
+      for (const auto& f : record.fields) fields.push_back(f.text);
+      rows.push_back(fields);
+    }
+    return rows;
+  }
+
+  // The rows after the header must be the same; the header cells are compared by `same_head`.
+  template <typename SameHead>
+  void ExpectSameCells(const std::string& id, const std::string& args, SameHead same_head) {
+    SCOPED_TRACE(id);
+    const auto page = Rows(id);
+    const auto csv = Csv(args);
+    ASSERT_EQ(page.size(), csv.size());
+    ASSERT_GT(page.size(), 2u);
+    ASSERT_EQ(page[0].size(), csv[0].size());
+    for (size_t i = 0; i < csv[0].size(); ++i) same_head(page[0][i], csv[0][i]);
+    for (size_t r = 1; r < csv.size(); ++r) EXPECT_EQ(page[r], csv[r]) << "row " << r;
+  }
+
+  TempDir dir;
+  std::string html;
+  std::unique_ptr<XmlElement> root;
+};
+
+// "2026-10-31" -> "10/31/26"
+std::string ShortDate(const std::string& iso) {
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(2, 2);
+}
+
+TEST_F(PageTest, EveryCellIsTheReportsCsv) {
+  ASSERT_NE(root, nullptr);
+  const std::regex from("(.*) from (\\d{4}-\\d\\d-\\d\\d)(\\*?)");
+  for (int table = 1; table <= 4; ++table) {
+    for (const char* kind : {"percent", "annual", "relative"}) {
+      ExpectSameCells("table-" + std::to_string(table) + "-" + kind,
+                      "--table " + std::to_string(table) + " --kind " + kind,
+                      [&](const std::string& page, const std::string& csv) {
+                        std::smatch m;
+                        if (!std::regex_match(csv, m, from)) {
+                          EXPECT_EQ(page, csv == "fund" ? "Fund" : csv);
+                          return;
+                        }
+                        EXPECT_EQ(page,
+                                  m[1].str() + " from (" + ShortDate(m[2]) + ")" + m[3].str());
+                      });
+    }
+  }
+  ExpectSameCells("calendar", "--kind calendar",
+                  [](const std::string& page, const std::string& csv) {
+                    std::string want = csv + " 12/31/" + csv.substr(2);
+                    if (csv == "fund") want = "Fund";
+                    if (csv.rfind("YTD to ", 0) == 0) want = "YTD to " + ShortDate(csv.substr(7));
+                    EXPECT_EQ(page, want);
+                  });
+  for (int months : kPageRiskMonths) {
+    ExpectSameCells(
+        "risk-" + std::to_string(months), "--kind risk --months " + std::to_string(months),
+        [](const std::string& page, const std::string& csv) { EXPECT_FALSE(page.empty()) << csv; });
+  }
+  // The fund without a price on 07/31/26 has no risk figures over the last year, and says so.
+  const auto risk = Rows("risk-12");
+  ASSERT_EQ(risk.size(), 10u);
+  EXPECT_EQ(risk[7][0], "Demo Tech Fund");
+  EXPECT_EQ(risk[7].back(), "no price on 07/31/26");
+  EXPECT_EQ(risk[7][1], "");
+  // Table 5 has no periods: the print-out's message instead of its tables.
+  EXPECT_TRUE(root->All("table", "id", "table-5-percent").empty());
+  EXPECT_NE(html.find("<p>All time periods are zero for Table #5</p>"), std::string::npos);
+  EXPECT_EQ(Data(dir.path(), "report . --table 5").status, 1);
+}
+
+TEST_F(PageTest, SelfContainedAndReadableAloud) {
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->attributes["lang"], "en");
+  for (const char* element : {"script", "link", "img", "iframe", "object", "embed", "base", "form",
+                              "audio", "video", "source", "image", "use", "foreignObject"}) {
+    EXPECT_TRUE(root->All(element).empty()) << element;
+  }
+  std::function<void(const XmlElement&)> no_references = [&](const XmlElement& e) {
+    for (const auto& [name, value] : e.attributes) {
+      for (const char* bad : {"src", "href", "xlink:href", "srcset", "action", "formaction",
+                              "poster", "data", "background", "ping"}) {
+        EXPECT_NE(name, bad) << e.name << " " << value;
+      }
+      if (value.find("url(") != std::string::npos) {
+        EXPECT_EQ(value.substr(0, 5), "url(#") << e.name << " " << value;
+      }
+    }
+    for (const auto& child : e.children) no_references(*child);
+  };
+  no_references(*root);
+  // Nothing in the style fetches, and the only address is the SVG namespace.
+  const std::string style = root->All("style").at(0)->text;
+  EXPECT_EQ(style.find("url("), std::string::npos);
+  EXPECT_EQ(style.find("@import"), std::string::npos);
+  EXPECT_NE(style.find("@media print"), std::string::npos);
+  size_t http = 0, addresses = 0;
+  while ((http = html.find("http", http)) != std::string::npos) {
+    EXPECT_EQ(html.compare(http, 26, "http://www.w3.org/2000/svg"), 0) << html.substr(http, 60);
+    ++http;
+    ++addresses;
+  }
+  EXPECT_EQ(addresses, 1u);
+  EXPECT_EQ(root->All("svg").size(), 1u);
+
+  const auto metas = root->All("meta", "charset", "utf-8");
+  EXPECT_EQ(metas.size(), 1u);
+  EXPECT_EQ(root->All("meta", "name", "viewport").size(), 1u);
+  EXPECT_EQ(root->All("h1").at(0)->text, "Smith & Sons <funds>");
+  EXPECT_NE(root->All("title").at(0)->text.find("Smith & Sons <funds> - 11/30/26"),
+            std::string::npos);
+  // Real table markup: a caption for each, a scope for every header cell.
+  const auto tables = root->All("table");
+  EXPECT_EQ(tables.size(), 4u * 3 + 1 + 3);
+  for (const XmlElement* table : tables) {
+    EXPECT_EQ(table->children.at(0)->name, "caption") << table->attributes.at("id");
+    EXPECT_EQ(table->All("thead").size(), 1u);
+    EXPECT_EQ(table->All("tbody").size(), 1u);
+    for (const XmlElement* th : table->All("th")) {
+      const std::string scope = th->attributes.count("scope") ? th->attributes.at("scope") : "";
+      EXPECT_TRUE(scope == "col" || scope == "row") << th->text;
+    }
+  }
+  EXPECT_EQ(Rows("table-1-percent").at(2).at(0), "Café & <Bar>");
+}
+
+// A record of 23 months: the risk figures over 36 and 60 months and a chart of table 1's ten
+// years cannot be made, and the page says so in their place.
+TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
+  Store store;
+  testing::AddFunds(store, 2);
+  testing::MonthEndDates(store, 24, 2026, 11);
+  for (int d = 1; d <= 24; ++d) {
+    for (int s : {1, 2, kIndexSeries}) store.Price(d, s) = static_cast<float>(10 + d % 3 + s);
+  }
+  store.Tables(1).periods = {120, 0, 0, 0};
+  store.Tables(2).periods = {1, 3, 6, 12};
+  const std::string html = PerformancePage(store, "", 1);
+  const auto root = HtmlReader::Parse(html);
+  EXPECT_EQ(root->All("h1").at(0)->text, "Fund performance");
+  EXPECT_EQ(root->All("table", "id", "risk-12").size(), 1u);
+  EXPECT_TRUE(root->All("table", "id", "risk-36").empty());
+  EXPECT_TRUE(root->All("table", "id", "risk-60").empty());
+  for (const char* months : {"36", "60"}) {
+    EXPECT_NE(html.find(std::string("No stored price date lies near enough to ") + months +
+                        " months before 11/30/26; the tables show no period there."),
+              std::string::npos)
+        << months;
+  }
+  EXPECT_TRUE(root->All("svg").empty());
+  EXPECT_NE(html.find("Table 1 has no period here, so there is no chart."), std::string::npos);
+  // Table 1's only period finds no start: "No period" and empty cells, as in the print-out.
+  const auto heads = root->All("table", "id", "table-1-percent").at(0)->All("th", "scope", "col");
+  ASSERT_EQ(heads.size(), 5u);
+  EXPECT_EQ(heads[1]->text, "No period");
+  // The calendar: the year so far from 12/31/25, and 2025 from 12/31/24.
+  const auto years = root->All("table", "id", "calendar").at(0)->All("th", "scope", "col");
+  ASSERT_EQ(years.size(), 3u);
+  EXPECT_EQ(years[1]->text, "YTD to 11/30/26");
+  EXPECT_EQ(years[2]->text, "2025 12/31/25");
+}
+
+TEST_F(PageTest, TidyFindsNoError) {
+  if (!HaveCommand("tidy")) GTEST_SKIP() << "tidy is not installed";
+  const Result r = testing::Shell(dir.path(), "tidy -errors -q page.html");
+  // 0: clean, 1: warnings only (the chart's presentation attributes), 2: errors.
+  EXPECT_LT(r.status, 2) << r.err;
+  EXPECT_EQ(r.err.find("Error:"), std::string::npos) << r.err;
+}
+
+// What the browser logged that is about the page and not the machine it runs on (no system
+// bus, no graphics card in a test).
+std::string PageErrors(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line, errors;
+  while (std::getline(lines, line)) {
+    const bool console = line.find("CONSOLE") != std::string::npos;
+    const bool error =
+        line.find(":ERROR:") != std::string::npos || line.find(":FATAL:") != std::string::npos;
+    bool machine = false;
+    for (const char* source : {"dbus/", "gpu", "viz", "vaapi", "gl_", "egl", "angle", "ozone",
+                               "sandbox", "bluetooth", "upower"}) {
+      machine = machine || line.find(source) != std::string::npos;
+    }
+    if (console || (error && !machine)) errors += line + "\n";
+  }
+  return errors;
+}
+
+struct Drawn {
+  std::string pdf, png, log;
+};
+
+Drawn Draw(const std::filesystem::path& dir, const std::string& browser, const std::string& page) {
+  const std::string base = Quote(browser) +
+                           " --headless --no-sandbox --disable-gpu --no-first-run "
+                           "--no-default-browser-check --enable-logging=stderr --v=0 "
+                           "--user-data-dir=" +
+                           Quote((dir / "profile").string()) + " ";
+  const std::string url = Quote("file://" + (dir / page).string());
+  const Result pdf = testing::Shell(dir, "timeout 120 " + base +
+                                             "--no-pdf-header-footer "
+                                             "--print-to-pdf=out.pdf " +
+                                             url);
+  const Result png = testing::Shell(
+      dir, "timeout 120 " + base + "--window-size=1280,2000 --screenshot=out.png " + url);
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(png.status, 0) << png.err;
+  return {ReadFile(dir / "out.pdf"), ReadFile(dir / "out.png"), pdf.err + png.err};
+}
+
+size_t PdfPages(const std::string& pdf) {
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  return pages;
+}
+
+TEST_F(PageTest, ABrowserDrawsAndPrintsIt) {
+  std::string browser;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (browser.empty() && HaveCommand(name)) browser = name;
+  }
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed";
+  testing::WriteFile(dir.path() / "blank.html",
+                     "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>b"
+                     "</title></head><body></body></html>\n");
+  // The same page on A4 (the browser's default paper is Letter).
+  std::string a4 = html;
+  a4.insert(a4.find("</head>"), "<style>@page{size:A4}</style>\n");
+  testing::WriteFile(dir.path() / "a4.html", a4);
+  const Drawn blank = Draw(dir.path(), browser, "blank.html");
+  ASSERT_EQ(blank.pdf.rfind("%PDF", 0), 0u) << blank.log;
+  std::map<std::string, Drawn> pages;
+  for (const char* page : {"page.html", "a4.html"}) {
+    SCOPED_TRACE(page);
+    const Drawn& drawn = pages[page] = Draw(dir.path(), browser, page);
+    EXPECT_EQ(PageErrors(drawn.log), "");
+    ASSERT_EQ(drawn.pdf.rfind("%PDF", 0), 0u);
+    ASSERT_EQ(drawn.png.rfind("\x89PNG", 0), 0u);
+    // A blank page is one page that compresses to almost nothing.
+    EXPECT_EQ(PdfPages(blank.pdf), 1u);
+    EXPECT_GE(PdfPages(drawn.pdf), 4u);
+    EXPECT_GT(drawn.pdf.size(), 10 * blank.pdf.size());
+    EXPECT_GT(drawn.png.size(), 10 * blank.png.size());
+  }
+  // A4 is 595 x 842 points, Letter 612 x 792.
+  EXPECT_NE(pages["a4.html"].pdf.find("/MediaBox [0 0 594.9"), std::string::npos);
+  EXPECT_NE(pages["page.html"].pdf.find("/MediaBox [0 0 612 792]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvex

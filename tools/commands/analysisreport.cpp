@@ -1,0 +1,78 @@
+// torvex-data report --kind calendar and --kind risk: year-by-year changes and the ups and
+// downs of every fund and the index, as text like the print-outs or as CSV.
+#include "commands/analysisreport.h"
+
+#include <algorithm>
+
+#include "analyses/calendar.h"
+#include "analyses/reports.h"
+#include "analyses/risk.h"
+#include "commands/dates.h"
+#include "commands/output.h"
+#include "core/mainmenu.h"
+#include "core/settings.h"
+#include "platform/printer.h"
+#include "tables/performance.h"
+
+namespace torvex::cli {
+
+namespace {
+
+// The months of --months: one of the tables' lengths, 0 when it is not.
+int RiskMonths(const std::string& text) {
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const int months = std::stoi(text);
+  return std::find(kPeriodChoices.begin() + 1, kPeriodChoices.end(), months) == kPeriodChoices.end()
+             ? 0
+             : months;
+}
+
+}  // namespace
+
+bool IsAnalysisKind(const std::string& kind) { return kind == "calendar" || kind == "risk"; }
+
+int RunAnalysisReport(const Args& args, const std::string& kind) {
+  if (args.Has("--table")) return Usage("--table is not used with --kind " + kind, "report");
+  const int months = RiskMonths(args.Value("--months", "36"));
+  if (kind == "calendar" && args.Has("--months")) {
+    return Usage("--months is used with --kind risk only", "report");
+  }
+  if (months == 0) {
+    return Usage(
+        "--months is one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, "
+        "96, 108 or 120",
+        "report");
+  }
+  const std::string format = args.Value("--format", "text");
+  if (format != "text" && format != "csv") return Usage("--format is text or csv", "report");
+
+  const std::filesystem::path dir = DirOf(args);
+  Store store;
+  Settings settings;
+  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
+  std::string error;
+  const std::optional<StoredDate> date = ResolveStoredDate(store, args.Value("--date", ""), error);
+  if (!date) return Fail(error);
+  const int title_col = TitleColumn(static_cast<int>(settings.title.size()));
+  std::string text;
+  if (kind == "calendar") {
+    const CalendarYears years = ComputeCalendarYears(store, date->record);
+    text = format == "csv" ? CellsCsv(CalendarCells(store, years))
+                           : PrintText(CalendarLines(store, years, settings.title, title_col));
+  } else {
+    const RiskFigures risk = ComputeRisk(store, date->record, months);
+    if (risk.start_record == 0) {
+      return Fail("no stored price date lies near enough to " + std::to_string(months) +
+                  (months == 1 ? " month" : " months") + " before " + date->date_text +
+                  " (the tables show no period there)");
+    }
+    text = format == "csv" ? CellsCsv(RiskCells(store, risk))
+                           : PrintText(RiskLines(store, risk, settings.title, title_col));
+  }
+  return WriteOutput(dir, args.Value("--output", ""), text);
+}
+
+}  // namespace torvex::cli
