@@ -1,6 +1,5 @@
 #include "exchange/ledger.h"
 
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -99,14 +98,6 @@ std::string PriceDirectives(const Store& store, const std::string& currency) {
     out += "\n";
   });
   return out;
-}
-
-bool IsBeancountCommodity(std::string_view text) {
-  if (text.size() < 2 || text.size() > kMaxCommodityLength) return false;
-  if (!IsUpper(text.front()) || !(IsUpper(text.back()) || IsDigit(text.back()))) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return IsUpper(c) || IsDigit(c) || c == '\'' || c == '.' || c == '_' || c == '-';
-  });
 }
 
 std::string BeancountCommodity(std::string_view pc_name, bool index) {

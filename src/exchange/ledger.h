@@ -31,8 +31,6 @@ std::string CommodityName(const NameText& name);
 // one: letters upper-cased (accents dropped), digits kept, every run of other characters a
 // hyphen, cut to 24 characters.
 std::string BeancountCommodity(std::string_view pc_name, bool index);
-// Whether text is such a commodity.
-bool IsBeancountCommodity(std::string_view text);
 // The commodity of each series, none equal to another or to the currency: a name already
 // taken gets -2, -3, ...
 std::vector<std::string> BeancountCommodities(const Store& store, const std::vector<int>& series,

@@ -118,7 +118,6 @@ TEST(LedgerTest, NamesBecomeBeancountCommodities) {
     for (const std::string& name : {ch, "Ab" + ch + "c", ch + ch + "9", "Z" + ch}) {
       std::string made = BeancountCommodity(name, false);
       EXPECT_TRUE(BeancountTakes(made)) << code << ": " << made;
-      EXPECT_EQ(IsBeancountCommodity(made), BeancountTakes(made)) << made;
     }
   }
 }
