@@ -13,7 +13,8 @@ FUZZ_TIME ?= 300
 WALK_KEYS ?= 100000
 WALK_SEEDS ?= 8
 
-.PHONY: all release test run bench fuzz walk install format clean chart-example man page-example
+.PHONY: all release test run bench fuzz walk install format clean chart-example man page-example \
+	deb uninstall
 
 all: release
 
@@ -54,11 +55,11 @@ page-example: release
 	@$(RELEASE)/torvex-data page $(BUILD)/page-example --date 2026-11-30 --output docs/demo-page.html
 	@echo "Wrote docs/demo-page.html"
 
-# torvex-data(1)'s COMMANDS section, made anew from the commands' descriptions (the ones
-# --help prints); a test fails while the page is behind them.
+# torvex-data(1)'s COMMANDS section and the bash completions, made anew from the commands'
+# descriptions (the ones --help prints); a test fails while a file is behind them.
 man: release
 	@cmake --build $(RELEASE) -j $(JOBS) --target torvex-mangen
-	@$(RELEASE)/torvex-mangen man/torvex-data.1
+	@$(RELEASE)/torvex-mangen man/torvex-data.1 completions
 
 # The loader fuzzer (clang, libFuzzer with the sanitizers), FUZZ_TIME seconds.
 fuzz:
@@ -77,6 +78,26 @@ walk:
 
 install: release
 	@cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# Removes every file that the last `make install` from this build put in place, as
+# install_manifest.txt lists them, and then its own folder of documents when it is empty.
+uninstall:
+	@if [ ! -f $(RELEASE)/install_manifest.txt ]; then \
+	  echo "Nothing to uninstall: $(RELEASE)/install_manifest.txt is missing"; exit 1; fi
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  if [ -f "$$file" ] || [ -L "$$file" ]; then echo "Removing $$file"; rm -f -- "$$file"; fi; \
+	  case "$$file" in */share/doc/torvex/*) rmdir -- "$${file%/*}" 2>/dev/null || true;; esac; \
+	done < $(RELEASE)/install_manifest.txt
+
+# The Debian package of the release build, made by CPack, in $(BUILD)/deb. CPack's install
+# into its staging folder writes install_manifest.txt too: the one of `make install` is kept.
+deb: release
+	@manifest=$(RELEASE)/install_manifest.txt; \
+	if [ -f $$manifest ]; then cp -p $$manifest $$manifest.kept; fi; \
+	(cd $(RELEASE) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null); status=$$?; \
+	if [ -f $$manifest.kept ]; then mv $$manifest.kept $$manifest; else rm -f $$manifest; fi; \
+	if [ $$status -ne 0 ]; then exit $$status; fi; \
+	echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

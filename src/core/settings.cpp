@@ -149,17 +149,32 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
         continue;
       }
       settings.backups = *count;
+    } else if (key == "currency") {
+      if (!IsCurrencyCode(value)) {
+        faults.emplace_back(kSettingsFile, LineFault(number, kCurrencyRule));
+        continue;
+      }
+      settings.currency = value;
     } else if (key.compare(0, 6, "symbol") == 0 &&
                (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
       std::string fault = ParseSymbolLine(key, value, settings);
       if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
     } else {
-      faults.emplace_back(kSettingsFile,
-                          LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
-                                                "\" (known: title, printer, backups, symbol)"));
+      faults.emplace_back(
+          kSettingsFile,
+          LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
+                                "\" (known: title, printer, backups, symbol, currency)"));
     }
   }
   return settings;
+}
+
+bool IsCurrencyCode(std::string_view text) {
+  if (text.size() < 2 || text.size() > 24) return false;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
 }
 
 Settings ParseSettings(const std::string& text) {

@@ -5,6 +5,7 @@
 //   # how many backups of the record to keep in backups/ (0: none)
 //   backups = 20
 //   symbol VTSAX = Demo Growth Fund
+//   currency = USD
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,15 @@ struct Settings {
   // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
   // symbol belong to, in the order of the file.
   std::vector<std::pair<std::string, std::string>> symbols;
+  // The currency of the prices that export writes as price directives; empty: none given.
+  std::string currency;
 };
+
+// A currency as the accounting tools write it after an amount: 2 to 24 capital letters A to Z,
+// such as USD or EUR.
+bool IsCurrencyCode(std::string_view text);
+inline constexpr const char* kCurrencyRule =
+    "a currency is 2 to 24 capital letters A to Z, such as USD or EUR";
 
 // Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first
 // malformed line by its number.

@@ -1,5 +1,6 @@
 #include "exchange/ledger.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "exchange/cells.h"
@@ -7,25 +8,22 @@
 
 namespace torvex::exchange {
 
-std::string CommodityName(const NameText& name) {
-  std::string out = "\"";
-  for (char c : NameOf(name)) out += c == '"' ? '\'' : c == ';' ? ',' : c;
-  return out + "\"";
-}
+namespace {
 
-std::string PriceDirectives(const Store& store) {
+constexpr size_t kMaxCommodityLength = 24;
+
+// The funds in display order, then the index.
+std::vector<int> SeriesShown(const Store& store) {
   std::vector<int> series;
   for (int p = 1; p <= store.FundCount(); ++p) series.push_back(store.DisplayOrder(p));
   series.push_back(kIndexSeries);
-  std::vector<std::string> names;
-  for (int s : series) names.push_back(CommodityName(store.FundName(s).name));
-  int dates = PriceDatesInUse(store);
-  std::string out =
-      "; Share prices and market index values of a TORVEX record, written by torvex-data:\n"
-      "; " +
-      std::to_string(store.FundCount()) + " funds and the index, " + std::to_string(dates) +
-      " price dates, oldest first. A date without a price has no line.\n";
-  for (int d = dates; d >= 1; --d) {
+  return series;
+}
+
+// Calls emit(iso_date, i, price) for each stored price of series[i], oldest date first.
+template <class Emit>
+void EachStoredPrice(const Store& store, const std::vector<int>& series, Emit emit) {
+  for (int d = PriceDatesInUse(store); d >= 1; --d) {
     std::string iso = IsoDate(store.PriceDate(d).date_text.View());
     if (iso.empty()) {
       throw std::runtime_error("shrdts.dta: price date " + std::to_string(d) + " holds \"" +
@@ -33,10 +31,131 @@ std::string PriceDirectives(const Store& store) {
     }
     for (size_t i = 0; i < series.size(); ++i) {
       float price = store.Price(d, series[i]);
-      if (price == 0.0f) continue;
-      out += "P " + iso + " " + names[i] + " " + NumberText(price) + "\n";
+      if (price != 0.0f) emit(iso, i, price);
     }
   }
+}
+
+// A price as an amount of money: at least the two decimals of cents, never rounded.
+std::string MoneyText(float price) {
+  std::string text = NumberText(price);
+  size_t point = text.find('.');
+  if (point == std::string::npos) return text + ".00";
+  if (text.size() - point == 2) text += '0';
+  return text;
+}
+
+std::string Header(const Store& store, const std::string& currency) {
+  return "; Share prices and market index values of a TORVEX record, written by torvex-data:\n"
+         "; " +
+         std::to_string(store.FundCount()) + " funds and the index, " +
+         std::to_string(PriceDatesInUse(store)) + " price dates, oldest first" +
+         (currency.empty() ? "" : ", in " + currency) + ". A date without a price has no line.\n";
+}
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The capital letters of a PC letter: ASCII upper-cased, the accented letters of the PC set
+// without their accents; empty for any other character.
+std::string_view CapitalOf(char pc) {
+  const auto c = static_cast<unsigned char>(pc);
+  static constexpr std::string_view kAccented[] = {
+      "C", "U",  "E",  "A", "A", "A", "A", "C", "E", "E", "E", "I", "I", "I", "A", "A",  // 128
+      "E", "AE", "AE", "O", "O", "O", "U", "U", "Y", "O", "U", "",  "",  "",  "",  "F",  // 144
+      "A", "I",  "O",  "U", "N", "N"};                                                   // 160
+  static constexpr std::string_view kAscii = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  if (c >= 'a' && c <= 'z') return kAscii.substr(c - 'a', 1);
+  if (c >= 'A' && c <= 'Z') return kAscii.substr(c - 'A', 1);
+  if (c >= 128 && c - 128u < std::size(kAccented)) return kAccented[c - 128];
+  if (c == 225) return "SS";  // the PC set's sharp s
+  return "";
+}
+
+// Drops what may not end a commodity, after a cut to the longest length.
+std::string Ended(std::string text, size_t length) {
+  if (text.size() > length) text.resize(length);
+  while (!text.empty() && !IsUpper(text.back()) && !IsDigit(text.back())) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string CommodityName(const NameText& name) {
+  std::string out = "\"";
+  for (char c : NameOf(name)) out += c == '"' ? '\'' : c == ';' ? ',' : c;
+  return out + "\"";
+}
+
+std::string PriceDirectives(const Store& store, const std::string& currency) {
+  std::vector<int> series = SeriesShown(store);
+  std::vector<std::string> names;
+  for (int s : series) names.push_back(CommodityName(store.FundName(s).name));
+  std::string out = Header(store, currency);
+  EachStoredPrice(store, series, [&](const std::string& iso, size_t i, float price) {
+    out += "P " + iso + " " + names[i] + " ";
+    out += currency.empty() ? NumberText(price) : MoneyText(price) + " " + currency;
+    out += "\n";
+  });
+  return out;
+}
+
+std::string BeancountCommodity(std::string_view pc_name, bool index) {
+  std::string out;
+  bool gap = false;  // characters with no place in a commodity since the last one kept
+  for (char c : pc_name) {
+    std::string_view kept = IsDigit(c) ? std::string_view(&c, 1) : CapitalOf(c);
+    if (kept.empty()) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += '-';
+    gap = false;
+    out += kept;
+  }
+  // It starts with a letter: a leading digit gets an X before it.
+  if (!out.empty() && IsDigit(out.front())) out = "X-" + out;
+  out = Ended(out, kMaxCommodityLength);
+  const std::string kind = index ? "INDEX" : "FUND";
+  if (out.empty()) return kind;
+  if (out.size() < 2) out += "-" + kind;
+  return out;
+}
+
+std::vector<std::string> BeancountCommodities(const Store& store, const std::vector<int>& series,
+                                              const std::string& currency) {
+  std::set<std::string> taken = {currency};
+  std::vector<std::string> out;
+  for (int s : series) {
+    std::string base = BeancountCommodity(store.FundName(s).name.View(), s == kIndexSeries);
+    std::string name = base;
+    for (int n = 2; taken.count(name) != 0; ++n) {
+      std::string suffix = "-" + std::to_string(n);
+      name = Ended(base, kMaxCommodityLength - suffix.size()) + suffix;
+    }
+    taken.insert(name);
+    out.push_back(name);
+  }
+  return out;
+}
+
+std::string BeancountPrices(const Store& store, const std::string& currency) {
+  std::vector<int> series = SeriesShown(store);
+  std::vector<std::string> names = BeancountCommodities(store, series, currency);
+  std::string out = Header(store, currency), renamed;
+  for (size_t i = 0; i < series.size(); ++i) {
+    std::string name = NameOf(store.FundName(series[i]).name);
+    if (names[i] != name) renamed += ";   symbol " + names[i] + " = " + name + "\n";
+  }
+  if (!renamed.empty()) {
+    out +=
+        "; Beancount's commodities are capital letters, digits and hyphens, so these names\n"
+        "; changed; the symbol lines of torvex.ini that map them back:\n" +
+        renamed;
+  }
+  EachStoredPrice(store, series, [&](const std::string& iso, size_t i, float price) {
+    out += iso + " price " + names[i] + " " + MoneyText(price) + " " + currency + "\n";
+  });
   return out;
 }
 

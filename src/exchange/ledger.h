@@ -1,19 +1,39 @@
-// The record as market-price directives of the plain-text accounting tools:
-// `P YYYY-MM-DD "<name>" <price>`, one per stored price, oldest date first.
+// The record as the price directives of the plain-text accounting tools, one per stored price,
+// oldest date first:
+//   P 2026-11-30 "Demo Growth Fund" 18.40 USD     ledger and hledger (the currency optional)
+//   2026-11-30 price DEMO-GROWTH-FUND 18.40 USD   beancount (a currency required)
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/datastore.h"
 
 namespace torvex::exchange {
 
 // Funds in display order, then the index, on each date; a price of 0 (none stored) is left
-// out. Throws std::runtime_error when a stored date text is no date.
-std::string PriceDirectives(const Store& store);
+// out. With a currency each price is an amount of it, so that the tools can value holdings.
+// Throws std::runtime_error when a stored date text is no date.
+std::string PriceDirectives(const Store& store, const std::string& currency = "");
 
-// A name as a quoted commodity of those tools: they take neither a quote nor a semicolon
-// inside the quotes, so those become an apostrophe and a comma.
+// The same prices as beancount's price directives, each in the currency (which beancount
+// needs). The names are made valid commodities of beancount; a header comment lists each one
+// that had to change, as the torvex.ini symbol line that maps it back to its fund.
+std::string BeancountPrices(const Store& store, const std::string& currency);
+
+// A name as a quoted commodity of ledger and hledger: they take neither a quote nor a
+// semicolon inside the quotes, so those become an apostrophe and a comma.
 std::string CommodityName(const NameText& name);
+
+// Beancount's commodities are 2 to 24 characters of capital letters, digits and ' . _ -,
+// starting with a letter and ending with a letter or a digit. A name (PC characters) becomes
+// one: letters upper-cased (accents dropped), digits kept, every run of other characters a
+// hyphen, cut to 24 characters.
+std::string BeancountCommodity(std::string_view pc_name, bool index);
+// The commodity of each series, none equal to another or to the currency: a name already
+// taken gets -2, -3, ...
+std::vector<std::string> BeancountCommodities(const Store& store, const std::vector<int>& series,
+                                              const std::string& currency);
 
 }  // namespace torvex::exchange

@@ -98,9 +98,9 @@ TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
   EXPECT_EQ(s.title, "Kept");
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: not of the form name = value");
-  EXPECT_STREQ(
-      faults[1].what(),
-      "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups, symbol)");
+  EXPECT_STREQ(faults[1].what(),
+               "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups, "
+               "symbol, currency)");
   EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
 }
 
@@ -134,7 +134,7 @@ TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_STREQ(faults[0].what(),
                "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer, "
-               "backups, symbol)");
+               "backups, symbol, currency)");
 }
 
 // The print file is compared by identity with the folder's own files when the settings are
@@ -180,6 +180,7 @@ TEST(SettingsTest, TheReadmeExampleReadsAsTheReadmeSays) {
   Settings s = ParseSettings(example);
   EXPECT_EQ(s.title, "Smith family funds");
   EXPECT_EQ(s.printer, "printout.txt");
+  EXPECT_EQ(s.currency, "USD");
 }
 
 TEST(SettingsTest, OnlyARegularFileIsRead) {
@@ -243,6 +244,38 @@ TEST(Cp437Test, LineDrawingAndRoundTrip) {
   for (int c = 128; c < 256; ++c) all += static_cast<char>(c);
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
   EXPECT_EQ(Utf8ToCp437("\xC3"), "?");  // a broken sequence
+}
+
+}  // namespace
+}  // namespace torvex
+
+namespace torvex {
+namespace {
+
+// The currency of the price directives: a code of capital letters that both accounting
+// formats take after an amount, anything else refused by its line.
+TEST(SettingsTest, TheCurrencyIsACodeOfCapitalLetters) {
+  const struct {
+    const char* value;
+    bool taken;
+  } cases[] = {{"USD", true},  {"EU", true},    {"ABCDEFGHIJKLMNOPQRSTUVWX", true},
+               {"U", false},   {"usd", false},  {"ABCDEFGHIJKLMNOPQRSTUVWXY", false},
+               {"US$", false}, {"EUR1", false}, {"", false},
+               {"U S", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<LoadError> faults;
+    Settings s = ParseSettings(std::string("title = T\ncurrency = ") + c.value + "\n", faults);
+    EXPECT_EQ(s.title, "T");
+    EXPECT_EQ(s.currency, c.taken ? c.value : "");
+    ASSERT_EQ(faults.size(), c.taken ? 0u : 1u);
+    if (!c.taken) {
+      EXPECT_STREQ(faults[0].what(),
+                   "torvex.ini: line 2: a currency is 2 to 24 capital "
+                   "letters A to Z, such as USD or EUR");
+    }
+  }
+  EXPECT_EQ(ParseSettings("title = T\n").currency, "");
 }
 
 }  // namespace

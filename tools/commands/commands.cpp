@@ -80,31 +80,44 @@ const std::vector<Command>& Commands() {
         {"--kind", 'k', "K",
          "percent (the default): the percent changes; annual: the annualized changes; "
          "relative: each fund's annualized change less the index's; calendar: the calendar "
-         "years; risk: volatility, maximum drawdown, best and worst month."},
+         "years; risk: volatility, maximum drawdown, best and worst month.",
+         "percent|annual|relative|calendar|risk"},
         {"--months", 'm', "N",
          "With --kind risk: the period, one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, "
          "60, 72, 84, 96, 108 or 120 (default 36)."},
-        {"--format", 'f', "F", "text (the print-out, the default) or csv."},
+        {"--format", 'f', "F", "text (the print-out, the default) or csv.", "text|csv"},
         kOutput},
        "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
        "torvex-data report ~/funds --kind calendar --format csv\n"
        "torvex-data report ~/funds --kind risk --months 60",
        RunReport},
       {"export",
-       "[DIR] [--what W] [--format F] [--output FILE]",
+       "[DIR] [--what W] [--format F] [--currency CODE] [--output FILE]",
        "write the record as CSV or price directives",
        "Writes the record to the standard output or a file.",
        {{"--what", 'w', "W",
          "prices (the default): a row per stored price date, newest first, a column per fund "
          "in display order and one for the index, an empty cell where no price is stored; "
          "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
-         "empty line, the table periods and the index annual return."},
+         "empty line, the table periods and the index annual return.",
+         "prices|dividends|funds"},
         {"--format", 'f', "F",
          "csv (the default): UTF-8 with a header row, dates as YYYY-MM-DD, RFC 4180 with CRLF "
          "line ends; ledger: one market-price directive per stored price, oldest first, which "
-         "plain-text accounting tools read as a price history (prices only)."},
+         "plain-text accounting tools such as hledger read as a price history (prices only); "
+         "beancount: the same prices as beancount's price directives, which need a currency "
+         "(prices only); the names are written as beancount's commodities (capital letters, "
+         "digits and hyphens, such as DEMO-GROWTH-FUND), and those that changed are listed in "
+         "a comment at the top as the torvex.ini symbol lines that map them back.",
+         "csv|ledger|beancount"},
+        {"--currency", 'c', "CODE",
+         "The currency of the prices of ledger and beancount, 2 to 24 capital letters such as "
+         "USD: each price is written as an amount of it, so that hledger bal -V values a "
+         "holding. Left out: the currency line of torvex.ini; without one, ledger's prices "
+         "have no currency and beancount is refused."},
         kOutput},
-       "torvex-data export ~/funds --what prices --output prices.csv",
+       "torvex-data export ~/funds --what prices --output prices.csv\n"
+       "torvex-data export ~/funds --format ledger --currency USD",
        RunExport},
       {"import",
        "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... "
@@ -180,7 +193,8 @@ const std::vector<Command>& Commands() {
          "svg: one self-contained SVG picture (title, date and value axes, a line per series, "
          "a legend with each final value); text: the chart in 80 columns with a letter per fund "
          "and a legend below. Left out, it follows the output file's name: .svg gives svg, "
-         ".txt or no extension text; any other extension is refused."},
+         ".txt or no extension text; any other extension is refused.",
+         "svg|text"},
         kOutput,
         {"--ascii", 0, nullptr,
          "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
@@ -258,7 +272,8 @@ const std::vector<Command>& Commands() {
        "torvex.ini says how many are kept: 20 without such a line, and 0 takes none.",
        {{"--format", 'f', "F",
          "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD) and "
-         "difference, RFC 4180 with CRLF line ends."}},
+         "difference, RFC 4180 with CRLF line ends.",
+         "text|csv"}},
        "torvex-data backups ~/funds",
        RunBackups},
       {"restore",

@@ -30,6 +30,8 @@ struct OptionSpec {
   char short_name;    // 'o' for -o, or 0
   const char* value;  // what its value is called ("DATE"), nullptr for a flag
   const char* help;   // what it does: plain sentences, wrapped when shown
+  // The words its value may be, "csv|ledger", which the shell completes; nullptr for any.
+  const char* choices = nullptr;
 };
 
 struct Command {

@@ -1,4 +1,5 @@
-// torvex-data export: the record as CSV tables or as market-price directives.
+// torvex-data export: the record as CSV tables or as the price directives of the plain-text
+// accounting tools.
 #include <cstdio>
 
 #include "commands/commands.h"
@@ -9,19 +10,30 @@
 
 namespace torvex::cli {
 
-int RunExport(const Args& args) {
-  std::string what = args.Value("--what", "prices");
-  std::string format = args.Value("--format", "csv");
+namespace {
+
+bool IsDirectives(const std::string& format) { return format == "ledger" || format == "beancount"; }
+
+// The usage problem of the options, or "".
+std::string OptionProblem(const Args& args) {
+  const std::string what = args.Value("--what", "prices");
+  const std::string format = args.Value("--format", "csv");
   if (what != "prices" && what != "dividends" && what != "funds") {
-    return Usage("--what is prices, dividends or funds", "export");
+    return "--what is prices, dividends or funds";
   }
-  if (format != "csv" && format != "ledger") return Usage("--format is csv or ledger", "export");
-  if (format == "ledger" && what != "prices") {
-    return Usage("--format ledger writes prices only", "export");
+  if (format != "csv" && !IsDirectives(format)) return "--format is csv, ledger or beancount";
+  if (IsDirectives(format) && what != "prices") return "--format " + format + " writes prices only";
+  if (args.Has("--currency") && !IsDirectives(format)) {
+    return "--currency goes with --format ledger or beancount";
   }
-  Store store;
-  if (std::string error; !LoadForReading(DirOf(args), store, nullptr, error)) return Fail(error);
-  // Funds may share a name, but a file that names them by name cannot tell them apart.
+  if (args.Has("--currency") && !IsCurrencyCode(args.Value("--currency", ""))) {
+    return "--currency " + exchange::Quoted(args.Value("--currency", "")) + ": " + kCurrencyRule;
+  }
+  return "";
+}
+
+// Funds may share a name, but a file that names them by name cannot tell them apart.
+void WarnOfSharedNames(const Store& store) {
   for (int p = 2; p <= store.FundCount(); ++p) {
     for (int q = 1; q < p; ++q) {
       const NameText& name = store.FundName(store.DisplayOrder(p)).name;
@@ -34,17 +46,41 @@ int RunExport(const Args& args) {
       break;
     }
   }
+}
+
+std::string ExportText(const Store& store, const std::string& what, const std::string& format,
+                       const std::string& currency) {
+  if (format == "ledger") return exchange::PriceDirectives(store, currency);
+  if (format == "beancount") return exchange::BeancountPrices(store, currency);
+  if (what == "prices") return exchange::PricesCsv(store);
+  if (what == "dividends") return exchange::DividendsCsv(store);
+  return exchange::FundsCsv(store);
+}
+
+}  // namespace
+
+int RunExport(const Args& args) {
+  if (std::string problem = OptionProblem(args); !problem.empty()) return Usage(problem, "export");
+  const std::string format = args.Value("--format", "csv");
+  // The currency of the directives: the option's, else torvex.ini's, which is read only then.
+  const bool from_settings = IsDirectives(format) && !args.Has("--currency");
+  Store store;
+  Settings settings;
+  std::string error;
+  if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
+    return Fail(error);
+  }
+  const std::string currency = from_settings ? settings.currency : args.Value("--currency", "");
+  if (format == "beancount" && currency.empty()) {
+    return Usage(
+        "beancount's prices need a currency: give --currency CODE, or set currency = "
+        "CODE in torvex.ini",
+        "export");
+  }
+  WarnOfSharedNames(store);
   std::string text;
   try {
-    if (format == "ledger") {
-      text = exchange::PriceDirectives(store);
-    } else if (what == "prices") {
-      text = exchange::PricesCsv(store);
-    } else if (what == "dividends") {
-      text = exchange::DividendsCsv(store);
-    } else {
-      text = exchange::FundsCsv(store);
-    }
+    text = ExportText(store, args.Value("--what", "prices"), format, currency);
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }

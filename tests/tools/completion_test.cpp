@@ -1,0 +1,160 @@
+// The bash completions: made from the commands' descriptions, committed up to date, and
+// completing what a user types in a real bash.
+#include "commands/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "commands/commands.h"
+#include "support/run_binary.h"
+
+namespace torvex {
+namespace {
+
+using testing::Quote;
+using testing::ReadFile;
+
+const std::filesystem::path kCompletions =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "completions";
+
+// A new command or option in the descriptions fails here until `make man` writes the files.
+TEST(CompletionTest, TheCommittedFilesAreUpToDate) {
+  EXPECT_EQ(ReadFile(kCompletions / "torvex-data"), cli::DataCompletion()) << "run make man";
+  EXPECT_EQ(ReadFile(kCompletions / "torvex"), cli::TorvexCompletion()) << "run make man";
+}
+
+// The words bash offers for a command line, as bash splits it (the last word is the one being
+// completed), sorted; the completion file is loaded into a fresh bash, in dir.
+std::vector<std::string> Offered(const std::filesystem::path& dir,
+                                 const std::vector<std::string>& words) {
+  std::string array;
+  for (const std::string& w : words) array += Quote(w) + " ";
+  const std::string function = words[0] == "torvex" ? "_torvex" : "_torvex_data";
+  const std::string script = "source " + Quote((kCompletions / words[0]).string()) +
+                             "\nCOMP_WORDS=(" + array +
+                             ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n" + function +
+                             "\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  testing::TempDir scripts;  // apart, so that it is not among the files offered
+  testing::WriteFile(scripts.path() / "script.sh", script);
+  testing::Result r = testing::Shell(
+      dir, "bash --norc --noprofile " + Quote((scripts.path() / "script.sh").string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> offered;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) offered.push_back(line);
+  }
+  std::sort(offered.begin(), offered.end());
+  return offered;
+}
+
+class CompletionInAFolder : public ::testing::Test {
+ protected:
+  CompletionInAFolder() {
+    for (const char* folder : {"funds", "my funds", "-odd"}) {
+      std::filesystem::create_directory(dir.path() / folder);
+    }
+    testing::WriteFile(dir.path() / "prices.csv", "date\n");
+    testing::WriteFile(dir.path() / "notes.txt", "");
+  }
+  testing::TempDir dir;
+};
+
+using Words = std::vector<std::string>;
+
+TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
+  const struct {
+    Words line;
+    Words offered;
+  } cases[] = {
+      {{"torvex-data", "ex"}, {"export"}},
+      {{"torvex-data", "-"}, {"--help", "--version"}},
+      {{"torvex-data", "help", "r"}, {"report", "restore"}},
+      {{"torvex-data", "export", "--fo"}, {"--format"}},
+      {{"torvex-data", "export", "--format", ""}, {"beancount", "csv", "ledger"}},
+      {{"torvex-data", "export", "-f", "b"}, {"beancount"}},
+      {{"torvex-data", "export", "--format", "="}, {"beancount", "csv", "ledger"}},
+      {{"torvex-data", "export", "--what", "=", "d"}, {"dividends"}},
+      {{"torvex-data", "report", "--kind", "a"}, {"annual"}},
+      {{"torvex-data", "report", "-k", "p"}, {"percent"}},
+      {{"torvex-data", "chart", "--format", ""}, {"svg", "text"}},
+      {{"torvex-data", "import", "--prices", "p"}, {"prices.csv"}},
+      {{"torvex-data", "import", "--prices", ""},
+       {"-odd", "funds", "my funds", "notes.txt", "prices.csv"}},
+      {{"torvex-data", "report", "-o", "n"}, {"notes.txt"}},
+      // An option that takes several files takes them up to the next option.
+      {{"torvex-data", "update", "--quotes", "a.csv", "n"}, {"notes.txt"}},
+      {{"torvex-data", "import", "-q", "a.csv", "b.csv", "p"}, {"prices.csv"}},
+      {{"torvex-data", "update", "--quotes", "a.csv", "--dry-run", "m"}, {"my funds"}},
+      {{"torvex-data", "check", ""}, {"-odd", "funds", "my funds"}},
+      {{"torvex-data", "check", "m"}, {"my funds"}},
+      {{"torvex-data", "check", "-"}, {"--help", "--list"}},
+      {{"torvex-data", "check", "--", "-"}, {"-odd"}},
+      {{"torvex-data", "report", "--date", ""}, {}},
+      {{"torvex-data", "export", "--currency", ""}, {}},
+      {{"torvex", ""}, {"--help", "--version"}},
+      {{"torvex", "--v"}, {"--version"}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& w : c.line) shown += w + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Offered(dir.path(), c.line), c.offered);
+  }
+}
+
+// Whatever the descriptions hold is completed: every command's options, and the words of
+// every option that takes a few.
+TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
+  Words commands = {"help"};
+  for (const cli::Command& command : cli::Commands()) commands.push_back(command.name);
+  std::sort(commands.begin(), commands.end());
+  EXPECT_EQ(Offered(dir.path(), {"torvex-data", ""}), commands);
+  for (const cli::Command& command : cli::Commands()) {
+    SCOPED_TRACE(command.name);
+    EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name}), Words{command.name});
+    Words options = {"--help"};
+    for (const cli::OptionSpec& o : command.options) {
+      options.push_back(o.name);
+      // These take one of a few words everywhere; the completion offers them.
+      for (const char* named : {"--what", "--format", "--kind"}) {
+        if (std::string(o.name) == named) {
+          EXPECT_NE(o.choices, nullptr) << o.name;
+        }
+      }
+      if (o.choices == nullptr) continue;
+      Words choices;
+      std::istringstream in(o.choices);
+      for (std::string w; std::getline(in, w, '|');) {
+        choices.push_back(w);
+        // The help tells what each word means.
+        EXPECT_NE(std::string(o.help).find(w), std::string::npos) << o.name << " " << w;
+      }
+      std::sort(choices.begin(), choices.end());
+      EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name, o.name, ""}), choices);
+    }
+    std::sort(options.begin(), options.end());
+    EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name, "--"}), options);
+  }
+}
+
+// Loaded as bash-completion loads it, the file registers both programs.
+TEST(CompletionTest, TheFilesRegisterTheirPrograms) {
+  const struct {
+    std::string program, function;
+  } cases[] = {{"torvex-data", "_torvex_data"}, {"torvex", "_torvex"}};
+  for (const auto& c : cases) {
+    testing::Result r =
+        testing::Shell(kCompletions, "bash --norc --noprofile -c 'source ./" + c.program +
+                                         " && complete -p " + c.program + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "complete -F " + c.function + " " + c.program + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace torvex

@@ -1,0 +1,212 @@
+// torvex-data export's price directives in a currency, read by the accounting tools
+// themselves: hledger values a holding with them, bean-check takes the beancount file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "core/datastore.h"
+#include "exchange/cells.h"
+#include "exchange/records.h"
+#include "support/run_binary.h"
+#include "support/test_app.h"
+
+namespace torvex {
+namespace {
+
+using testing::Data;
+using testing::Result;
+using testing::Shell;
+using testing::WriteFile;
+
+bool Installed(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Cents(double amount, const char* currency) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %s", amount, currency);
+  return text;
+}
+
+class PriceDirectivesTest : public ::testing::Test {
+ protected:
+  PriceDirectivesTest() {
+    EXPECT_EQ(Data(demo.path(), "init --demo .").status, 0);
+    store.dir = demo.path();
+    LoadAllFiles(store);
+  }
+  // The price of the fund at a display position (the index after the funds) on a date row.
+  float PriceAt(int position, int row) const {
+    int series = position > store.FundCount() ? kIndexSeries : store.DisplayOrder(position);
+    return store.Price(row, series);
+  }
+  testing::TempDir demo;
+  Store store;
+};
+
+// 10 shares of the first fund and 2 of the index bought in 2020: hledger values them with the
+// exported prices on the newest date, and on an older one when the report ends there.
+TEST_F(PriceDirectivesTest, HledgerValuesAHoldingWithThePrices) {
+  if (!Installed("hledger")) GTEST_SKIP() << "hledger is not installed";
+  WriteFile(demo.path() / "main.journal",
+            "include prices.journal\n\n"
+            "2020-01-15 buy\n"
+            "    assets:growth    10 \"Demo Growth Fund\"\n"
+            "    assets:index     2 \"Demo Stock Index\"\n"
+            "    assets:cash\n");
+  const struct {
+    std::string options, ini, currency, end;
+    int row;  // the price date the report ends on
+  } cases[] = {{"--currency USD", "", "USD", "2026-12-01", 1},
+               {"", "currency = EUR\n", "EUR", "2026-12-01", 1},
+               {"-c GBP", "currency = EUR\n", "GBP", "2025-12-01", 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + " " + c.ini);
+    WriteFile(demo.path() / "torvex.ini", c.ini);
+    Result exported =
+        Data(demo.path(), "export --format ledger " + c.options + " -o prices.journal");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    Result r = Shell(demo.path(),
+                     "hledger -f main.journal bal assets:growth assets:index -V -N "
+                     "--value=end," +
+                         c.currency + " -e " + c.end);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(exchange::IsoDate(store.PriceDate(c.row).date_text.View()).substr(0, 7),
+              c.end.substr(0, 4) + "-11");
+    const std::string growth = Cents(10.0 * PriceAt(1, c.row), c.currency.c_str());
+    const std::string index =
+        Cents(2.0 * PriceAt(store.FundCount() + 1, c.row), c.currency.c_str());
+    EXPECT_NE(r.out.find(growth + "  assets:growth"), std::string::npos) << growth << "\n" << r.out;
+    EXPECT_NE(r.out.find(index + "  assets:index"), std::string::npos) << index << "\n" << r.out;
+  }
+}
+
+// The beancount file passes beancount's own checker, has a line per stored price, and every
+// commodity it uses is a fund's name or is mapped back to one by a symbol line of its header.
+TEST_F(PriceDirectivesTest, BeanCheckTakesTheBeancountPrices) {
+  if (!Installed("bean-check")) GTEST_SKIP() << "bean-check (beancount) is not installed";
+  // Names beancount cannot take as they stand, and two that would meet.
+  store.FundName(store.DisplayOrder(1)).name = NameText::From("Fonds G\x82n\x82ral 2.0");
+  store.FundName(store.DisplayOrder(2)).name = NameText::From("3M; \"Co\"");
+  store.FundName(store.DisplayOrder(3)).name = NameText::From("fonds-general-2-0");
+  SaveFiles(store, {DataFile::kFundNames});
+  WriteFile(demo.path() / "torvex.ini", "currency = CHF\n");
+  Result r = Data(demo.path(), "export --format beancount -o prices.beancount");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Result check = Shell(demo.path(), "bean-check prices.beancount");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out + check.err, "");
+
+  std::map<std::string, std::string> name_of;  // commodity -> name
+  int prices = 0;
+  std::istringstream in(testing::ReadFile(demo.path() / "prices.beancount"));
+  const std::regex symbol_line(";   symbol ([A-Z0-9-]+) = (.+)");
+  const std::regex price_line("\\d{4}-\\d\\d-\\d\\d price ([A-Z0-9-]+) \\d+\\.\\d\\d+ CHF");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, symbol_line)) name_of[m[1]] = m[2];
+    if (!std::regex_match(line, m, price_line)) continue;
+    ++prices;
+    EXPECT_EQ(name_of.count(m[1]), 1u) << line;
+  }
+  std::set<std::string> names;
+  for (const auto& [commodity, name] : name_of) names.insert(name);
+  int stored = 0;
+  for (int position = 1; position <= store.FundCount() + 1; ++position) {
+    int series = position > store.FundCount() ? kIndexSeries : store.DisplayOrder(position);
+    EXPECT_EQ(names.count(exchange::NameOf(store.FundName(series).name)), 1u) << position;
+    for (int row = 1; row <= exchange::PriceDatesInUse(store); ++row) {
+      stored += PriceAt(position, row) != 0.0f;
+    }
+  }
+  EXPECT_EQ(name_of.size(), names.size()) << "one symbol line per fund";
+  EXPECT_EQ(prices, stored);
+  EXPECT_EQ(stored, 121 * 9);
+}
+
+// What export writes, the quote import reads back: into a fresh folder with the same funds and
+// dates (and the index's values), the quotes give every price, byte for byte. Beancount's
+// renamed commodities go back to their funds through the symbol lines its header lists.
+TEST_F(PriceDirectivesTest, TheQuoteImportReadsThemBack) {
+  testing::TempDir work;
+  ASSERT_EQ(Data(demo.path(),
+                 "export --what funds -o " + testing::Quote((work.path() / "funds.csv").string()))
+                .status,
+            0);
+  std::string dates = "date,index\n";
+  for (int row = 1; row <= exchange::PriceDatesInUse(store); ++row) {
+    dates += exchange::IsoDate(store.PriceDate(row).date_text.View()) + "," +
+             exchange::NumberText(store.Price(row, kIndexSeries)) + "\n";
+  }
+  WriteFile(work.path() / "dates.csv", dates);
+  const struct {
+    std::string options, file;
+  } cases[] = {{"--format ledger", "prices.journal"},
+               {"--format ledger --currency USD", "prices.journal"},
+               {"--format beancount --currency EUR", "prices.beancount"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::filesystem::path file = work.path() / c.file;
+    ASSERT_EQ(
+        Data(demo.path(), "export " + c.options + " -o " + testing::Quote(file.string())).status,
+        0);
+    const std::filesystem::path fresh = work.path() / "fresh";
+    std::filesystem::remove_all(fresh);
+    ASSERT_EQ(Data(work.path(), "init fresh").status, 0);
+    ASSERT_EQ(Data(fresh, "import --funds ../funds.csv").status, 0);
+    ASSERT_EQ(Data(fresh, "import --prices ../dates.csv").status, 0);
+    std::string symbols;
+    std::istringstream in(testing::ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(";   symbol ", 0) == 0) symbols += line.substr(4) + "\n";
+    }
+    EXPECT_EQ(symbols.empty(), c.file != "prices.beancount") << symbols;
+    WriteFile(fresh / "torvex.ini", symbols);
+    Result r = Data(fresh, "import --quotes ../" + c.file + " --replace");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("prices filled: 968\n"), std::string::npos) << r.out;  // 121 x 8 funds
+    for (const char* name : {"shrprc.dta", "shrdts.dta", "fundnam.dta"}) {
+      EXPECT_EQ(testing::ReadFile(fresh / name), testing::ReadFile(demo.path() / name)) << name;
+    }
+  }
+}
+
+TEST_F(PriceDirectivesTest, WhatIsRefused) {
+  const char* const kUsageOfExport = "(torvex-data export --help shows the usage)\n";
+  const struct {
+    std::string ini, args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"", "--format beancount", 2,
+       "torvex-data: beancount's prices need a currency: give --currency CODE, or set currency "
+       "= CODE in torvex.ini\n"},
+      {"", "--format ledger --currency usd", 2,
+       "torvex-data: --currency \"usd\": a currency is 2 to 24 capital letters A to Z, such as "
+       "USD or EUR\n"},
+      {"", "--currency USD", 2, "torvex-data: --currency goes with --format ledger or beancount\n"},
+      {"", "--format beancount --currency USD --what dividends", 2,
+       "torvex-data: --format beancount writes prices only\n"},
+      {"", "--format text", 2, "torvex-data: --format is csv, ledger or beancount\n"},
+      {"currency = $\n", "--format ledger", 1,
+       "torvex-data: torvex.ini: line 1: a currency is 2 to 24 capital letters A to Z, such as "
+       "USD or EUR\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    WriteFile(demo.path() / "torvex.ini", c.ini);
+    Result r = Data(demo.path(), "export " + c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err + (c.status == 2 ? kUsageOfExport : ""));
+  }
+  // The CSV export never needed torvex.ini, and does not now.
+  EXPECT_EQ(Data(demo.path(), "export").status, 0);
+}
+
+}  // namespace
+}  // namespace torvex
