@@ -1,5 +1,6 @@
 // TORVEX: loads the data files of the current folder and wires the menu items to their
 // screens.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -28,7 +29,7 @@ namespace {
 using namespace torvex;
 
 constexpr const char* kUsage =
-    "Usage: torvex [--help | --version]\n"
+    "Usage: torvex [-h | --help | -V | --version]\n"
     "\n"
     "TORVEX keeps the monthly share prices and dividends of up to 16 funds and a market\n"
     "index, and shows and prints their performance over periods you choose.\n"
@@ -49,18 +50,41 @@ int Fail(const std::string& message) {
 }
 
 // --help and --version, or a wrong argument: the exit status; nothing when there are none.
+// The same parser as torvex-data's (getopt_long): abbreviations, -h and -V, "--" and an unknown
+// option named as one. The program takes no folder: it works on the current one.
 std::optional<int> AnswerArguments(int argc, char** argv) {
   if (argc <= 1) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":hV", kOptions, nullptr)) != -1;) {
+    if (c == 'h') {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
+    }
+    if (c == 'V') {
+      std::printf("TORVEX 1.1\n");
+      return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
+    }
+    const std::string typed = argv[optind - 1];
+    const bool long_form = typed.rfind("--", 0) == 0;
+    const std::string name =
+        long_form ? typed.substr(0, typed.find('=')) : std::string("-") + static_cast<char>(optopt);
+    // A long option that getopt_long knew by its code was refused for the value given to it.
+    const std::string problem =
+        long_form && optopt != 0 ? name + " takes no value" : "unknown option " + name;
+    std::fprintf(stderr, "torvex: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("TORVEX 1.1\n");
-    return 0;
+  if (optind < argc) {
+    std::fprintf(stderr,
+                 "torvex: unknown argument %s (TORVEX works on the current folder: cd there "
+                 "first)\n\n%s",
+                 argv[optind], kUsage);
+    return 2;
   }
-  std::fprintf(stderr, "torvex: unknown argument %s\n\n%s", argv[1], kUsage);
-  return 2;
+  return std::nullopt;
 }
 
 // What start-up reads from the folder before anything is drawn.

@@ -132,9 +132,21 @@ TEST_F(BinariesTest, ArgumentsOfTheProgram) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("torvex-data init"), std::string::npos);
   EXPECT_EQ(Torvex(dir.path(), "--version").out, "TORVEX 1.1\n");
-  Result bad = Torvex(dir.path(), "--colour");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("unknown argument --colour"), std::string::npos);
+  EXPECT_EQ(Torvex(dir.path(), "-V").out, "TORVEX 1.1\n");
+  EXPECT_EQ(Torvex(dir.path(), "--vers").out, "TORVEX 1.1\n");
+  EXPECT_EQ(Torvex(dir.path(), "-h").out, help.out);
+  const std::pair<const char*, const char*> refused[] = {
+      {"--colour", "torvex: unknown option --colour\n"},
+      {"--colour=red", "torvex: unknown option --colour\n"},
+      {"-x", "torvex: unknown option -x\n"},
+      {"--help=yes", "torvex: --help takes no value\n"},
+      {"somewhere", "torvex: unknown argument somewhere (TORVEX works on the current folder"},
+  };
+  for (const auto& [args, says] : refused) {
+    Result bad = Torvex(dir.path(), args);
+    EXPECT_EQ(bad.status, 2) << args;
+    EXPECT_EQ(bad.err.rfind(says, 0), 0u) << args << ": " << bad.err;
+  }
 }
 
 TEST_F(BinariesTest, InitNeverOverwritesAndTheDemoIsTheSameEveryTime) {
