@@ -18,8 +18,11 @@ WALK_SEEDS ?= 8
 
 all: release
 
+# The release build links curses into torvex, which starts it as fast as a bare curses program;
+# the Debian package links the system's shared curses, as Debian wants (see deb).
 release:
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF >/dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF \
+	  -DTORVEX_STATIC_CURSES=ON >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 test:
@@ -34,7 +37,8 @@ run: release
 	@cd demo && ../$(RELEASE)/torvex
 
 bench:
-	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON \
+	  -DTORVEX_STATIC_CURSES=ON >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
 
@@ -89,15 +93,15 @@ uninstall:
 	  case "$$file" in */share/doc/torvex/*) rmdir -- "$${file%/*}" 2>/dev/null || true;; esac; \
 	done < $(RELEASE)/install_manifest.txt
 
-# The Debian package of the release build, made by CPack, in $(BUILD)/deb. CPack's install
-# into its staging folder writes install_manifest.txt too: the one of `make install` is kept.
-deb: release
-	@manifest=$(RELEASE)/install_manifest.txt; \
-	if [ -f $$manifest ]; then cp -p $$manifest $$manifest.kept; fi; \
-	(cd $(RELEASE) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null); status=$$?; \
-	if [ -f $$manifest.kept ]; then mv $$manifest.kept $$manifest; else rm -f $$manifest; fi; \
-	if [ $$status -ne 0 ]; then exit $$status; fi; \
-	echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
+# The Debian package, made by CPack in $(BUILD)/deb from a release build of its own that links
+# the shared curses library (a package must not carry a copy of a library Debian ships).
+PACKAGEBUILD := $(BUILD)/package
+deb:
+	@cmake -S . -B $(PACKAGEBUILD) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF \
+	  -DTORVEX_STATIC_CURSES=OFF >/dev/null
+	@cmake --build $(PACKAGEBUILD) -j $(JOBS)
+	@cd $(PACKAGEBUILD) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null
+	@echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
