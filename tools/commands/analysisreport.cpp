@@ -52,9 +52,8 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
   const std::filesystem::path dir = DirOf(args);
   Store store;
   Settings settings;
-  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
   std::string error;
-  const std::optional<StoredDate> date = ResolveStoredDate(store, args.Value("--date", ""), error);
+  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error);
   if (!date) return Fail(error);
   const int title_col = TitleColumn(static_cast<int>(settings.title.size()));
   std::string text;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "commands/cli.h"
+
 namespace torvex::cli {
 
 namespace {
@@ -134,6 +136,12 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
     error += "; the oldest stored date is " + iso(after);
   }
   return std::nullopt;
+}
+
+std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
+                                     std::string& error) {
+  if (!LoadForReading(DirOf(args), store, &settings, error)) return std::nullopt;
+  return ResolveStoredDate(store, args.Value("--date", ""), error);
 }
 
 }  // namespace torvex::cli

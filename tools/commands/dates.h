@@ -7,6 +7,7 @@
 
 #include "core/datastore.h"
 #include "core/datevalue.h"
+#include "core/settings.h"
 
 namespace torvex::cli {
 
@@ -26,5 +27,11 @@ struct StoredDate {
 // nearest stored dates before and after it).
 std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
                                             std::string& error);
+
+struct Args;
+// For a command that reads the record at one date: loads the folder (and torvex.ini) for
+// reading and finds the stored date that --date names. nullopt with error set otherwise.
+std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
+                                     std::string& error);
 
 }  // namespace torvex::cli

@@ -212,10 +212,7 @@ int RunImport(const Args& args) {
   Settings settings;
   FolderLock lock;
   std::string error;
-  bool loaded =
-      r.dry_run ? LoadForReading(dir, store, &settings, error)
-                : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
-  if (!loaded) return Fail(error);
+  if (!LoadForQuotes(dir, r.dry_run, lock, store, settings, error)) return Fail(error);
   AddSettingsSymbols(settings, quotes);
   exchange::QuoteMatch match;
   if (r.kind == "--quotes" && !MatchQuotes(store, quotes, match)) {

@@ -13,9 +13,8 @@ int RunPage(const Args& args) {
   const std::filesystem::path dir = DirOf(args);
   Store store;
   Settings settings;
-  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
   std::string error;
-  const std::optional<StoredDate> date = ResolveStoredDate(store, args.Value("--date", ""), error);
+  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error);
   if (!date) return Fail(error);
   return WriteOutput(dir, args.Value("--output", ""),
                      PerformancePage(store, Cp437ToUtf8(settings.title), date->record));

@@ -46,6 +46,9 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
   return Fail("the quotes were refused, no file was written");
 }
 
+namespace {
+
+// torvex.ini of a folder whose files a writing command has loaded.
 bool LoadSettingsInto(const std::filesystem::path& dir, Settings& settings, std::string& error) {
   try {
     settings = LoadSettings(dir);
@@ -54,6 +57,15 @@ bool LoadSettingsInto(const std::filesystem::path& dir, Settings& settings, std:
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& lock, Store& store,
+                   Settings& settings, std::string& error) {
+  return dry_run
+             ? LoadForReading(dir, store, &settings, error)
+             : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
 }
 
 void AddSettingsSymbols(const Settings& settings, QuoteArgs& in) {

@@ -21,9 +21,11 @@ struct QuoteArgs {
 // or lines that are no quotes: every one is listed).
 int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 
-// torvex.ini of a folder whose files a writing command has loaded; false with error set when
-// it cannot be used.
-bool LoadSettingsInto(const std::filesystem::path& dir, Settings& settings, std::string& error);
+// The folder's files and torvex.ini for a command that fills prices from quotes: read beside
+// the program for a dry run, else under the folder lock (held on success). False with error set
+// when they cannot be used.
+bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& lock, Store& store,
+                   Settings& settings, std::string& error);
 
 // torvex.ini's symbol lines go before those of the command line, which win.
 void AddSettingsSymbols(const Settings& settings, QuoteArgs& in);

@@ -51,10 +51,7 @@ int RunUpdate(const Args& args) {
   Settings settings;
   FolderLock lock;
   std::string error;
-  bool loaded =
-      dry_run ? LoadForReading(dir, store, &settings, error)
-              : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
-  if (!loaded) return Fail(error);
+  if (!LoadForQuotes(dir, dry_run, lock, store, settings, error)) return Fail(error);
   AddSettingsSymbols(settings, in);
   exchange::QuoteMatch match;
   if (!MatchQuotes(store, in, match)) return Fail("nothing was written");
