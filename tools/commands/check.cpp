@@ -14,15 +14,13 @@
 
 namespace torvex::cli {
 
-int RunCheck(const Args& args) {
-  std::filesystem::path dir = DirOf(args);
-  FolderLock lock;
-  std::string notice, error;
-  if (!RecoverForReading(dir, lock, notice, error)) return Fail(error);
-  if (!notice.empty()) std::printf("%s\n", notice.c_str());
-  std::vector<FileIdentity> before = DataFileIdentities(dir);
-  // Every file on its own first, so that every fault is reported, not only the first.
-  std::vector<std::string> faults;
+namespace {
+
+// Every fault of the five files: each file on its own first, so that every fault is reported,
+// not only the first; then every damaged value of the files that could be read (a file that
+// could not keeps the empty contents of a fresh store, which have none); then the whole load.
+void DataFileFaults(const std::filesystem::path& dir, Store& store,
+                    std::vector<std::string>& faults) {
   Store scratch;
   scratch.dir = dir;
   for (const DataFileSpec& spec : kDataFiles) {
@@ -32,19 +30,19 @@ int RunCheck(const Args& args) {
       faults.push_back(e.what());
     }
   }
-  // Then every damaged value of the files that could be read (a file that could not keeps
-  // the empty contents of a fresh store, which have none).
   for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
-  Store store;
   store.dir = dir;
-  if (faults.empty()) {
-    try {
-      LoadAllFiles(store);
-    } catch (const LoadError& e) {
-      faults.push_back(e.what());
-    }
+  if (!faults.empty()) return;
+  try {
+    LoadAllFiles(store);
+  } catch (const LoadError& e) {
+    faults.push_back(e.what());
   }
-  // And every fault of torvex.ini, by its line, and what it says that will not show as written.
+}
+
+// Every fault of torvex.ini, by its line; what it says that will not show as written goes to
+// standard error as a warning.
+void SettingsFaults(const std::filesystem::path& dir, std::vector<std::string>& faults) {
   std::vector<LoadError> warnings;
   try {
     if (std::optional<std::string> text = ReadSettingsText(dir)) {
@@ -57,6 +55,49 @@ int RunCheck(const Args& args) {
     faults.push_back(e.what());
   }
   for (const LoadError& w : warnings) std::fprintf(stderr, "torvex-data: warning: %s\n", w.what());
+}
+
+// A line per fund in display order: position, name, slot, its dividends with the newest, and
+// its price on the newest date; then the index name.
+void ListFunds(const Store& store, int dates, const std::string& newest) {
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    int slot = store.DisplayOrder(p);
+    int divs = 0;
+    while (divs < kDividendEntries &&
+           store.Dividend(divs + 1, slot).date_text != kEmptyDateMarker) {
+      ++divs;
+    }
+    std::string line = "  " + std::to_string(p) + ". " +
+                       Cp437ToUtf8(store.FundName(slot).name.Str()) + "  slot " +
+                       std::to_string(slot) + ", " + std::to_string(divs) + " dividends";
+    if (divs > 0) {
+      char fraction[32];
+      std::snprintf(fraction, sizeof fraction, "%.7g", store.Dividend(1, slot).fraction);
+      line += ", newest " + store.Dividend(1, slot).date_text.Str() + " " + fraction;
+    }
+    if (dates > 0) {
+      char price[32];
+      std::snprintf(price, sizeof price, "%.2f", store.Price(1, slot));
+      line += ", price on " + newest + " " + price;
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("  index: %s\n", Cp437ToUtf8(store.FundName(kIndexSeries).name.Str()).c_str());
+}
+
+}  // namespace
+
+int RunCheck(const Args& args) {
+  std::filesystem::path dir = DirOf(args);
+  FolderLock lock;
+  std::string notice, error;
+  if (!RecoverForReading(dir, lock, notice, error)) return Fail(error);
+  if (!notice.empty()) std::printf("%s\n", notice.c_str());
+  std::vector<FileIdentity> before = DataFileIdentities(dir);
+  std::vector<std::string> faults;
+  Store store;
+  DataFileFaults(dir, store, faults);
+  SettingsFaults(dir, faults);
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
   if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
@@ -70,31 +111,7 @@ int RunCheck(const Args& args) {
   std::printf("%s: %d %s, %d %s in use, newest %s\n", dir.c_str(), store.FundCount(),
               store.FundCount() == 1 ? "fund" : "funds", dates,
               dates == 1 ? "price date" : "price dates", newest.c_str());
-  if (args.Has("--list")) {
-    for (int p = 1; p <= store.FundCount(); ++p) {
-      int slot = store.DisplayOrder(p);
-      int divs = 0;
-      while (divs < kDividendEntries &&
-             store.Dividend(divs + 1, slot).date_text != kEmptyDateMarker) {
-        ++divs;
-      }
-      std::string line = "  " + std::to_string(p) + ". " +
-                         Cp437ToUtf8(store.FundName(slot).name.Str()) + "  slot " +
-                         std::to_string(slot) + ", " + std::to_string(divs) + " dividends";
-      if (divs > 0) {
-        char fraction[32];
-        std::snprintf(fraction, sizeof fraction, "%.7g", store.Dividend(1, slot).fraction);
-        line += ", newest " + store.Dividend(1, slot).date_text.Str() + " " + fraction;
-      }
-      if (dates > 0) {
-        char price[32];
-        std::snprintf(price, sizeof price, "%.2f", store.Price(1, slot));
-        line += ", price on " + newest + " " + price;
-      }
-      std::printf("%s\n", line.c_str());
-    }
-    std::printf("  index: %s\n", Cp437ToUtf8(store.FundName(kIndexSeries).name.Str()).c_str());
-  }
+  if (args.Has("--list")) ListFunds(store, dates, newest);
   return 0;
 }
 
