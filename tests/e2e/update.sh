@@ -3,6 +3,13 @@
 # The new month must be on disk when the program has ended.
 source "$(dirname "$0")/lib.sh" "$@"
 make_demo
+# The same month from quotes on a copy, for torvex-data update to match byte for byte below.
+cp -a "$DATA" "$WORK/from-quotes"
+prices=(51.25 16.5 49 24.75 11.5 68 245.5 38 1234.5)
+IFS=, read -r -a names < <("$TORVEX_DATA" export "$DATA" | head -1 | tr -d '\r')
+for i in "${!prices[@]}"; do
+  printf 'P 2026-12-31 "%s" %s USD\n' "${names[$((i + 1))]}" "${prices[$i]}"
+done >"$WORK/quotes.journal"
 start
 wait_for "Update share prices"
 keys Enter
@@ -12,7 +19,7 @@ keys Enter
 wait_for "Enter share prices for 12/31/2026"
 expect_at 3 8 "Fund Name          Update Price  Last Price"
 # eight demo funds and the index, each typed and confirmed
-for price in 51.25 16.5 49 24.75 11.5 68 245.5 38 1234.5; do
+for price in "${prices[@]}"; do
   type_text "$price"
   keys Enter
 done
@@ -26,4 +33,10 @@ grep -qF "121 price dates in use, newest 12/31/26" <<<"$summary" || fail "not on
 grep -qF "1. Demo Growth Fund   slot 1" <<<"$summary" || fail "fund list changed: $summary"
 grep -qF "price on 12/31/26 51.25" <<<"$summary" || fail "the first price is not on disk: $summary"
 grep -qF "price on 12/31/26 245.5" <<<"$summary" || fail "the seventh price is not on disk: $summary"
+# torvex-data update given the same prices writes the same five files as the screen did.
+"$TORVEX_DATA" update "$WORK/from-quotes" --date 2026-12-31 --quotes "$WORK/quotes.journal" \
+  >"$WORK/update.out" 2>&1 || fail "update from quotes failed: $(cat "$WORK/update.out")"
+for f in fundnam.dta div.dta shrprc.dta shrdts.dta tables.dta; do
+  cmp -s "$DATA/$f" "$WORK/from-quotes/$f" || fail "$f differs between the screen and update"
+done
 echo "ok"
