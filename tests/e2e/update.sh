@@ -34,9 +34,38 @@ grep -qF "1. Demo Growth Fund   slot 1" <<<"$summary" || fail "fund list changed
 grep -qF "price on 12/31/26 51.25" <<<"$summary" || fail "the first price is not on disk: $summary"
 grep -qF "price on 12/31/26 245.5" <<<"$summary" || fail "the seventh price is not on disk: $summary"
 # torvex-data update given the same prices writes the same five files as the screen did.
-"$TORVEX_DATA" update "$WORK/from-quotes" --date 2026-12-31 --quotes "$WORK/quotes.journal" \
-  >"$WORK/update.out" 2>&1 || fail "update from quotes failed: $(cat "$WORK/update.out")"
-for f in fundnam.dta div.dta shrprc.dta shrdts.dta tables.dta; do
-  cmp -s "$DATA/$f" "$WORK/from-quotes/$f" || fail "$f differs between the screen and update"
+same_as_screen() {  # date, journal
+  "$TORVEX_DATA" update "$WORK/from-quotes" --date "$1" --quotes "$2" >"$WORK/update.out" 2>&1 ||
+    fail "update from quotes failed: $(cat "$WORK/update.out")"
+  for f in fundnam.dta div.dta shrprc.dta shrdts.dta tables.dta; do
+    cmp -s "$DATA/$f" "$WORK/from-quotes/$f" || fail "$f differs between the screen and update"
+  done
+}
+same_as_screen 2026-12-31 "$WORK/quotes.journal"
+
+# Now all 121 places are used: the next month drops the oldest date, on the screen and in
+# update alike, and update says which date went.
+oldest=$("$TORVEX_DATA" export "$DATA" | tail -1 | cut -d, -f1)
+tmux -S "$SOCKET" kill-server
+start
+wait_for "Update share prices"
+keys Enter
+wait_for "The last share price update was for 12/31/26"
+type_text "013127"
+keys Enter
+wait_for "Enter share prices for 01/31/2027"
+for price in "${prices[@]}"; do
+  type_text "1$price"
+  keys Enter
 done
+wait_for "Select the next step"
+keys Enter
+wait_for "Update share prices"
+quit_from_first_menu
+sed 's/2026-12-31 \(.*\) \([0-9.]*\) USD/2027-01-31 \1 1\2 USD/' "$WORK/quotes.journal" >"$WORK/january.journal"
+same_as_screen 2027-01-31 "$WORK/january.journal"
+grep -qF "${oldest:5:2}/${oldest:8:2}/${oldest:2:2}" "$WORK/update.out" ||
+  fail "update does not name the dropped date $oldest: $(cat "$WORK/update.out")"
+"$TORVEX_DATA" check "$DATA" | grep -qF "121 price dates in use, newest 01/31/27" ||
+  fail "the full history did not keep 121 dates"
 echo "ok"
