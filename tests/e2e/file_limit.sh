@@ -9,9 +9,8 @@ echo "backups = 0" >>"$DATA/torvex.ini"
 cp -a "$DATA" "$WORK/before"
 # As start does, with a limit far below the size of shrprc.dta (a few kilobytes at most,
 # whatever the shell's unit).
-tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+open_pane 80 25 \
   "cd '$DATA' && ulimit -f 4 && env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
-tmux -S "$SOCKET" set-option -s escape-time 0
 wait_for "Update share prices"
 keys Enter
 wait_for "The last share price update was for 11/30/26"

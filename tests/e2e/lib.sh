@@ -31,8 +31,20 @@ make_demo() {
 # When it ends, the pane shows "exit status N" and stays open.
 start() {
   local cols=${1:-80} rows=${2:-25} locale=${LOCALE_NAME:-C.UTF-8}
-  tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x "$cols" -y "$rows" \
+  open_pane "$cols" "$rows" \
     "cd '$DATA' && env -u NO_COLOR TERM=${TERM_TYPE:-xterm-256color} LANG=$locale LC_ALL=$locale ${START_ENV:-} '$TORVEX'; echo \"exit status \$?\"; sleep 600"
+}
+
+# The pane of the given size running a shell command line, keys sent without delay.
+open_pane() {
+  # On a loaded machine a new tmux server now and then exits as it starts ("server exited
+  # unexpectedly"), before the command ran: try again a few times.
+  for attempt in 1 2 3 4; do
+    if tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x "$1" -y "$2" "$3"; then break; fi
+    [ "$attempt" -lt 4 ] || fail "tmux could not start"
+    rm -f "$SOCKET"
+    sleep 0.5
+  done
   tmux -S "$SOCKET" set-option -s escape-time 0
 }
 

@@ -8,9 +8,8 @@ command -v perl >/dev/null || { echo "perl is not installed"; exit 77; }
 
 # Starts torvex like `start`, on a terminal of the given type.
 start_on() {
-  tmux -S "$SOCKET" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+  open_pane 80 25 \
     "cd '$DATA' && env TERM=$1 LANG=C.UTF-8 LC_ALL=C.UTF-8 '$TORVEX'; echo \"exit status \$?\"; sleep 600"
-  tmux -S "$SOCKET" set-option -s escape-time 0
 }
 stop() { tmux -S "$SOCKET" kill-session -t e2e 2>/dev/null || true; }
 

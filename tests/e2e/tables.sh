@@ -60,7 +60,7 @@ wait_for "Update share prices"
 quit_from_first_menu
 
 # A printer command that fails: the program says so and the table comes back.
-tmux -S "$SOCKET" kill-server
+stop
 sed -i 's/^printer = .*/printer = |false/' "$DATA/torvex.ini"
 start
 open_table_1

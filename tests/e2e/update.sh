@@ -46,7 +46,7 @@ same_as_screen 2026-12-31 "$WORK/quotes.journal"
 # Now all 121 places are used: the next month drops the oldest date, on the screen and in
 # update alike, and update says which date went.
 oldest=$("$TORVEX_DATA" export "$DATA" | tail -1 | cut -d, -f1)
-tmux -S "$SOCKET" kill-server
+stop
 start
 wait_for "Update share prices"
 keys Enter
