@@ -98,6 +98,33 @@ std::string ParseSymbolLine(const std::string& key, const std::string& value, Se
   return "";
 }
 
+// One "key = value" line into settings: "" when it is taken, else what is wrong with it.
+std::string ApplySetting(const std::string& key, const std::string& value, int number,
+                         Settings& settings, std::vector<LoadError>* warnings) {
+  if (key == "title") {
+    settings.title = TitleFrom(value, number, warnings);
+  } else if (key == "printer") {
+    if (value.empty() || value == "|") return "printer needs a file name or |command";
+    if (std::string own = OwnFileNamed(value); !own.empty()) return OwnFileFault(own);
+    settings.printer = value;
+    settings.printer_line = number;
+  } else if (key == "backups") {
+    std::optional<int> count = BackupCount(value);
+    if (!count) return "backups needs a whole number from 0 (no backups) to 1000";
+    settings.backups = *count;
+  } else if (key == "currency") {
+    if (!IsCurrencyCode(value)) return kCurrencyRule;
+    settings.currency = value;
+  } else if (key.compare(0, 6, "symbol") == 0 &&
+             (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
+    return ParseSymbolLine(key, value, settings);
+  } else {
+    return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
+           "\" (known: title, printer, backups, symbol, currency)";
+  }
+  return "";
+}
+
 }  // namespace
 
 Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
@@ -114,57 +141,18 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
     ++number;
     std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;
-    // A file name would end at the NUL: the value would not be what it reads.
-    if (t.find('\0') != std::string::npos) {
-      faults.emplace_back(kSettingsFile, LineFault(number, "holds a NUL byte"));
-      continue;
-    }
+    std::string fault;
     size_t eq = t.find('=');
-    if (eq == std::string::npos) {
-      faults.emplace_back(kSettingsFile, LineFault(number, "not of the form name = value"));
-      continue;
-    }
-    std::string key = Trim(t.substr(0, eq));
-    std::string value = Trim(t.substr(eq + 1));
-    if (key == "title") {
-      settings.title = TitleFrom(value, number, warnings);
-    } else if (key == "printer") {
-      if (value.empty() || value == "|") {
-        faults.emplace_back(kSettingsFile,
-                            LineFault(number, "printer needs a file name or |command"));
-        continue;
-      }
-      if (std::string own = OwnFileNamed(value); !own.empty()) {
-        faults.emplace_back(kSettingsFile, LineFault(number, OwnFileFault(own)));
-        continue;
-      }
-      settings.printer = value;
-      settings.printer_line = number;
-    } else if (key == "backups") {
-      std::optional<int> count = BackupCount(value);
-      if (!count) {
-        faults.emplace_back(kSettingsFile, LineFault(number,
-                                                     "backups needs a whole number from "
-                                                     "0 (no backups) to 1000"));
-        continue;
-      }
-      settings.backups = *count;
-    } else if (key == "currency") {
-      if (!IsCurrencyCode(value)) {
-        faults.emplace_back(kSettingsFile, LineFault(number, kCurrencyRule));
-        continue;
-      }
-      settings.currency = value;
-    } else if (key.compare(0, 6, "symbol") == 0 &&
-               (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
-      std::string fault = ParseSymbolLine(key, value, settings);
-      if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
+    if (t.find('\0') != std::string::npos) {
+      // A file name would end at the NUL: the value would not be what it reads.
+      fault = "holds a NUL byte";
+    } else if (eq == std::string::npos) {
+      fault = "not of the form name = value";
     } else {
-      faults.emplace_back(
-          kSettingsFile,
-          LineFault(number, "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
-                                "\" (known: title, printer, backups, symbol, currency)"));
+      fault =
+          ApplySetting(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), number, settings, warnings);
     }
+    if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
   }
   return settings;
 }
