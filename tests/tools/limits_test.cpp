@@ -2,12 +2,11 @@
 // loop never make a start or an import fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "core/folderlock.h"
