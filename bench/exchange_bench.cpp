@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,14 +87,14 @@ std::string DailyQuotes(const Store& store) {
   return out;
 }
 
-// The quotes read, matched to the funds and every stored price replaced from them.
-void BM_QuotesReadAndApplied(benchmark::State& state) {
-  const Store full = FullRecord();
-  const std::string text = DailyQuotes(full);
+// Each turn reads the quote files, matches them to the record and replaces every price that
+// has a quote: what import --quotes --replace does after reading its files.
+void ReadAndFill(benchmark::State& state, const Store& full,
+                 const std::vector<std::pair<std::string, std::string>>& files) {
   size_t lines = 0;
   for (auto _ : state) {
     exchange::Quotes quotes;
-    exchange::ReadQuoteFile("daily.journal", text, quotes);
+    for (const auto& [name, text] : files) exchange::ReadQuoteFile(name, text, quotes);
     exchange::FinishQuotes(quotes);
     exchange::QuoteMatch match = exchange::MatchSymbols(full, quotes, {});
     exchange::ImportResult r = exchange::FillFromQuotes(full, match, true, 0);
@@ -102,6 +103,13 @@ void BM_QuotesReadAndApplied(benchmark::State& state) {
     benchmark::DoNotOptimize(r.summary.values_changed.size());
   }
   state.counters["lines"] = static_cast<double>(lines);
+}
+
+// The quotes read, matched to the funds and every stored price replaced from them.
+void BM_QuotesReadAndApplied(benchmark::State& state) {
+  const Store full = FullRecord();
+  const std::string text = DailyQuotes(full);
+  ReadAndFill(state, full, {{"daily.journal", text}});
 }
 BENCHMARK(BM_QuotesReadAndApplied)->Unit(benchmark::kMillisecond);
 
@@ -123,18 +131,7 @@ void BM_QuoteDownloadsRead(benchmark::State& state) {
     }
     files.emplace_back(exchange::NameOf(full.FundName(s).name) + ".csv", std::move(text));
   }
-  size_t lines = 0;
-  for (auto _ : state) {
-    exchange::Quotes quotes;
-    for (const auto& [name, text] : files) exchange::ReadQuoteFile(name, text, quotes);
-    exchange::FinishQuotes(quotes);
-    exchange::QuoteMatch match = exchange::MatchSymbols(full, quotes, {});
-    exchange::ImportResult r = exchange::FillFromQuotes(full, match, true, 0);
-    if (!quotes.problems.empty()) state.SkipWithError(quotes.problems[0].c_str());
-    lines = quotes.lines;
-    benchmark::DoNotOptimize(r.summary.values_changed.size());
-  }
-  state.counters["lines"] = static_cast<double>(lines);
+  ReadAndFill(state, full, files);
 }
 BENCHMARK(BM_QuoteDownloadsRead)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "commands/output.h"
 #include "core/cp437.h"
 #include "core/datastore.h"
+#include "core/ownfiles.h"
 #include "core/settings.h"
 
 namespace torvex::cli {
@@ -38,7 +39,7 @@ int RunChart(const Args& args) {
   request.index = args.Has("--index");
   const std::filesystem::path dir = DirOf(args);
   const std::string output = args.Value("--output", "-");
-  if (output != "-" && IsFolderOwnFile(dir, output)) {
+  if (output != "-" && IsOwnFile(dir, output)) {
     return Fail(output + " is one of the data folder's own files; choose another --output");
   }
   std::string format = args.Value("--format", "");

@@ -34,6 +34,9 @@ struct OptionSpec {
   const char* choices = nullptr;
 };
 
+// The --help that every command takes.
+inline constexpr OptionSpec kHelpOption = {"--help", 'h', nullptr, "Show this help and exit."};
+
 struct Command {
   const char* name;
   const char* synopsis;     // the words after the command's name: "[DIR] [--list]"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "commands/cli.h"
+#include "exchange/cells.h"
 
 namespace torvex::cli {
 
@@ -57,12 +58,6 @@ std::optional<Parts> SplitDate(std::string_view text) {
   return Parts{year, *m, *d};
 }
 
-std::string DateText(const CalendarDate& d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month, d.day, d.two_digit_year);
-  return text;
-}
-
 float ValueOf(const CalendarDate& d) {
   return DateValue(FourDigitYear(d.two_digit_year), d.month, d.day);
 }
@@ -92,12 +87,13 @@ std::optional<CalendarDate> ParseCommandDate(const std::string& text, std::strin
   return CalendarDate{p->month, p->day, p->year % 100};
 }
 
-std::string IsoDateOf(const CalendarDate& d) {
+std::string DateTextOf(const CalendarDate& d) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d.two_digit_year), d.month,
-                d.day);
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month, d.day, d.two_digit_year);
   return text;
 }
+
+std::string IsoDateOf(const CalendarDate& d) { return exchange::IsoDate(DateTextOf(d)); }
 
 std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
                                             std::string& error) {
@@ -112,7 +108,7 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
   if (text.empty()) return StoredDate{1, store.PriceDate(1).date_text.Str()};
   std::optional<CalendarDate> wanted = ParseCommandDate(text, error);
   if (!wanted) return std::nullopt;
-  const std::string wanted_text = DateText(*wanted);
+  const std::string wanted_text = DateTextOf(*wanted);
   // Stored dates run newest first: the first one older than the date is the one before it.
   int before = 0, after = 0;
   for (int d = 1; d <= stored; ++d) {
@@ -126,7 +122,7 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
       before = d;
     }
   }
-  auto iso = [&](int d) { return IsoDateOf(*ParseDateText(store.PriceDate(d).date_text.Str())); };
+  auto iso = [&](int d) { return exchange::IsoDate(store.PriceDate(d).date_text.View()); };
   error = "no share prices are stored for " + IsoDateOf(*wanted);
   if (before != 0 && after != 0) {
     error += "; the nearest stored dates are " + iso(before) + " and " + iso(after);

@@ -15,7 +15,9 @@ namespace torvex::cli {
 // forms, a date that does not exist (11/31/26), or a year the files cannot hold.
 std::optional<CalendarDate> ParseCommandDate(const std::string& text, std::string& why);
 
-// "2026-11-30" for a stored "11/30/26".
+// The date as the files store it, "11/30/26".
+std::string DateTextOf(const CalendarDate& date);
+// The same as YYYY-MM-DD, "2026-11-30".
 std::string IsoDateOf(const CalendarDate& date);
 
 struct StoredDate {

@@ -113,7 +113,7 @@ std::string CommandHelp(const Command& c) {
   }
   out += "\nOptions:\n";
   std::vector<OptionSpec> options = c.options;
-  options.push_back({"--help", 'h', nullptr, "Show this help and exit."});
+  options.push_back(kHelpOption);
   for (const OptionSpec& o : options) {
     std::string label = "  " + OptionLabel(o);
     if (label.size() + 2 > kOptionColumn) {

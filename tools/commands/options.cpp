@@ -25,7 +25,7 @@ struct OptionTable {
 OptionTable TableFor(const Command& command) {
   OptionTable t;
   t.specs = command.options;
-  t.specs.push_back({"--help", 'h', nullptr, "Show this help and exit."});
+  t.specs.push_back(kHelpOption);
   // "-": the folder is handed over in its place among the options; ":": a missing value is
   // told from an unknown option.
   t.shorts = "-:";
@@ -124,7 +124,7 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     const OptionSpec* spec = SpecOf(t, c);
     if (spec == nullptr) continue;
     taking_words = spec->value && std::string_view(spec->value).ends_with("...") ? spec : nullptr;
-    if (std::string(spec->name) == "--help") {
+    if (std::string_view(spec->name) == kHelpOption.name) {
       help = true;
       continue;
     }

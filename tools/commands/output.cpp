@@ -112,10 +112,6 @@ bool ReadInput(const std::string& file, std::string& text, std::string& error) {
   return error.empty();
 }
 
-bool IsFolderOwnFile(const std::filesystem::path& dir, const std::filesystem::path& path) {
-  return IsOwnFile(dir, path);
-}
-
 int WriteOutput(const std::filesystem::path& dir, const std::string& output,
                 std::string_view text) {
   if (output.empty() || output == "-") {
@@ -131,7 +127,7 @@ int WriteOutput(const std::filesystem::path& dir, const std::string& output,
     return 0;
   }
   // A slip of the keyboard must not overwrite the record, its settings or its backups.
-  if (IsFolderOwnFile(dir, output)) {
+  if (IsOwnFile(dir, output)) {
     return Fail(output + " is one of the data folder's own files; choose another --output");
   }
   const std::filesystem::path target = Resolved(output);

@@ -12,11 +12,6 @@ namespace torvex::cli {
 // record's file could be. Returns false with error set ("FILE: reason").
 bool ReadInput(const std::string& file, std::string& text, std::string& error);
 
-// Whether path names one of the data folder's own files: a data file, torvex.ini, the commit
-// record, a save's temporary file, or anything in its backups, whether it exists yet or not
-// and by whatever path or link it is reached.
-bool IsFolderOwnFile(const std::filesystem::path& dir, const std::filesystem::path& path);
-
 // Writes text to the standard output (output empty or "-") or to the file output. A file is
 // written to a temporary beside it, synced and renamed over it, so a failed write leaves the
 // old file (or none), never half a file; a device or pipe named as output is written as it is.

@@ -29,9 +29,8 @@ void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std:
 std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
   std::optional<CalendarDate> d = ParseCommandDate(args.Value("--date", ""), why);
   if (!d) return std::nullopt;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", d->month, d->day, d->two_digit_year);
-  return exchange::CellDate{text, DateValue(FourDigitYear(d->two_digit_year), d->month, d->day)};
+  return exchange::CellDate{DateTextOf(*d),
+                            DateValue(FourDigitYear(d->two_digit_year), d->month, d->day)};
 }
 
 }  // namespace
