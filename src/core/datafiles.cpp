@@ -110,21 +110,6 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
   return err;
 }
 
-// Gives a new file the owner, group and mode of the one it replaces, as far as the saver may:
-// only a privileged process may give a file away, but a member of the file's group may give
-// the new file that group, so that the others of the group can still save.
-int MatchOwnerAndMode(int fd, const struct stat& target) {
-  if (Files().Fchown(fd, target.st_uid, target.st_gid) != 0) {
-    if (errno != EPERM) return errno;
-    if (Files().Fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) {
-      return errno;
-    }
-  }
-  // After the owner: a change of owner clears the set-id bits.
-  if (Files().Fchmod(fd, target.st_mode & 07777) != 0) return errno;
-  return 0;
-}
-
 // Writes the temporary of one file beside its target with the target's mode, owner and group.
 // On failure throws (the change not made); created tells whether the temporary was created.
 void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vector<uint8_t>& bytes,

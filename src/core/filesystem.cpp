@@ -133,21 +133,26 @@ std::string KindOfFile(const struct stat& st) {
 
 std::string SystemMessage(int err) { return std::strerror(err); }
 
+int MatchOwnerAndMode(int fd, const struct stat& target) {
+  // Only a privileged process may give a file away, but a member of the file's group may give
+  // the new file that group, so that the others of the group can still save.
+  if (Files().Fchown(fd, target.st_uid, target.st_gid) != 0) {
+    if (errno != EPERM) return errno;
+    if (Files().Fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM) {
+      return errno;
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (Files().Fchmod(fd, target.st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
 int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                      const struct stat& like, int& fd) {
   // Private until it has the mode of the file it copies.
   fd = Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  int err = 0;
-  // Only a privileged process may give a file away; the group alone may still be ours to give.
-  if (Files().Fchown(fd, like.st_uid, like.st_gid) != 0) {
-    if (errno != EPERM) {
-      err = errno;
-    } else if (Files().Fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0 && errno != EPERM) {
-      err = errno;
-    }
-  }
-  if (err == 0 && Files().Fchmod(fd, like.st_mode & 07777) != 0) err = errno;
+  int err = MatchOwnerAndMode(fd, like);
   if (err == 0) err = WriteAll(fd, bytes.data(), bytes.size());
   if (err != 0) {
     Files().Close(fd);

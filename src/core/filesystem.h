@@ -73,6 +73,9 @@ std::string KindOfFile(const struct stat& st);
 
 std::string SystemMessage(int err);
 
+// Gives a new file the owner, group and mode of the file it stands for, as far as the caller
+// may. Returns 0 or the errno.
+int MatchOwnerAndMode(int fd, const struct stat& target);
 // Creates a new file at path (never through a link, never over a name that is there), gives it
 // the mode, owner and group of like as far as this process may, and writes the bytes. Returns
 // 0 with fd open, for SyncAndClose; or the errno of the call that failed, the file removed.
