@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "benchdata.h"
-#include "core/backup.h"
+#include "store/backup.h"
 
 namespace torvex {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "core/datevalue.h"
 #include "demodata.h"
 

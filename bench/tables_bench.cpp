@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchdata.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "benchdata.h"
-#include "core/screen.h"
+#include "ui/screen.h"
 #include "platform/curses_terminal.h"
 
 namespace torvex {

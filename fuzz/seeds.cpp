@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/datastore.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/recovery.h"
+#include "store/settings.h"
 #include "demodata.h"
 
 int main(int argc, char** argv) {

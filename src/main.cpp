@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/backup.h"
-#include "core/datastore.h"
-#include "core/folderlock.h"
-#include "core/mainmenu.h"
-#include "core/ownfiles.h"
-#include "core/recovery.h"
-#include "core/settings.h"
-#include "core/startnotice.h"
+#include "store/backup.h"
+#include "store/store.h"
+#include "store/folderlock.h"
+#include "ui/menubar.h"
+#include "store/ownfiles.h"
+#include "store/recovery.h"
+#include "store/settings.h"
+#include "ui/startnotice.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
 #include "wiring/menuwiring.h"

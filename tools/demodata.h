@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex {
 

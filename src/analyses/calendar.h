@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/mainmenu.h"
 #include "core/numfmt.h"
+#include "core/title.h"
 #include "exchange/cells.h"
 #include "exchange/csv.h"
-#include "tables/report.h"
+#include "exchange/tablereport.h"
 
 namespace torvex {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analyses/span.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex {
 

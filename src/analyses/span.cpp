@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/datevalue.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/cp437.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 

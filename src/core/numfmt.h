@@ -12,6 +12,10 @@
 
 namespace torvex {
 
+// The number entry field has 11 cells; a cell not typed into holds the character with code 0.
+inline constexpr int kNumberCells = 11;
+inline constexpr char kUnfilled = '\0';
+
 inline constexpr std::string_view kOverflowMarker = "overflow";
 
 std::string FormatUsing(std::string_view tmpl, double value);

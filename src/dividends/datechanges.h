@@ -3,7 +3,7 @@
 // than 0.01 later than the next, and write div.dta after a completed change.
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/fundpicker.h"
+#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "dividends/datechanges.h"
 #include "dividends/update.h"

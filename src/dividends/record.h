@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -1,6 +1,6 @@
 #include "dividends/update.h"
 
-#include "core/fundpicker.h"
+#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "entry/dateentry.h"
 #include "entry/numberentry.h"

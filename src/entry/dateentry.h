@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/screen.h"
+#include "ui/screen.h"
 
 namespace torvex {
 

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "core/app.h"
+#include "core/numfmt.h"
+#include "ui/app.h"
 
 namespace torvex {
-
-inline constexpr int kNumberCells = 11;
-inline constexpr char kUnfilled = '\0';
 
 struct NumberEntry {
   float value = 0.0f;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

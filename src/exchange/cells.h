@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
 

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "core/numfmt.h"
-#include "entry/numberentry.h"
 #include "exchange/importframe.h"
 #include "exchange/quotefill.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "exchange/importframe.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex::exchange {
 

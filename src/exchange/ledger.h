@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
 

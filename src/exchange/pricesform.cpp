@@ -3,7 +3,7 @@
 #include <map>
 
 #include "exchange/importframe.h"
-#include "prices/monthly.h"
+#include "store/monthly.h"
 
 namespace torvex::exchange {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/datevalue.h"
-#include "prices/monthly.h"
+#include "store/monthly.h"
 
 namespace torvex::exchange {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/quotes.h"
 #include "exchange/records.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "exchange/csv.h"
 #include "exchange/quotes.h"
 

@@ -1,7 +1,7 @@
 // " Fund names list ": the list of funds with a choice of renaming or erasing one.
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -1,7 +1,7 @@
 // " Re-order the list of funds ": moves one fund at a time to a new display position.
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

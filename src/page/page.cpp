@@ -6,8 +6,8 @@
 #include "chart/growth.h"
 #include "chart/svg.h"
 #include "core/cp437.h"
-#include "tables/performance.h"
-#include "tables/report.h"
+#include "performance/performance.h"
+#include "exchange/tablereport.h"
 
 namespace torvex {
 

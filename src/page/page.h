@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex {
 

@@ -3,7 +3,7 @@
 // insert move the older dates and price rows, so the used dates stay together from date 1.
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

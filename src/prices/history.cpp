@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fundpicker.h"
+#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "entry/entryhelp.h"
 #include "entry/numberentry.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 #include "entry/dateentry.h"
-#include "prices/monthly.h"
+#include "store/monthly.h"
 
 namespace torvex {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -2,7 +2,7 @@
 // tables credit to the index over every period. Stored in tables record 1, saved at once.
 #pragma once
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/mainmenu.h"
+#include "ui/menubar.h"
 #include "core/numfmt.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 

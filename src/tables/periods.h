@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app.h"
+#include "ui/app.h"
 
 namespace torvex {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/cp437.h"
-#include "core/mainmenu.h"
+#include "ui/menubar.h"
 #include "core/numfmt.h"
 
 namespace torvex {

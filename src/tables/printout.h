@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "tables/performance.h"
+#include "ui/app.h"
+#include "performance/performance.h"
 
 namespace torvex {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/numfmt.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 #include "tables/printout.h"
 
 namespace torvex {

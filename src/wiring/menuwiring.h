@@ -3,8 +3,8 @@
 // same way.
 #pragma once
 
-#include "core/app.h"
-#include "core/mainmenu.h"
+#include "ui/app.h"
+#include "ui/menubar.h"
 
 namespace torvex {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "support/test_app.h"
 
 namespace torvex::testing {

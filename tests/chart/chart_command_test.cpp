@@ -7,7 +7,7 @@
 
 #include "chart/xmlcheck.h"
 #include "commands/commands.h"
-#include "core/datastore.h"
+#include "store/store.h"
 #include "demodata.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"

@@ -9,7 +9,7 @@
 #include "core/datevalue.h"
 #include "core/numfmt.h"
 #include "support/test_app.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex {
 namespace {

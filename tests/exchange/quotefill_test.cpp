@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datevalue.h"
-#include "core/settings.h"
+#include "store/settings.h"
 #include "demodata.h"
 #include "support/test_app.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/mainmenu.h"
+#include "ui/menubar.h"
 #include "support/test_app.h"
 #include "wiring/menuwiring.h"
 

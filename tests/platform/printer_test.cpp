@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "core/ownfiles.h"
+#include "store/ownfiles.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/filesystem.h"
+#include "store/filesystem.h"
 
 namespace torvex::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/mainmenu.h"
+#include "ui/app.h"
+#include "ui/menubar.h"
 #include "support/scripted_terminal.h"
 
 namespace torvex::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_app.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 #include "tables/printout.h"
 
 namespace torvex {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "core/numfmt.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 
 namespace torvex::testing {
 

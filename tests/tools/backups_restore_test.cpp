@@ -2,9 +2,9 @@
 // meets them: the real binary on a demo folder.
 #include <gtest/gtest.h>
 
-#include "core/backup.h"
-#include "core/datastore.h"
-#include "core/folderlock.h"
+#include "store/backup.h"
+#include "store/store.h"
+#include "store/folderlock.h"
 #include "demodata.h"
 #include "funds/nameentry.h"
 #include "funds/namelist.h"

@@ -4,16 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/datastore.h"
-#include "core/folderlock.h"
-#include "core/mainmenu.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/folderlock.h"
+#include "ui/menubar.h"
+#include "store/settings.h"
 #include "demodata.h"
 #include "platform/printer.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 #include "tables/printout.h"
-#include "tables/report.h"
+#include "exchange/tablereport.h"
 
 namespace torvex {
 namespace {

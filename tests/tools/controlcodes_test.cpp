@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "core/datastore.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/settings.h"
 #include "platform/printer.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
-#include "tables/performance.h"
+#include "performance/performance.h"
 #include "tables/printout.h"
 
 namespace torvex {

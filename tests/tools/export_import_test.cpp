@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/datastore.h"
-#include "core/folderlock.h"
+#include "store/store.h"
+#include "store/folderlock.h"
 #include "demodata.h"
 #include "exchange/records.h"
 #include "support/run_binary.h"

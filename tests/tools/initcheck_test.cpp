@@ -10,9 +10,9 @@
 
 #include "commands/commands.h"
 #include "commands/init.h"
-#include "core/datastore.h"
+#include "store/store.h"
 #include "core/datevalue.h"
-#include "core/settings.h"
+#include "store/settings.h"
 #include "demodata.h"
 #include "support/fault_files.h"
 #include "support/run_binary.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "core/folderlock.h"
+#include "store/folderlock.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 

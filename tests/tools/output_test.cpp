@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "commands/dates.h"
-#include "core/datastore.h"
+#include "store/store.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 

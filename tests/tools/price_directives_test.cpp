@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
 #include "support/run_binary.h"

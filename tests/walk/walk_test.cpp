@@ -11,11 +11,11 @@
 #include <random>
 #include <sstream>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "core/datevalue.h"
-#include "core/filesystem.h"
-#include "core/mainmenu.h"
-#include "core/recovery.h"
+#include "store/filesystem.h"
+#include "ui/menubar.h"
+#include "store/recovery.h"
 #include "demodata.h"
 #include "support/test_app.h"
 #include "wiring/menuwiring.h"

@@ -9,10 +9,11 @@
 #include "analyses/risk.h"
 #include "commands/dates.h"
 #include "commands/output.h"
-#include "core/mainmenu.h"
-#include "core/settings.h"
+#include "core/title.h"
+#include "performance/performance.h"
 #include "platform/printer.h"
-#include "tables/performance.h"
+#include "store/settings.h"
+#include "ui/menubar.h"
 
 namespace torvex::cli {
 

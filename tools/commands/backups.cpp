@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "core/backup.h"
-#include "core/filesystem.h"
+#include "store/backup.h"
+#include "store/filesystem.h"
 #include "exchange/cells.h"
 #include "exchange/csv.h"
 #include "exchange/records.h"

@@ -9,9 +9,9 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "core/cp437.h"
-#include "core/datastore.h"
-#include "core/ownfiles.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/ownfiles.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 

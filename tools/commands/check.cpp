@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "commands/commands.h"
-#include "core/contentcheck.h"
+#include "store/contentcheck.h"
 #include "core/cp437.h"
-#include "core/datastore.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <optional>
 
-#include "core/backup.h"
-#include "core/filesystem.h"
-#include "core/recovery.h"
+#include "store/backup.h"
+#include "store/filesystem.h"
+#include "store/recovery.h"
 
 namespace torvex::cli {
 

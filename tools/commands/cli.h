@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/datastore.h"
-#include "core/folderlock.h"
-#include "core/settings.h"
+#include "store/store.h"
+#include "store/folderlock.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/datastore.h"
+#include "store/store.h"
 #include "core/datevalue.h"
-#include "core/settings.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 

@@ -11,9 +11,9 @@
 
 #include "commands/commands.h"
 #include "core/cp437.h"
-#include "core/folderlock.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "store/folderlock.h"
+#include "store/recovery.h"
+#include "store/settings.h"
 #include "demodata.h"
 
 namespace torvex::cli {

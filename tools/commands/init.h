@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/cli.h"
-#include "core/datastore.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "commands/cli.h"
-#include "core/ownfiles.h"
+#include "store/ownfiles.h"
 
 namespace torvex::cli {
 

@@ -5,7 +5,7 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "core/cp437.h"
-#include "core/settings.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 

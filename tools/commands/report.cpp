@@ -1,17 +1,17 @@
 // torvex-data report: one performance table as the program prints it, or as CSV.
-#include "tables/report.h"
-
 #include <cstdio>
 
 #include "commands/analysisreport.h"
 #include "commands/commands.h"
 #include "commands/dates.h"
 #include "commands/output.h"
-#include "core/datastore.h"
-#include "core/mainmenu.h"
-#include "core/settings.h"
+#include "core/title.h"
+#include "exchange/tablereport.h"
 #include "platform/printer.h"
+#include "store/settings.h"
+#include "store/store.h"
 #include "tables/printout.h"
+#include "ui/menubar.h"
 
 namespace torvex::cli {
 

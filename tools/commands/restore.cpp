@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "core/backup.h"
+#include "store/backup.h"
 
 namespace torvex::cli {
 

@@ -6,7 +6,7 @@
 #include "commands/commands.h"
 #include "commands/dates.h"
 #include "commands/quoteargs.h"
-#include "prices/monthly.h"
+#include "store/monthly.h"
 
 namespace torvex::cli {
 

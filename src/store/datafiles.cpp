@@ -1,0 +1,349 @@
+// Reading and writing the five data files; every system call goes through Files().
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "store/backup.h"
+#include "store/store.h"
+#include "store/filesystem.h"
+#include "store/recovery.h"
+
+namespace torvex {
+
+std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile file) {
+  const DataFileSpec& spec = SpecOf(file);
+  // Never read more than a valid file can hold (plus one byte to tell it is too long).
+  const size_t valid = size_t{kHeaderSize} + spec.length;
+  std::vector<uint8_t> image;
+  struct stat st;
+  int err = ReadPlainFile(dir / spec.name, valid + 1, image, st);
+  if (err == ENOENT) throw LoadError(spec.name, "File not found");
+  if (err == ELOOP) {
+    throw LoadError(spec.name,
+                    "is a symbolic link; TORVEX keeps its data files as plain files in the data "
+                    "folder (put the file itself in place of the link)");
+  }
+  if (err == kNotPlainFile)
+    throw LoadError(spec.name, "is " + KindOfFile(st) + ", not a data file");
+  if (err != 0) throw LoadError(spec.name, SystemMessage(err));
+  if (image.size() > valid) {
+    throw LoadError(spec.name, "the file has " + std::to_string(st.st_size) + " bytes, " +
+                                   std::to_string(valid) + " expected");
+  }
+  return image;
+}
+
+void LoadAllFiles(Store& store) {
+  Store loaded;
+  loaded.dir = store.dir;
+  for (const DataFileSpec& spec : kDataFiles) {
+    LoadFileImage(loaded, spec.file, ReadDataFile(store.dir, spec.file));
+  }
+  CheckContents(loaded);
+  loaded.BuildDisplayOrder();
+  store = loaded;
+}
+
+namespace {
+
+constexpr const char* kNotMadeText =
+    " The change was not made: the record on disk is the one from before the change.";
+constexpr const char* kAtNextStartText =
+    " The change is recorded and will be completed at the next start of TORVEX.";
+constexpr const char* kUncertainText =
+    " The next start of TORVEX completes the change or undoes it whole; no file is left half "
+    "old and half new.";
+constexpr const char* kUnsyncedText =
+    " The change is written, but the folder could not be synced: after a system crash the file "
+    "may be the one from before the change.";
+// The renames of a commit were synced; only the removal of its record was not.
+constexpr const char* kCompleteText =
+    " The change is complete and on disk; only the removal of its commit record could not be "
+    "confirmed, so a start after a system crash may report the change as completed.";
+
+[[noreturn]] void Fail(const std::string& name, const std::string& reason,
+                       SaveError::Outcome outcome, const char* what = nullptr) {
+  if (what == nullptr) {
+    what = outcome == SaveError::Outcome::kNotMade       ? kNotMadeText
+           : outcome == SaveError::Outcome::kAtNextStart ? kAtNextStartText
+                                                         : kUnsyncedText;
+  }
+  throw SaveError(name + ": " + reason + "." + what, outcome, name + ": " + reason);
+}
+
+std::string FolderReason(int err) { return SystemMessage(err) + " (syncing the data folder)"; }
+
+// Signals that would end the program wait until a save is over.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Creates a new file that can never be a link or a file that was there: a stale one is
+// removed by name first. Returns the descriptor, or -1 with errno.
+int CreateFresh(const std::filesystem::path& path, mode_t mode) {
+  if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return Files().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// Writes, syncs and closes; returns 0 or the first errno.
+int FinishFile(int fd, const uint8_t* data, size_t size) {
+  int err = WriteAll(fd, data, size);
+  if (err == 0 && Files().Fsync(fd) != 0) err = errno;
+  if (Files().Close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Writes the temporary of one file beside its target with the target's mode, owner and group.
+// On failure throws (the change not made); created tells whether the temporary was created.
+void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vector<uint8_t>& bytes,
+               bool& created) {
+  const char* name = SpecOf(file).name;
+  struct stat target;
+  int exists = NameExists(dir / name, &target);
+  if (exists < 0) Fail(name, SystemMessage(-exists), SaveError::Outcome::kNotMade);
+  if (exists > 0 && !S_ISREG(target.st_mode)) {
+    Fail(name, "is " + KindOfFile(target) + " now, which TORVEX does not replace",
+         SaveError::Outcome::kNotMade);
+  }
+  // A rename could replace a file that the user may not write; the save keeps off it, as
+  // writing the file itself would, and as the notice at start has said.
+  if (exists > 0 && Files().Access((dir / name).c_str(), W_OK) != 0) {
+    Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
+  }
+  // Private until it has the target's mode.
+  int fd = CreateFresh(TempPathFor(dir, file), exists > 0 ? 0600 : 0666);
+  if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
+  created = true;
+  int err = exists > 0 ? MatchOwnerAndMode(fd, target) : 0;
+  if (err != 0) {
+    Files().Close(fd);
+  } else {
+    err = FinishFile(fd, bytes.data(), bytes.size());
+  }
+  if (err != 0) Fail(name, SystemMessage(err), SaveError::Outcome::kNotMade);
+}
+
+void RemoveQuietly(const std::filesystem::path& path) { Files().Unlink(path.c_str()); }
+
+void SaveOne(const Store& store, DataFile file) {
+  const std::filesystem::path& dir = store.dir;
+  const char* name = SpecOf(file).name;
+  std::filesystem::path temp = TempPathFor(dir, file);
+  bool created = false;
+  try {
+    WriteTemp(dir, file, EncodeFile(store, file), created);
+  } catch (const SaveError&) {
+    if (created) RemoveQuietly(temp);
+    throw;
+  }
+  if (Files().Rename(temp.c_str(), (dir / name).c_str()) != 0) {
+    int err = errno;
+    RemoveQuietly(temp);
+    Fail(name, SystemMessage(err), SaveError::Outcome::kNotMade);
+  }
+  if (int err = SyncFolder(dir); err != 0) {
+    Fail(name, FolderReason(err), SaveError::Outcome::kUnsynced);
+  }
+}
+
+// The commit is on disk: from here on a failure leaves it for the next start to finish. The
+// kept files go before the record, so that a record always has what it lists.
+void FinishCommit(const std::filesystem::path& dir, const std::vector<DataFile>& files,
+                  const std::vector<DataFile>& kept) {
+  const std::filesystem::path record = dir / kCommitRecordName;
+  for (DataFile f : files) {
+    if (Files().Rename(TempPathFor(dir, f).c_str(), (dir / SpecOf(f).name).c_str()) != 0) {
+      Fail(SpecOf(f).name, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
+    }
+  }
+  const char* last = SpecOf(files.back()).name;
+  if (int err = SyncFolder(dir); err != 0) {
+    Fail(last, FolderReason(err), SaveError::Outcome::kAtNextStart);
+  }
+  for (DataFile f : kept) {
+    if (Files().Unlink(KeptPathFor(dir, f).c_str()) != 0 && errno != ENOENT) {
+      Fail(SpecOf(f).name, SystemMessage(errno) + " (removing " + KeptNameFor(f) + ")",
+           SaveError::Outcome::kAtNextStart);
+    }
+  }
+  if (Files().Unlink(record.c_str()) != 0) {
+    Fail(kCommitRecordName, SystemMessage(errno), SaveError::Outcome::kAtNextStart);
+  }
+  if (int err = SyncFolder(dir); err != 0) {
+    Fail(kCommitRecordName, FolderReason(err), SaveError::Outcome::kUnsynced, kCompleteText);
+  }
+}
+
+// How much of a file to read to know all of it (one byte more tells that it grew meanwhile).
+size_t WholeFile(const struct stat& st) {
+  return static_cast<size_t>(std::min<off_t>(st.st_size, kKeptLimit)) + 1;
+}
+
+// A copy of the file a commit replaces, where the file system has no hard links.
+int CopyOld(const std::filesystem::path& target, const std::filesystem::path& kept, size_t limit,
+            std::vector<uint8_t>& bytes, bool& made) {
+  struct stat st;
+  int err = ReadPlainFile(target, limit, bytes, st);
+  if (err != 0) return err == kNotPlainFile ? EINVAL : err;
+  int fd = CreateFresh(kept, 0600);
+  if (fd < 0) return errno;
+  made = true;
+  if ((err = MatchOwnerAndMode(fd, st)) != 0) {
+    Files().Close(fd);
+    return err;
+  }
+  return FinishFile(fd, bytes.data(), bytes.size());
+}
+
+// Keeps the file that a commit replaces under its kept name until the commit is over, so that
+// a commit that cannot be completed can still be undone, and notes its size and checksum in
+// the entry. made tells whether the kept name was created. Returns 0 or the errno.
+int KeepOld(const std::filesystem::path& dir, DataFile file, CommitEntry& entry, bool& made) {
+  const std::filesystem::path target = dir / SpecOf(file).name;
+  const std::filesystem::path kept = KeptPathFor(dir, file);
+  entry.old = CommitEntry::Old::kNone;
+  struct stat st;
+  int exists = NameExists(target, &st);
+  if (exists <= 0) return -exists;
+  if (Files().Unlink(kept.c_str()) != 0 && errno != ENOENT) return errno;
+  std::vector<uint8_t> bytes;
+  if (Files().Link(target.c_str(), kept.c_str()) == 0) {
+    made = true;
+    int err = ReadPlainFile(kept, WholeFile(st), bytes, st);
+    if (err != 0) return err == kNotPlainFile ? EINVAL : err;
+  } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == EXDEV) {
+    if (int err = CopyOld(target, kept, WholeFile(st), bytes, made); err != 0) return err;
+  } else {
+    return errno;
+  }
+  // Larger than it was a moment ago, or than any data file: not one the record can list.
+  if (bytes.size() >= WholeFile(st) || bytes.size() > kKeptLimit) return EFBIG;
+  entry.old = CommitEntry::Old::kKept;
+  entry.old_size = static_cast<uint32_t>(bytes.size());
+  entry.old_crc = Crc32(bytes.data(), bytes.size());
+  return 0;
+}
+
+void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
+  const std::filesystem::path& dir = store.dir;
+  const std::filesystem::path record = dir / kCommitRecordName;
+  std::vector<DataFile> created, kept;
+  bool record_created = false;
+  // Before the record is complete and synced, a failure leaves the old files standing.
+  auto undo = [&] {
+    if (record_created && Files().Unlink(record.c_str()) != 0 && errno != ENOENT) {
+      // The record may be complete: leave the temporaries for the next start to judge.
+      return false;
+    }
+    for (DataFile f : created) RemoveQuietly(TempPathFor(dir, f));
+    for (DataFile f : kept) RemoveQuietly(KeptPathFor(dir, f));
+    return true;
+  };
+  auto fail_before = [&](const std::string& name, const std::string& reason) {
+    bool undone = undo();
+    Fail(name, reason, undone ? SaveError::Outcome::kNotMade : SaveError::Outcome::kAtNextStart,
+         undone ? kNotMadeText : kUncertainText);
+  };
+
+  std::vector<CommitEntry> entries;
+  for (DataFile f : files) {
+    std::vector<uint8_t> bytes = EncodeFile(store, f);
+    bool made = false;
+    try {
+      WriteTemp(dir, f, bytes, made);
+    } catch (const SaveError&) {
+      if (made) created.push_back(f);
+      undo();
+      throw;
+    }
+    created.push_back(f);
+    CommitEntry entry{f, static_cast<uint32_t>(bytes.size()), Crc32(bytes.data(), bytes.size())};
+    made = false;
+    int err = KeepOld(dir, f, entry, made);
+    if (made) kept.push_back(f);
+    if (err != 0) fail_before(SpecOf(f).name, SystemMessage(err));
+    entries.push_back(entry);
+  }
+  std::string text = EncodeCommitRecord(entries);
+  int fd = CreateFresh(record, 0600);
+  if (fd < 0) fail_before(kCommitRecordName, SystemMessage(errno));
+  record_created = true;
+  if (int err = FinishFile(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
+    fail_before(kCommitRecordName, SystemMessage(err));
+  }
+  if (int err = SyncFolder(dir); err != 0) fail_before(kCommitRecordName, FolderReason(err));
+  FinishCommit(dir, files, kept);
+}
+
+}  // namespace
+
+void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
+  SaveFileList(store, std::vector<DataFile>(files));
+}
+
+void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
+  if (list.empty()) return;
+  SignalsHeld held;
+  // A commit that failed after its record was complete must be finished by a start before
+  // anything else is written, or a later save could overwrite one of its temporaries.
+  const std::filesystem::path record = store.dir / kCommitRecordName;
+  struct stat st;
+  if (int there = NameExists(record, &st); there != 0) {
+    Fail(SpecOf(list.front()).name,
+         there < 0 ? SystemMessage(-there)
+         : !S_ISREG(st.st_mode)
+             ? std::string(kCommitRecordName) + " is " + KindOfFile(st) +
+                   ", which TORVEX did not make; remove it or give it another name"
+             : std::string("an earlier save is not finished (") + kCommitRecordName +
+                   "); start TORVEX again to finish it",
+         SaveError::Outcome::kNotMade);
+  }
+  // The first change of a run is preceded by a backup of the record as it stands.
+  if (BackupRun* run = CurrentBackupRun()) run->BeforeSave(store, list);
+  if (list.size() == 1) {
+    SaveOne(store, list.front());
+  } else {
+    SaveCommit(store, list);
+  }
+}
+
+std::string UnwritableNotice(const std::filesystem::path& dir) {
+  const std::string tail = ". You can look at everything, but no change can be saved.";
+  if (Files().Access(dir.c_str(), W_OK) != 0) {
+    return "This folder cannot be written (" + SystemMessage(errno) + ")" + tail;
+  }
+  std::vector<std::string> names;
+  int err = 0;
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (Files().Access((dir / spec.name).c_str(), W_OK) != 0) {
+      if (err == 0) err = errno;
+      names.push_back(spec.name);
+    }
+  }
+  if (names.empty()) return "";
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  return list + " cannot" + " be written (" + SystemMessage(err) + ")" + tail;
+}
+
+}  // namespace torvex

@@ -1,0 +1,109 @@
+#include "store/ownfiles.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "store/store.h"
+#include "store/recovery.h"
+#include "store/settings.h"
+
+namespace torvex {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file's identity: the same file under every name it has.
+struct Identity {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+// The path with the links of its last part followed, a link that points nowhere included:
+// what gets created through it is its target.
+fs::path FollowLinks(fs::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+// Whether folder, or a folder that holds it at any depth, is the one given.
+bool WithinFolder(const fs::path& folder, const Identity& outer) {
+  std::error_code ec;
+  fs::path at = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  while (true) {
+    if (IdentityOf(at) == outer) return true;
+    if (at == at.parent_path() || at.empty()) return false;
+    at = at.parent_path();
+  }
+}
+
+// Whether a file in the backups folder (a copy of the record) is the same file.
+bool IsABackup(const fs::path& backups, const Identity& file) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IdentityOf(it->path()) == file) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> OwnFileNames() {
+  std::vector<std::string> names = {kSettingsFile, kCommitRecordName};
+  for (const DataFileSpec& spec : kDataFiles) {
+    names.push_back(spec.name);
+    names.push_back(TempNameFor(spec.file));
+    names.push_back(KeptNameFor(spec.file));
+  }
+  return names;
+}
+
+std::string OwnFileAt(const fs::path& data_dir, const fs::path& path) {
+  const std::optional<Identity> folder = IdentityOf(data_dir);
+  if (!folder || path.empty()) return "";
+  const std::string kBackups = std::string(kBackupsFolder) + "/";
+  const std::optional<Identity> backups = IdentityOf(data_dir / kBackupsFolder);
+  fs::path target = FollowLinks(path);
+  std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    std::error_code ec;
+    target = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    name = target.filename().string();
+  }
+  // The file as it is: another name of one of the own files.
+  if (std::optional<Identity> self = IdentityOf(target)) {
+    for (const std::string& own : OwnFileNames()) {
+      if (IdentityOf(data_dir / own) == self) return own;
+    }
+    if (backups && (self == backups || IsABackup(data_dir / kBackupsFolder, *self))) {
+      return kBackups;
+    }
+  }
+  // Where it would be created: the folder itself, under an own name, or the backups folder.
+  fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (IdentityOf(parent) == folder) {
+    for (const std::string& own : OwnFileNames()) {
+      if (name == own) return own;
+    }
+    if (name == kBackupsFolder) return kBackups;
+  }
+  if (backups && WithinFolder(parent, *backups)) return kBackups;
+  return "";
+}
+
+}  // namespace torvex

@@ -1,0 +1,443 @@
+#include "store/recovery.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+
+#include "store/backup.h"
+#include "store/filesystem.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr const char* kFirstHeader = "TORVEX commit 1";  // kept nothing; still read
+constexpr const char* kRecordHeader = "TORVEX commit 2";
+// A record lists at most the five files; anything longer is not one of ours.
+constexpr size_t kRecordLimit = 1024;
+// What the user can do, knowing that once the record is gone the next start removes the new
+// and the kept files.
+constexpr const char* kNothingChanged =
+    ". Nothing was changed. Put the files back by hand or from a backup, then remove "
+    ".torvex-commit (the next start then removes the .new and .old files)";
+
+std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+std::string Hex8(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", v);
+  return text;
+}
+
+const DataFileSpec* SpecNamed(const std::string& name) {
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+bool ParseHex8(const std::string& text, uint32_t& value) {
+  if (text.size() != 8) return false;
+  value = 0;
+  for (char c : text) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    value = value << 4 | static_cast<uint32_t>(d);
+  }
+  return true;
+}
+
+// A size as the record writes it: decimal digits, no sign, no leading zero.
+bool ParseSize(const std::string& text, uint32_t& value) {
+  if (text.empty() || text.size() > 8 || (text[0] == '0' && text.size() > 1)) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return true;
+}
+
+[[noreturn]] void CannotFinish(const std::string& name, int err) {
+  throw LoadError(name, SystemMessage(err) +
+                            " (while finishing a save that was interrupted; TORVEX must be able "
+                            "to write in this folder once to finish it)");
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// One line of a record: "NAME SIZE CRC", then in the current form "none" (there was no file
+// to keep) or "kept SIZE CRC" (the file replaced, kept under its kept name).
+std::optional<CommitEntry> ParseEntry(const std::string& line, bool first_form) {
+  std::istringstream words(line);
+  std::string name, size_text, crc_text, old_word, old_size, old_crc, extra;
+  if (!(words >> name >> size_text >> crc_text)) return std::nullopt;
+  const DataFileSpec* spec = SpecNamed(name);
+  if (spec == nullptr || size_text != std::to_string(size_t{kHeaderSize} + spec->length)) {
+    return std::nullopt;
+  }
+  CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
+  if (!ParseHex8(crc_text, entry.crc)) return std::nullopt;
+  if (!first_form) {
+    if (!(words >> old_word)) return std::nullopt;
+    if (old_word == "none") {
+      entry.old = CommitEntry::Old::kNone;
+    } else if (old_word == "kept" && words >> old_size >> old_crc &&
+               ParseSize(old_size, entry.old_size) && entry.old_size <= kKeptLimit &&
+               ParseHex8(old_crc, entry.old_crc)) {
+      entry.old = CommitEntry::Old::kKept;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (words >> extra) return std::nullopt;
+  return entry;
+}
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string TempNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".new"; }
+
+std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file) {
+  return dir / TempNameFor(file);
+}
+
+std::string KeptNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".old"; }
+
+std::filesystem::path KeptPathFor(const std::filesystem::path& dir, DataFile file) {
+  return dir / KeptNameFor(file);
+}
+
+std::string EncodeCommitRecord(const std::vector<CommitEntry>& entries) {
+  const bool first_form = std::all_of(entries.begin(), entries.end(), [](const CommitEntry& e) {
+    return e.old == CommitEntry::Old::kUnknown;
+  });
+  std::string text = std::string(first_form ? kFirstHeader : kRecordHeader) + "\n";
+  for (const CommitEntry& e : entries) {
+    text += std::string(SpecOf(e.file).name) + " " + std::to_string(e.size) + " " + Hex8(e.crc);
+    text += first_form ? std::string("\n")
+            : e.old == CommitEntry::Old::kKept
+                ? " kept " + std::to_string(e.old_size) + " " + Hex8(e.old_crc) + "\n"
+                : std::string(" none\n");
+  }
+  uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  return text + "end " + Hex8(crc) + "\n";
+}
+
+std::optional<std::vector<CommitEntry>> ParseCommitRecord(const std::string& text) {
+  size_t end = text.rfind("end ");
+  if (end == std::string::npos || text.size() != end + 13 || text.back() != '\n') {
+    return std::nullopt;
+  }
+  if (end > 0 && text[end - 1] != '\n') return std::nullopt;
+  uint32_t crc;
+  if (!ParseHex8(text.substr(end + 4, 8), crc)) return std::nullopt;
+  if (Crc32(reinterpret_cast<const uint8_t*>(text.data()), end) != crc) return std::nullopt;
+
+  std::istringstream in(text.substr(0, end));
+  std::string line;
+  if (!std::getline(in, line) || (line != kRecordHeader && line != kFirstHeader)) {
+    return std::nullopt;
+  }
+  const bool first_form = line == kFirstHeader;
+  std::vector<CommitEntry> entries;
+  while (std::getline(in, line)) {
+    std::optional<CommitEntry> entry = ParseEntry(line, first_form);
+    if (!entry) return std::nullopt;
+    for (const CommitEntry& e : entries) {
+      if (e.file == entry->file) return std::nullopt;
+    }
+    entries.push_back(*entry);
+  }
+  if (entries.empty()) return std::nullopt;
+  return entries;
+}
+
+bool CommitRecordPresent(const std::filesystem::path& dir) {
+  return NameExists(dir / kCommitRecordName) != 0;
+}
+
+bool RecoveryNeeded(const std::filesystem::path& dir) {
+  if (NameExists(dir / kCommitRecordName) != 0) return true;
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (NameExists(TempPathFor(dir, spec.file)) != 0) return true;
+    if (NameExists(KeptPathFor(dir, spec.file)) != 0) return true;
+  }
+  // What an interrupted backup left is removed by the first run that may, reader or writer.
+  return InterruptedBackupsPresent(dir);
+}
+
+namespace {
+
+// What a name holds, as far as recovery needs to know.
+struct Seen {
+  bool there = false;
+  bool plain = false;  // a plain file, of this size and checksum
+  uint32_t size = 0;
+  uint32_t crc = 0;
+  bool Holds(uint32_t s, uint32_t c) const { return plain && size == s && crc == c; }
+};
+
+Seen Look(const std::filesystem::path& path, uint32_t largest) {
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  int err = ReadPlainFile(path, size_t{largest} + 1, bytes, st);
+  if (err == ENOENT) return {};
+  if (err == ELOOP || err == kNotPlainFile) return {true, false};
+  if (err != 0) CannotFinish(path.filename().string(), err);
+  return {true, true, static_cast<uint32_t>(bytes.size()), Crc32(bytes.data(), bytes.size())};
+}
+
+// One file of a complete record: its temporary, the file itself and the kept old one.
+struct EntryState {
+  CommitEntry entry;
+  Seen temp, target, kept;
+
+  using Old = CommitEntry::Old;
+  const char* Name() const { return SpecOf(entry.file).name; }
+  bool TempNew() const { return temp.Holds(entry.size, entry.crc); }
+  bool TargetNew() const { return target.Holds(entry.size, entry.crc); }
+  bool TargetOld() const {
+    if (entry.old == Old::kNone) return !target.there;
+    return entry.old == Old::kKept && target.Holds(entry.old_size, entry.old_crc);
+  }
+  bool KeptOld() const {
+    return entry.old == Old::kKept && kept.Holds(entry.old_size, entry.old_crc);
+  }
+  bool CanGoForward() const { return TempNew() || TargetNew(); }
+  bool CanGoBack() const {
+    switch (entry.old) {
+      case Old::kKept: return TargetOld() || KeptOld();
+      case Old::kNone: return TargetOld() || TargetNew();
+      case Old::kUnknown: break;
+    }
+    // Nothing was kept: only a file that was never replaced is the old one. A temporary that
+    // is still there was never renamed.
+    return temp.there || !TargetNew();
+  }
+};
+
+std::vector<EntryState> Examine(const std::filesystem::path& dir,
+                                const std::vector<CommitEntry>& entries) {
+  std::vector<EntryState> states;
+  for (const CommitEntry& e : entries) {
+    uint32_t largest = std::max(e.size, e.old_size);
+    states.push_back(
+        {e, Look(TempPathFor(dir, e.file), largest), Look(dir / SpecOf(e.file).name, largest),
+         e.old == CommitEntry::Old::kKept ? Look(KeptPathFor(dir, e.file), e.old_size) : Seen{}});
+  }
+  return states;
+}
+
+std::string Missing(const std::string& name, const Seen& seen) {
+  return name + (seen.there ? " is damaged" : " is missing");
+}
+std::string Missing(const char* what, const std::string& name, const Seen& seen) {
+  return what + (" (" + name) + ")" + (seen.there ? " is damaged" : " is missing");
+}
+
+// Every temporary still to be renamed is renamed; the kept files go before the record does,
+// so that a record always has what it needs.
+std::string RollForward(const std::filesystem::path& dir, const std::vector<EntryState>& states) {
+  for (const EntryState& s : states) {
+    if (!s.TempNew()) continue;  // renamed already
+    const std::filesystem::path temp = TempPathFor(dir, s.entry.file);
+    if (Files().Rename(temp.c_str(), (dir / s.Name()).c_str()) != 0) CannotFinish(s.Name(), errno);
+  }
+  if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
+  for (const EntryState& s : states) {
+    const std::filesystem::path kept = KeptPathFor(dir, s.entry.file);
+    if (s.kept.there && Files().Unlink(kept.c_str()) != 0 && errno != ENOENT) {
+      CannotFinish(kept.filename().string(), errno);
+    }
+  }
+  std::vector<std::string> names;
+  for (const EntryState& s : states) names.push_back(s.Name());
+  return "A save that was interrupted has been completed: " + JoinNames(names) +
+         (names.size() == 1 ? " is" : " are") + " the new version.";
+}
+
+// Every file the save replaced gets its kept old one back; a file it created goes.
+std::string RollBack(const std::filesystem::path& dir, const std::vector<EntryState>& states) {
+  std::vector<std::string> blockers, before, removed;
+  for (const EntryState& s : states) {
+    if (!s.CanGoForward()) blockers.push_back(Missing(TempNameFor(s.entry.file), s.temp));
+    const char* target = s.Name();
+    if (s.entry.old == CommitEntry::Old::kNone) {
+      if (s.target.there) removed.push_back(target);
+    } else {
+      before.push_back(target);
+    }
+    if (s.TargetOld() || s.entry.old == CommitEntry::Old::kUnknown) continue;
+    const std::filesystem::path path = dir / target;
+    int r = s.KeptOld() ? Files().Rename(KeptPathFor(dir, s.entry.file).c_str(), path.c_str())
+                        : Files().Unlink(path.c_str());
+    if (r != 0) CannotFinish(target, errno);
+  }
+  if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
+  std::vector<std::string> parts;
+  if (!before.empty()) {
+    parts.push_back(JoinNames(before) + (before.size() == 1 ? " is the one" : " are the ones") +
+                    " from before it");
+  }
+  if (!removed.empty()) {
+    parts.push_back(JoinNames(removed) + ", which it was creating, " +
+                    (removed.size() == 1 ? "has" : "have") + " been removed");
+  }
+  if (parts.empty()) parts.push_back("none of the files it was creating is there");
+  std::string what = parts[0] + (parts.size() > 1 ? "; " + parts[1] : "");
+  return "A save that was interrupted could not be finished (" + JoinNames(blockers) +
+         ") and has been undone: " + what + ".";
+}
+
+// What each file of a record that can be neither completed nor undone holds.
+[[noreturn]] void Refuse(const std::vector<EntryState>& states) {
+  std::vector<std::string> files;
+  for (const EntryState& s : states) {
+    std::string text = std::string(s.Name()) + (s.TargetNew()     ? " is the new version"
+                                                : !s.target.there ? " is missing"
+                                                : s.TargetOld()   ? " is the one from before"
+                                                                  : " holds neither version");
+    if (!s.CanGoForward()) {
+      text += ", " + Missing("its new version", TempNameFor(s.entry.file), s.temp);
+    }
+    if (!s.CanGoBack()) {
+      text += s.entry.old == CommitEntry::Old::kKept
+                  ? ", " + Missing("the one from before", KeptNameFor(s.entry.file), s.kept)
+                  : std::string(", the one from before was not kept");
+    }
+    files.push_back(text);
+  }
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : "; ") + f;
+  throw LoadError(
+      kCommitRecordName,
+      "a save was interrupted and can be neither completed nor undone: " + list + kNothingChanged);
+}
+
+// A record that never became complete: the save did not reach its renames, and each file it
+// kept is still the file itself. One that is not means the record itself was damaged after
+// the renames began.
+std::string UndoIncomplete(const std::filesystem::path& dir) {
+  std::vector<std::string> replaced;
+  for (const DataFileSpec& spec : kDataFiles) {
+    // A kept file is one that loaded: never larger than a valid data file.
+    const auto valid = static_cast<uint32_t>(kHeaderSize + spec.length);
+    Seen kept = Look(KeptPathFor(dir, spec.file), valid);
+    if (!kept.there) continue;
+    Seen target = Look(dir / spec.name, valid);
+    if (!kept.plain || !target.Holds(kept.size, kept.crc)) {
+      replaced.push_back(std::string(spec.name) + " (" + KeptNameFor(spec.file) + ")");
+    }
+  }
+  if (!replaced.empty()) {
+    throw LoadError(kCommitRecordName, "the record of an interrupted save is damaged, and " +
+                                           JoinNames(replaced) +
+                                           (replaced.size() == 1 ? " differs" : " differ") +
+                                           " from the one kept from before it" + kNothingChanged);
+  }
+  return "A save that was interrupted before it was complete has been undone: the files are "
+         "the ones from before it.";
+}
+
+// Finishes or undoes the save of a record that is there; the record itself stays.
+std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    throw LoadError(kCommitRecordName,
+                    "is " + KindOfFile(st) +
+                        "; TORVEX keeps the record of a save in progress under this name, always "
+                        "as a plain file, so this one was not made by TORVEX (remove it or give "
+                        "it another name)");
+  }
+  std::vector<uint8_t> bytes;
+  struct stat read_st;
+  int err = ReadPlainFile(dir / kCommitRecordName, kRecordLimit, bytes, read_st);
+  if (err > 0 && err != ENOENT && err != ELOOP) CannotFinish(kCommitRecordName, err);
+  std::optional<std::vector<CommitEntry>> entries;
+  if (err == 0) entries = ParseCommitRecord(std::string(bytes.begin(), bytes.end()));
+  if (!entries) return UndoIncomplete(dir);
+  std::vector<EntryState> states = Examine(dir, *entries);
+  auto all = [&](bool (EntryState::*can)() const) {
+    return std::all_of(states.begin(), states.end(),
+                       [&](const EntryState& s) { return (s.*can)(); });
+  };
+  if (all(&EntryState::CanGoForward)) return RollForward(dir, states);
+  if (all(&EntryState::CanGoBack)) return RollBack(dir, states);
+  Refuse(states);
+}
+
+// Removes every temporary and kept file that no record needs; returns their names.
+std::vector<std::string> RemoveStrays(const std::filesystem::path& dir) {
+  std::vector<std::string> strays;
+  for (const DataFileSpec& spec : kDataFiles) {
+    for (const std::filesystem::path& path :
+         {TempPathFor(dir, spec.file), KeptPathFor(dir, spec.file)}) {
+      int there = NameExists(path);
+      if (there < 0) CannotFinish(path.filename().string(), -there);
+      if (there == 0) continue;
+      if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
+        CannotFinish(path.filename().string(), errno);
+      }
+      strays.push_back(path.filename().string());
+    }
+  }
+  return strays;
+}
+
+}  // namespace
+
+std::string RecoverFolder(const std::filesystem::path& dir) {
+  const std::filesystem::path record = dir / kCommitRecordName;
+  std::string done;
+  struct stat st;
+  int exists = NameExists(record, &st);
+  if (exists < 0) CannotFinish(kCommitRecordName, -exists);
+  if (exists > 0) {
+    done = FinishRecord(dir, st);
+    // The record goes only once its renames are done; the temporaries and kept files go
+    // below, with any others.
+    if (Files().Unlink(record.c_str()) != 0 && errno != ENOENT) {
+      CannotFinish(kCommitRecordName, errno);
+    }
+  }
+  std::vector<std::string> strays = RemoveStrays(dir);
+  if (exists > 0 || !strays.empty()) {
+    if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
+  }
+  // A backup cut short was never part of the record: it goes without a word.
+  RemoveInterruptedBackups(dir);
+  if (done.empty() && !strays.empty()) {
+    done = "Removed " + std::string(strays.size() == 1 ? "a temporary file" : "temporary files") +
+           " that an interrupted save left behind (" + JoinNames(strays) +
+           "); the data files are unchanged.";
+  }
+  return done;
+}
+
+}  // namespace torvex

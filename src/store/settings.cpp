@@ -1,0 +1,243 @@
+#include "store/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "core/cp437.h"
+#include "store/ownfiles.h"
+#include "store/recovery.h"
+#include "platform/filekind.h"
+
+namespace torvex {
+
+namespace {
+
+// Larger than any settings file could be: a bigger one is not a settings file.
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxBackups = 1000;  // as the fault of a bad backups line says
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string LineFault(int number, const std::string& fault) {
+  return "line " + std::to_string(number) + ": " + fault;
+}
+
+// The name, when a print file named bare would be one of the files that TORVEX keeps in the
+// data folder: print-outs are appended, so they would damage it.
+std::string OwnFileNamed(const std::string& printer) {
+  if (printer.empty() || printer[0] == '|') return "";
+  std::filesystem::path path = std::filesystem::path(printer).lexically_normal();
+  if (path.has_parent_path()) return "";
+  for (const std::string& own : OwnFileNames()) {
+    if (path.string() == own) return own;
+  }
+  return "";
+}
+
+std::optional<int> BackupCount(const std::string& value) {
+  if (value.empty() || value.size() > 4 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  int count = std::stoi(value);
+  if (count > kMaxBackups) return std::nullopt;
+  return count;
+}
+
+std::string OwnFileFault(const std::string& own) {
+  const bool folder = !own.empty() && own.back() == '/';
+  return "printer names " + std::string(folder ? "a file in " : "") + own +
+         (folder ? ", TORVEX's own folder" : ", one of TORVEX's own files") +
+         "; print-outs need a file of their own";
+}
+
+// The title as the PC characters that the screen and the print-outs show, with a warning when
+// that is not what was written.
+std::string TitleFrom(const std::string& value, int number, std::vector<LoadError>* warnings) {
+  std::string pc = Utf8ToCp437(value);
+  if (warnings != nullptr) {
+    bool control = false;
+    for (char c : value) control = control || IsControlCode(c);
+    if (control) {
+      warnings->emplace_back(kSettingsFile,
+                             LineFault(number,
+                                       "the title holds control codes; they are shown "
+                                       "as the PC characters of those codes"));
+    }
+    if (Cp437ToUtf8(pc) != GlyphsForControlCodes(value)) {
+      warnings->emplace_back(kSettingsFile, LineFault(number,
+                                                      "the title holds characters that the screen "
+                                                      "cannot show; they are shown as \"?\""));
+    }
+  }
+  if (pc.size() > kMaxTitleLength) pc.resize(kMaxTitleLength);
+  while (!pc.empty() && pc.back() == ' ') pc.pop_back();
+  return pc;
+}
+
+// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
+// Returns the fault, or "" when the line was taken.
+std::string ParseSymbolLine(const std::string& key, const std::string& value, Settings& settings) {
+  std::string symbol = Trim(key.substr(6));
+  if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
+    symbol = symbol.substr(1, symbol.size() - 2);
+  }
+  if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
+  settings.symbols.emplace_back(symbol, value);
+  return "";
+}
+
+// One "key = value" line into settings: "" when it is taken, else what is wrong with it.
+std::string ApplySetting(const std::string& key, const std::string& value, int number,
+                         Settings& settings, std::vector<LoadError>* warnings) {
+  if (key == "title") {
+    settings.title = TitleFrom(value, number, warnings);
+  } else if (key == "printer") {
+    if (value.empty() || value == "|") return "printer needs a file name or |command";
+    if (std::string own = OwnFileNamed(value); !own.empty()) return OwnFileFault(own);
+    settings.printer = value;
+    settings.printer_line = number;
+  } else if (key == "backups") {
+    std::optional<int> count = BackupCount(value);
+    if (!count) return "backups needs a whole number from 0 (no backups) to 1000";
+    settings.backups = *count;
+  } else if (key == "currency") {
+    if (!IsCurrencyCode(value)) return kCurrencyRule;
+    settings.currency = value;
+  } else if (key.compare(0, 6, "symbol") == 0 &&
+             (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
+    return ParseSymbolLine(key, value, settings);
+  } else {
+    return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
+           "\" (known: title, printer, backups, symbol, currency)";
+  }
+  return "";
+}
+
+}  // namespace
+
+Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
+                       std::vector<LoadError>* warnings) {
+  Settings settings;
+  std::string body = text;
+  if (body.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+    body.erase(0, kByteOrderMark.size());
+  }
+  std::istringstream in(body);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+    std::string fault;
+    size_t eq = t.find('=');
+    if (t.find('\0') != std::string::npos) {
+      // A file name would end at the NUL: the value would not be what it reads.
+      fault = "holds a NUL byte";
+    } else if (eq == std::string::npos) {
+      fault = "not of the form name = value";
+    } else {
+      fault =
+          ApplySetting(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), number, settings, warnings);
+    }
+    if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
+  }
+  return settings;
+}
+
+bool IsCurrencyCode(std::string_view text) {
+  if (text.size() < 2 || text.size() > 24) return false;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
+}
+
+Settings ParseSettings(const std::string& text) {
+  std::vector<LoadError> faults;
+  Settings settings = ParseSettings(text, faults);
+  if (!faults.empty()) throw faults.front();
+  return settings;
+}
+
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
+  const std::filesystem::path path = dir / kSettingsFile;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) return std::nullopt;
+    if (err == ELOOP) {
+      throw LoadError(kSettingsFile, "a symbolic link; TORVEX reads only a regular file");
+    }
+    throw LoadError(kSettingsFile, std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw LoadError(kSettingsFile, std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw LoadError(kSettingsFile, std::string(FileKindOf(st.st_mode)) +
+                                       ", not a regular file; TORVEX reads only "
+                                       "a regular file");
+  }
+  std::string text;
+  char buf[4096];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      throw LoadError(kSettingsFile, std::strerror(err));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > kMaxSettingsBytes) {
+      ::close(fd);
+      throw LoadError(kSettingsFile, "larger than " + std::to_string(kMaxSettingsBytes / 1024) +
+                                         " KiB; not a settings file");
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+void CheckPrintFile(const Settings& settings, const std::filesystem::path& dir,
+                    std::vector<LoadError>& faults) {
+  // The default print file is checked when a print-out is made, like any print file.
+  if (settings.printer_line == 0 || settings.printer[0] == '|') return;
+  std::string own = OwnFileAt(dir, PrintFilePath(dir, settings.printer));
+  if (own.empty()) return;
+  faults.emplace_back(kSettingsFile, LineFault(settings.printer_line, OwnFileFault(own)));
+}
+
+std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std::string& printer) {
+  std::filesystem::path file = printer;
+  return file.is_relative() ? dir / file : file;
+}
+
+Settings LoadSettings(const std::filesystem::path& dir) {
+  std::optional<std::string> text = ReadSettingsText(dir);
+  Settings settings = text ? ParseSettings(*text) : Settings{};
+  std::vector<LoadError> faults;
+  CheckPrintFile(settings, dir, faults);
+  if (!faults.empty()) throw faults.front();
+  return settings;
+}
+
+}  // namespace torvex

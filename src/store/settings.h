@@ -1,0 +1,75 @@
+// The installation settings in torvex.ini, a small text file in the data folder:
+//   # shown under the heading of the menu and on every print-out
+//   title = Smith family funds
+//   printer = |lp -d office
+//   # how many backups of the record to keep in backups/ (0: none)
+//   backups = 20
+//   symbol VTSAX = Demo Growth Fund
+//   currency = USD
+// A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
+// these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
+// the start of the file is skipped. No screen writes the file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/store.h"
+
+namespace torvex {
+
+inline constexpr const char* kSettingsFile = "torvex.ini";
+inline constexpr int kMaxTitleLength = 72;
+inline constexpr const char* kDefaultPrintFile = "printout.txt";
+inline constexpr int kDefaultBackups = 20;
+
+struct Settings {
+  // The user's title in PC characters, trailing blanks removed, at most 72 characters.
+  std::string title;
+  // Where print-outs go: a file name in the data folder (appended to), or "|command words".
+  std::string printer = kDefaultPrintFile;
+  // The line of torvex.ini that set the printer, 0 for the default.
+  int printer_line = 0;
+  // How many backups of the record are kept; 0 takes none.
+  int backups = kDefaultBackups;
+  // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
+  // symbol belong to, in the order of the file.
+  std::vector<std::pair<std::string, std::string>> symbols;
+  // The currency of the prices that export writes as price directives; empty: none given.
+  std::string currency;
+};
+
+// A currency as the accounting tools write it after an amount: 2 to 24 capital letters A to Z,
+// such as USD or EUR.
+bool IsCurrencyCode(std::string_view text);
+inline constexpr const char* kCurrencyRule =
+    "a currency is 2 to 24 capital letters A to Z, such as USD or EUR";
+
+// Parses the text of torvex.ini; throws LoadError("torvex.ini", ...) naming the first
+// malformed line by its number.
+Settings ParseSettings(const std::string& text);
+// The same, adding a LoadError for every malformed line to faults instead of throwing; the
+// lines that are good still count. A title that is used but does not show as written (control
+// codes, characters the PC set lacks) adds a warning by its line.
+Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
+                       std::vector<LoadError>* warnings = nullptr);
+// Adds a fault when the print file that torvex.ini names is, by identity, one of dir's own files
+// (reached by a full path or through a link, say): print-outs appended there would damage it.
+void CheckPrintFile(const Settings& settings, const std::filesystem::path& dir,
+                    std::vector<LoadError>& faults);
+// Where print-outs to a print file go: a relative name is taken in the data folder.
+std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std::string& printer);
+
+// The text of dir/torvex.ini, or nothing when there is no such file. Throws LoadError when it
+// cannot be read or is not a regular file (a FIFO, a device, a folder, a symbolic link): it is
+// opened without waiting, so such a file never blocks the start.
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir);
+// Reads and parses dir/torvex.ini and checks its print file; a missing file gives the
+// defaults. Throws LoadError.
+Settings LoadSettings(const std::filesystem::path& dir);
+
+}  // namespace torvex
