@@ -11,6 +11,9 @@ namespace torvex {
 
 // The folder of backups inside a data folder; everything in it belongs to TORVEX.
 inline constexpr const char* kBackupsFolder = "backups";
+// What the five files cannot hold (price dates beyond 121, dividends beyond 51 a fund) is kept
+// here, a CSV file beside them; a record that never dropped anything has none.
+inline constexpr const char* kArchiveFile = "archive.csv";
 
 // The names of the folder's own files: the five data files, torvex.ini, the commit record
 // and the temporary of each data file.
