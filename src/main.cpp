@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "store/backup.h"
-#include "store/store.h"
-#include "store/folderlock.h"
-#include "ui/menubar.h"
-#include "store/ownfiles.h"
-#include "store/recovery.h"
-#include "store/settings.h"
-#include "ui/startnotice.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
+#include "store/backup.h"
+#include "store/openrecord.h"
+#include "store/ownfiles.h"
+#include "ui/menubar.h"
+#include "ui/startnotice.h"
 #include "wiring/menuwiring.h"
 
 namespace {
@@ -87,42 +84,33 @@ std::optional<int> AnswerArguments(int argc, char** argv) {
   return std::nullopt;
 }
 
-// What start-up reads from the folder before anything is drawn.
+// What start-up reads from the folder before anything is drawn: the record opened for
+// writing (the folder lock held, an interrupted save dealt with, the files and torvex.ini
+// loaded, the backups of this run in place) and the notices shown once the screen is up.
 struct Folder {
-  std::filesystem::path dir;
-  Store store;
-  Settings settings;
-  std::vector<std::string> notices;  // shown once the screen is up
-  std::string recovered;             // what finishing an interrupted save changed, or empty
-  std::string newest_backup;         // after a recovery: the newest backup, or empty
+  OpenRecord record;
+  std::vector<std::string> notices;
 
   // A recovery changes files: when the program ends before its notice is on the screen, it
   // is told on standard error.
   void TellRecovery() const {
-    if (recovered.empty()) return;
-    Fail(recovered);
-    if (!newest_backup.empty()) Fail(newest_backup);
+    if (record.recovered.empty()) return;
+    Fail(record.recovered);
+    if (!record.newest_backup.empty()) Fail(record.newest_backup);
   }
 };
 
-// A save that an earlier run could not finish is finished or undone before anything is read;
-// then the five files and torvex.ini. Nothing on success, else the exit status.
+// Nothing on success, else the exit status.
 std::optional<int> LoadFolder(Folder& folder) {
-  folder.store.dir = folder.dir;
-  try {
-    folder.recovered = RecoverFolder(folder.dir);
-    folder.notices.push_back(folder.recovered);
-    if (!folder.recovered.empty()) {
-      folder.newest_backup = NewestBackupLine(folder.dir, "");
-      folder.notices.push_back(folder.newest_backup);
-    }
-    LoadAllFiles(folder.store);
-    folder.settings = LoadSettings(folder.dir);
-    folder.notices.push_back(UnwritableNotice(folder.dir));
-  } catch (const LoadError& e) {
+  OpenOptions options;
+  options.write = true;
+  options.unwritable_notice = true;
+  std::string error;
+  if (!OpenRecordAt(".", options, folder.record, error)) {
     folder.TellRecovery();
-    return Fail(e.what());
+    return Fail(error);
   }
+  folder.notices = {folder.record.recovered, folder.record.newest_backup, folder.record.unwritable};
   return std::nullopt;
 }
 
@@ -144,7 +132,7 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   try {
     const DisplayKind kind = terminal.Kind();
     if (kind == DisplayKind::kTooSmall) return RefuseSmallTerminal(terminal, app.screen, folder);
-    ApplyDisplayMode(app.screen, kind, folder.store);
+    ApplyDisplayMode(app.screen, kind, folder.record.store);
     ShowStartNotices(app.screen, folder.notices);
     app.menu.Run(app);
   } catch (const TerminalEnded& e) {
@@ -154,7 +142,7 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   } catch (const SaveError& e) {
     terminal.Close();
     Fail(e.what());
-    if (std::string line = NewestBackupLine(folder.dir, ""); !line.empty()) Fail(line);
+    if (std::string line = NewestBackupLine(folder.record.dir, ""); !line.empty()) Fail(line);
     return 1;
   } catch (const std::exception& e) {
     terminal.Close();
@@ -167,15 +155,14 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
 // The backups of this run, the menu bar with its items wired, the printer and the terminal:
 // the exit status.
 int StartScreens(Folder& folder) {
-  // The first change of this run is preceded by a backup of the record as it was loaded.
-  BackupRun backups(folder.dir, folder.settings.backups);
+  OpenRecord& record = folder.record;
   MenuBar menu;
-  menu.SetTitle(folder.settings.title);
-  menu.SetTableLabels(folder.store);
+  menu.SetTitle(record.settings.title);
+  menu.SetTableLabels(record.store);
   WireMenu(menu);
-  const std::filesystem::path dir = folder.dir;
+  const std::filesystem::path dir = record.dir;
   SettingsPrinter printer(
-      folder.dir, folder.settings.printer,
+      record.dir, record.settings.printer,
       [dir](const std::filesystem::path& path) { return OwnFileAt(dir, path); });
 
   std::unique_ptr<CursesTerminal> terminal;
@@ -186,7 +173,7 @@ int StartScreens(Folder& folder) {
     return Fail(e.what());
   }
   Screen screen(*terminal);
-  App app{folder.store, screen, folder.settings, menu, printer, nullptr};
+  App app{record.store, screen, record.settings, menu, printer, nullptr};
   InstallNumberHelp(app);
   return RunScreens(*terminal, app, folder);
 }
@@ -202,14 +189,11 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
 
   Folder folder;
-  folder.dir = ".";
-  FolderLock lock;
-  if (std::string busy = lock.Acquire(folder.dir); !busy.empty()) return Fail(busy);
   if (std::optional<int> status = LoadFolder(folder)) return *status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     folder.TellRecovery();
     return Fail("standard input and output must be a terminal (the files were checked: " +
-                std::to_string(folder.store.FundCount()) + " funds)");
+                std::to_string(folder.record.store.FundCount()) + " funds)");
   }
   return StartScreens(folder);
 }

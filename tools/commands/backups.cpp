@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "commands/commands.h"
-#include "store/backup.h"
-#include "store/filesystem.h"
 #include "exchange/cells.h"
 #include "exchange/csv.h"
 #include "exchange/records.h"
+#include "store/backup.h"
+#include "store/filesystem.h"
 
 namespace torvex::cli {
 

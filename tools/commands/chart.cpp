@@ -9,9 +9,9 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "core/cp437.h"
-#include "store/store.h"
 #include "store/ownfiles.h"
 #include "store/settings.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 

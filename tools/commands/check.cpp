@@ -7,38 +7,13 @@
 #include <optional>
 
 #include "commands/commands.h"
-#include "store/contentcheck.h"
 #include "core/cp437.h"
-#include "store/store.h"
 #include "store/settings.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 
 namespace {
-
-// Every fault of the five files: each file on its own first, so that every fault is reported,
-// not only the first; then every damaged value of the files that could be read (a file that
-// could not keeps the empty contents of a fresh store, which have none); then the whole load.
-void DataFileFaults(const std::filesystem::path& dir, Store& store,
-                    std::vector<std::string>& faults) {
-  Store scratch;
-  scratch.dir = dir;
-  for (const DataFileSpec& spec : kDataFiles) {
-    try {
-      LoadFileImage(scratch, spec.file, ReadDataFile(dir, spec.file));
-    } catch (const LoadError& e) {
-      faults.push_back(e.what());
-    }
-  }
-  for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
-  store.dir = dir;
-  if (!faults.empty()) return;
-  try {
-    LoadAllFiles(store);
-  } catch (const LoadError& e) {
-    faults.push_back(e.what());
-  }
-}
 
 // Every fault of torvex.ini, by its line; what it says that will not show as written goes to
 // standard error as a warning.
@@ -89,18 +64,20 @@ void ListFunds(const Store& store, int dates, const std::string& newest) {
 
 int RunCheck(const Args& args) {
   std::filesystem::path dir = DirOf(args);
-  FolderLock lock;
-  std::string notice, error;
-  if (!RecoverForReading(dir, lock, notice, error)) return Fail(error);
-  if (!notice.empty()) std::printf("%s\n", notice.c_str());
-  std::vector<FileIdentity> before = DataFileIdentities(dir);
-  std::vector<std::string> faults;
-  Store store;
-  DataFileFaults(dir, store, faults);
+  OpenRecord record;
+  std::string error;
+  OpenOptions options;  // the files are looked at one by one below
+  options.load_files = false;
+  options.load_settings = false;
+  const bool opened = OpenRecordAt(dir, options, record, error);
+  if (!record.recovered.empty()) std::printf("%s\n", record.recovered.c_str());
+  if (!opened) return Fail(error);
+  Store& store = record.store;
+  std::vector<std::string> faults = RecordFaults(dir, store);
   SettingsFaults(dir, faults);
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
-  if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
+  if (record.SavedMeanwhile(error)) return Fail(error);
   if (!faults.empty()) {
     for (const std::string& f : faults) std::fprintf(stderr, "torvex-data: %s\n", f.c_str());
     return 1;

@@ -2,16 +2,12 @@
 // of failing (bad usage, exit 2; refused or failed, exit 1).
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "store/store.h"
-#include "store/folderlock.h"
-#include "store/settings.h"
+#include "store/openrecord.h"
 
 namespace torvex::cli {
 
@@ -29,48 +25,27 @@ struct Args {
 // The data folder: the one positional word, else the current folder.
 std::filesystem::path DirOf(const Args& args);
 
-// Before a command reads a folder: takes the folder lock when it can (shared with other
-// readers, or for itself when there is an interrupted save to finish or undo; notice says what
-// was done). When another process holds the
-// lock and a save is in progress there, returns false with error set: nothing may be read.
-// Without the lock and without a save in progress, the files are read as they stand.
-bool RecoverForReading(const std::filesystem::path& dir, FolderLock& lock, std::string& notice,
-                       std::string& error);
+// Opens the folder for a command that only reads: the lock shared with other readers (for
+// itself while an interrupted save is finished or undone), the recovery's notice on standard
+// error, then the five files (unless load_files is off) and torvex.ini (unless settings is
+// off). Returns false with error set when nothing may be read or the files cannot be used.
+bool OpenForReading(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
+                    bool load_files = true, bool load_settings = true);
+// Opens the folder for a command that writes: the lock for itself, the recovery's notice, the
+// files (unless load_files is off, for a command that replaces them) and torvex.ini; its first
+// change is then preceded by a backup (as many are kept as torvex.ini says). The lock is held
+// for as long as record lives.
+bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
+                    bool load_files = true);
 
 // Prints what a recovery did (when it did anything) to standard error, with the newest backup
 // and the command that puts it back.
-void TellRecovery(const std::filesystem::path& dir, const std::string& notice);
+void TellRecovery(const OpenRecord& record);
 
-// Which file each of the five data file names stands for (device, inode and change time; zero
-// when the name is missing), taken before a command reads the files without the folder lock.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  time_t changed_s = 0;
-  long changed_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir);
-// After reading without the lock: whether the running program saved meanwhile (a commit record
-// is there, or a data file was replaced since `before`), so that what was read may be a mix;
-// then error says that a save is in progress. Always false while the lock is held.
-bool SavedWhileReading(const std::filesystem::path& dir, const FolderLock& lock,
-                       const std::vector<FileIdentity>& before, std::string& error);
-
-// Loads a folder's five files (and torvex.ini when settings is given) for a command that
-// only reads, after RecoverForReading (its notice goes to standard error). Returns false with
-// error set when they cannot be used.
+// OpenForReading for a command that needs only the record (and torvex.ini when settings is
+// given).
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error);
-// Takes the folder lock, finishes an interrupted save and loads the files and torvex.ini, for
-// a command that writes; its first change is then preceded by a backup (as many are kept as
-// torvex.ini says). Returns false with
-// error set when the folder is in use or the files cannot be used; the lock is held on success.
-bool LoadForWriting(const std::filesystem::path& dir, FolderLock& lock, Store& store,
-                    std::string& error);
-
-// LoadForWriting without loading the data files, for a command that replaces them (restore).
-bool PrepareForWriting(const std::filesystem::path& dir, FolderLock& lock, std::string& error);
 
 // Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
 // returns 2.

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "store/store.h"
 #include "core/datevalue.h"
 #include "store/settings.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 

@@ -208,11 +208,11 @@ int RunImport(const Args& args) {
   if (int status = ReadQuoteArgs(args, "import", quotes); status != 0) return status;
 
   const std::filesystem::path dir = DirOf(args);
-  Store store;
-  Settings settings;
-  FolderLock lock;
+  OpenRecord record;
   std::string error;
-  if (!LoadForQuotes(dir, r.dry_run, lock, store, settings, error)) return Fail(error);
+  if (!LoadForQuotes(dir, r.dry_run, record, error)) return Fail(error);
+  Store& store = record.store;
+  const Settings& settings = record.settings;
   AddSettingsSymbols(settings, quotes);
   exchange::QuoteMatch match;
   if (r.kind == "--quotes" && !MatchQuotes(store, quotes, match)) {

@@ -11,10 +11,8 @@
 
 #include "commands/commands.h"
 #include "core/cp437.h"
-#include "store/folderlock.h"
-#include "store/recovery.h"
-#include "store/settings.h"
 #include "demodata.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 
@@ -85,10 +83,10 @@ std::string TitleProblem(const std::string& title) {
 
 // A run that failed: what it began is undone and removed, and the message says so only when it
 // is true.
-int InitFailed(const std::filesystem::path& dir, const std::string& cause, Created& created) {
+int InitFailed(OpenRecord& record, const std::string& cause, Created& created) {
   std::string trouble;
   try {
-    RecoverFolder(dir);  // a commit stopped part way is finished or undone, then removed below
+    RecoverAgain(record);  // a commit stopped part way is finished or undone, then removed below
   } catch (const LoadError& e) {
     trouble = e.what();
   }
@@ -134,7 +132,7 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   std::string title = args.Value("--title", demo ? kDemoTitle : "");
   if (std::string problem = TitleProblem(title); !problem.empty()) return Fail(problem);
 
-  FolderLock lock;  // held until what a failed run created is gone again
+  OpenRecord record;  // holds the lock until what a failed run created is gone again
   Created created;
   std::vector<std::filesystem::path> missing = MissingFolders(dir);
   std::error_code ec;
@@ -143,13 +141,16 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
     if (std::filesystem::is_directory(folder)) created.Folder(folder);
   }
   if (ec) return Fail(dir.string() + ": " + ec.message());
-  if (std::string busy = lock.Acquire(dir); !busy.empty()) return Fail(busy);
-  try {
-    if (std::string notice = RecoverFolder(dir); !notice.empty())
-      std::printf("%s\n", notice.c_str());
-  } catch (const LoadError& e) {
-    return Fail(e.what());
-  }
+  // A new record: nothing is loaded, and there is nothing to back up.
+  OpenOptions options;
+  options.write = true;
+  options.load_files = false;
+  options.load_settings = false;
+  options.backups = false;
+  std::string busy;
+  const bool opened = OpenRecordAt(dir, options, record, busy);
+  if (!record.recovered.empty()) std::printf("%s\n", record.recovered.c_str());
+  if (!opened) return Fail(busy);
   for (const DataFileSpec& spec : kDataFiles) {
     if (std::filesystem::exists(std::filesystem::symlink_status(dir / spec.name))) {
       return Fail((dir / spec.name).string() + " already exists; init never overwrites data files");
@@ -169,16 +170,16 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
     SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
                       DataFile::kDates, DataFile::kTables});
   } catch (const SaveError& e) {
-    return InitFailed(dir, e.cause(), created);
+    return InitFailed(record, e.cause(), created);
   }
   // An existing torvex.ini is kept as it is.
   std::filesystem::path ini = dir / kSettingsFile;
   if (!std::filesystem::exists(std::filesystem::symlink_status(ini))) {
     int fd = steps.create_ini(ini);
-    if (fd < 0) return InitFailed(dir, ini.string() + ": " + std::strerror(errno), created);
+    if (fd < 0) return InitFailed(record, ini.string() + ": " + std::strerror(errno), created);
     created.File(ini);
     if (std::string error = WriteSyncClose(fd, SettingsFileText(title)); !error.empty()) {
-      return InitFailed(dir, ini.string() + ": " + error, created);
+      return InitFailed(record, ini.string() + ": " + error, created);
     }
   }
   created.Keep();

@@ -46,26 +46,9 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
   return Fail("the quotes were refused, no file was written");
 }
 
-namespace {
-
-// torvex.ini of a folder whose files a writing command has loaded.
-bool LoadSettingsInto(const std::filesystem::path& dir, Settings& settings, std::string& error) {
-  try {
-    settings = LoadSettings(dir);
-  } catch (const LoadError& e) {
-    error = e.what();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& lock, Store& store,
-                   Settings& settings, std::string& error) {
-  return dry_run
-             ? LoadForReading(dir, store, &settings, error)
-             : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
+bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
+                   std::string& error) {
+  return dry_run ? OpenForReading(dir, record, error) : OpenForWriting(dir, record, error);
 }
 
 void AddSettingsSymbols(const Settings& settings, QuoteArgs& in) {

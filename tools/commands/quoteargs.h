@@ -22,10 +22,10 @@ struct QuoteArgs {
 int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 
 // The folder's files and torvex.ini for a command that fills prices from quotes: read beside
-// the program for a dry run, else under the folder lock (held on success). False with error set
-// when they cannot be used.
-bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& lock, Store& store,
-                   Settings& settings, std::string& error);
+// the program for a dry run, else opened for writing (the lock held while record lives). False
+// with error set when they cannot be used.
+bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
+                   std::string& error);
 
 // torvex.ini's symbol lines go before those of the command line, which win.
 void AddSettingsSymbols(const Settings& settings, QuoteArgs& in);

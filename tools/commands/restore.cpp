@@ -68,12 +68,9 @@ std::string FindBackup(const std::filesystem::path& dir, const std::string& want
 bool TellDifference(const std::filesystem::path& dir, const Store& backup,
                     const std::string& name) {
   Store current;
-  current.dir = dir;
-  try {
-    LoadAllFiles(current);
-  } catch (const LoadError& e) {
-    std::printf("The current record does not load (%s); backup %s replaces it.\n", e.what(),
-                name.c_str());
+  if (std::vector<std::string> faults = RecordFaults(dir, current); !faults.empty()) {
+    std::printf("The current record does not load (%s); backup %s replaces it.\n",
+                faults.front().c_str(), name.c_str());
     return true;
   }
   const std::string difference = DescribeDifference(backup, current);
@@ -110,15 +107,13 @@ int RunRestore(const Args& args) {
   std::string wanted, problem, error;
   if (!ReadWords(args, dir, wanted, problem)) return Usage(problem, "restore");
   const bool dry_run = args.Has("--dry-run");
-  FolderLock lock;
-  // A dry run reads beside a running program; a restore needs the folder to itself.
-  std::string notice;
-  if (dry_run ? !RecoverForReading(dir, lock, notice, error)
-              : !PrepareForWriting(dir, lock, error)) {
+  // A dry run reads beside a running program; a restore needs the folder to itself. The data
+  // files are not loaded: they may be what the restore is there to replace.
+  OpenRecord record;
+  if (dry_run ? !OpenForReading(dir, record, error, false, false)
+              : !OpenForWriting(dir, record, error, false)) {
     return Fail(error);
   }
-  TellRecovery(dir, notice);
-  const std::vector<FileIdentity> before = DataFileIdentities(dir);
   const std::string name = FindBackup(dir, wanted, error);
   if (name.empty()) return Fail(error);
   Store backup;
@@ -128,7 +123,7 @@ int RunRestore(const Args& args) {
     return Fail(std::string(e.what()) + "; the backup is damaged, nothing was restored");
   }
   const bool differs = TellDifference(dir, backup, name);
-  if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
+  if (record.SavedMeanwhile(error)) return Fail(error);
   if (!differs) return 0;
   if (dry_run) {
     std::printf("Dry run: nothing was written.\n");

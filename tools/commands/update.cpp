@@ -46,11 +46,11 @@ int RunUpdate(const Args& args) {
 
   const bool dry_run = args.Has("--dry-run");
   const std::filesystem::path dir = DirOf(args);
-  Store store;
-  Settings settings;
-  FolderLock lock;
+  OpenRecord record;
   std::string error;
-  if (!LoadForQuotes(dir, dry_run, lock, store, settings, error)) return Fail(error);
+  if (!LoadForQuotes(dir, dry_run, record, error)) return Fail(error);
+  Store& store = record.store;
+  const Settings& settings = record.settings;
   AddSettingsSymbols(settings, in);
   exchange::QuoteMatch match;
   if (!MatchQuotes(store, in, match)) return Fail("nothing was written");

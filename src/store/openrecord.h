@@ -1,0 +1,94 @@
+// Opening a record: the one way both programs get at a data folder. For reading, the folder
+// lock is shared with other readers (taken for itself only while an interrupted save is
+// finished or undone); for writing it is the folder's alone, and the first change is preceded
+// by a backup. Either way an interrupted save is dealt with before anything is read, then the
+// five files and torvex.ini are loaded and checked. What the start-up notices say (a recovery,
+// the newest backup after it, a folder that cannot be written) comes back as text, for each
+// program to show its own way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/backup.h"
+#include "store/folderlock.h"
+#include "store/settings.h"
+#include "store/store.h"
+
+namespace torvex {
+
+// Which file each of the five data file names stands for (device, inode and change time; zero
+// when the name is missing), taken before a record is read without the folder lock.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  time_t changed_s = 0;
+  long changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir);
+
+inline constexpr const char* kSaveInProgress =
+    "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
+    "again in a moment";
+
+struct OpenOptions {
+  // Exclusive lock, and a backup before the first change.
+  bool write = false;
+  // The five data files are loaded into store; off for a command that looks at them itself
+  // (check) or replaces them (restore).
+  bool load_files = true;
+  // torvex.ini is read into settings.
+  bool load_settings = true;
+  // The start's notice of a folder or data file that cannot be written.
+  bool unwritable_notice = false;
+  // Writing: a backup before the first change (off for a command that makes a new record).
+  bool backups = true;
+  // How the newest-backup line names the folder: empty for the current one.
+  std::string folder_word;
+};
+
+// An open record. It holds the lock (when it could be had) for as long as it lives.
+struct OpenRecord {
+  std::filesystem::path dir;
+  Store store;
+  Settings settings;
+  FolderLock lock;
+  // What finishing or undoing an interrupted save did, and then the newest backup with the
+  // command that puts it back; both empty when nothing was interrupted.
+  std::string recovered;
+  std::string newest_backup;
+  // The start's notice when changes cannot be saved here; empty when they can (or when not
+  // asked for).
+  std::string unwritable;
+  // Writing: the backups of this run.
+  std::optional<BackupRun> backups;
+  // Reading without the lock (a writer holds it): the data files as they were before reading.
+  std::vector<FileIdentity> identities;
+
+  // After reading without the lock: whether a save was made meanwhile, so that what was read
+  // may be half old and half new; error then says so. Always false while the lock is held.
+  bool SavedMeanwhile(std::string& error) const;
+};
+
+// Opens dir into record. Returns false with error set when the folder is no folder, is in use
+// by a writer (writing; or reading while a save is under way), an interrupted save cannot be
+// dealt with, or a file cannot be used. The recovery's notices are set even then.
+bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, OpenRecord& record,
+                  std::string& error);
+
+// Deals again with what an interrupted save left, under the lock the record holds: for a
+// command that failed part way through a save of its own. Returns what was done; throws
+// LoadError as the recovery at the opening does.
+std::string RecoverAgain(OpenRecord& record);
+
+// Every fault of the five files that a load would refuse, each file on its own, then the
+// contents; on none, store holds the loaded record. For the check of a folder.
+std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& store);
+
+}  // namespace torvex
