@@ -45,15 +45,21 @@ void TellRecovery(const OpenRecord& record) {
     std::fprintf(stderr, "torvex-data: %s\n", record.newest_backup.c_str());
 }
 
+// Opens dir as asked; the recovery's notice goes to standard error.
+static bool Open(const std::filesystem::path& dir, OpenOptions options, OpenRecord& record,
+                 std::string& error) {
+  options.folder_word = FolderWord(dir);
+  const bool opened = OpenRecordAt(dir, options, record, error);
+  TellRecovery(record);
+  return opened;
+}
+
 bool OpenForReading(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
                     bool load_files, bool load_settings) {
   OpenOptions options;
   options.load_files = load_files;
   options.load_settings = load_settings;
-  options.folder_word = FolderWord(dir);
-  const bool opened = OpenRecordAt(dir, options, record, error);
-  TellRecovery(record);
-  return opened;
+  return Open(dir, options, record, error);
 }
 
 bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
@@ -61,10 +67,7 @@ bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::s
   OpenOptions options;
   options.write = true;
   options.load_files = load_files;
-  options.folder_word = FolderWord(dir);
-  const bool opened = OpenRecordAt(dir, options, record, error);
-  TellRecovery(record);
-  return opened;
+  return Open(dir, options, record, error);
 }
 
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
