@@ -192,7 +192,7 @@ TEST(ImportPricesTest, Cases) {
       {"every problem is listed",
        Header() + "2020-13-01,1,2,3\n2020-04-30,x,2,y\n",
        false,
-       {{2, 1, "the number of the month is out of range"},
+       {{2, 1, "\"2020-13-01\" is not a date: there is no month 13"},
         {3, 2, "\"x\" is not a number"},
         {3, 4, "\"y\" is not a number"}},
        nullptr},

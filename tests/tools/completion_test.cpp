@@ -110,9 +110,10 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
 // Whatever the descriptions hold is completed: every command's options, and the words of
 // every option that takes a few.
 TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
-  Words commands = {"help"};
+  Words commands;
   for (const cli::Command& command : cli::Commands()) commands.push_back(command.name);
   std::sort(commands.begin(), commands.end());
+  EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), "help"));
   EXPECT_EQ(Offered(dir.path(), {"torvex-data", ""}), commands);
   for (const cli::Command& command : cli::Commands()) {
     SCOPED_TRACE(command.name);

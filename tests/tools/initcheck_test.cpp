@@ -172,12 +172,24 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
 
 TEST(InitTest, ATitleIsOneLineThatFits) {
   TempDir dir;
-  Result line_feed = Init(dir.path(), cli::RealInitSteps(), {"--title", "a\nprinter = |sh"});
-  EXPECT_EQ(line_feed.status, 1);
-  EXPECT_NE(line_feed.err.find("one line"), std::string::npos) << line_feed.err;
-  Result wide = Init(dir.path(), cli::RealInitSteps(), {"--title", std::string(73, 'a')});
-  EXPECT_EQ(wide.status, 1);
-  EXPECT_NE(wide.err.find("the title has 73 characters; at most 72 fit"), std::string::npos);
+  // A title that cannot be written is bad usage: the parser refuses the value, and init
+  // itself when it is handed one past the parser.
+  const std::pair<std::string, const char*> refused[] = {
+      {"a\nprinter = |sh", "--title: the title must be one line of text"},
+      {std::string(73, 'a'), "--title: the title has 73 characters; at most 72 fit"}};
+  for (const auto& [title, says] : refused) {
+    cli::Args args;
+    std::string problem;
+    EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), {"--title", title, dir.path()},
+                                    args, problem),
+              cli::Parsed::kBadUsage);
+    EXPECT_EQ(problem.rfind(says, 0), 0u) << problem;
+    args = {{dir.path().string()}, {{"--title", title}}};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cli::RunInitWith(args, cli::RealInitSteps()), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   // A "#" is part of the title.
   ASSERT_EQ(Init(dir.path(), cli::RealInitSteps(), {"--title", "Fund #1 & co"}).status, 0);

@@ -110,9 +110,16 @@ TEST(OptionParserTest, EveryCommandsTableIsConsistent) {
       Args args;
       std::string problem;
       std::vector<std::string> words = {o.name};
-      if (o.value) words.push_back("v");
+      // A value of the option's words or shape: its first word, a date, a number of months
+      // or of a table that every such option takes, or any word.
+      const std::string value = o.choices != nullptr ? std::string(o.choices).substr(
+                                                           0, std::string(o.choices).find('|'))
+                                : !o.check                   ? "v"
+                                : o.check("2026-11-30") == "" ? "2026-11-30"
+                                                              : "1";
+      if (o.value) words.push_back(value);
       ASSERT_EQ(cli::ParseCommandLine(command, words, args, problem), Parsed::kRun) << problem;
-      EXPECT_EQ(args.Value(o.name, "none"), o.value ? "v" : "");
+      EXPECT_EQ(args.Value(o.name, "none"), o.value ? value : "");
       // Each option is named in the command's help and in the synopsis of the manual.
       EXPECT_NE(cli::CommandHelp(command).find(o.name), std::string::npos) << o.name;
     }

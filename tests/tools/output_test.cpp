@@ -156,10 +156,6 @@ TEST_F(OutputTest, EveryDateFormGivesTheSameReport) {
   ASSERT_FALSE(expected.empty());
   for (const char* date : {"2026-11-30", "11/30/2026", "11/30/26", "2026/11/30"}) {
     SCOPED_TRACE(date);
-    if (std::string(date) == "2026/11/30") {
-      EXPECT_EQ(Data(dir.path(), std::string("report --kind annual --date ") + date).status, 1);
-      continue;
-    }
     EXPECT_EQ(Data(dir.path(), std::string("report --kind annual --date ") + date).out, expected);
   }
   EXPECT_EQ(Data(dir.path(), "report --kind annual").out, expected);
@@ -179,17 +175,20 @@ TEST(CommandDateTest, FormsAndRefusals) {
       {"1/5/1980", "1980-01-05", ""},
       {"02/29/2028", "2028-02-29", ""},
       {"12/31/79", "2079-12-31", ""},
-      {"11/31/26", nullptr, "11/31/26 is not a date: November 2026 has 30 days"},
-      {"2027-02-29", nullptr, "2027-02-29 is not a date: February 2027 has 28 days"},
-      {"13/01/26", nullptr, "13/01/26 is not a date: there is no month 13"},
-      {"2080-01-31", nullptr, "2080-01-31: the data files hold the years 1980 to 2079 only"},
+      {"2026/11/30", "2026-11-30", ""},
+      {"1/31/26", "2026-01-31", ""},
+      {"11/31/26", nullptr, "\"11/31/26\" is not a date: November 2026 has 30 days"},
+      {"2027-02-29", nullptr, "\"2027-02-29\" is not a date: February 2027 has 28 days"},
+      {"13/01/26", nullptr, "\"13/01/26\" is not a date: there is no month 13"},
+      {"2080-01-31", nullptr,
+       "\"2080-01-31\" is outside the years 1980 to 2079 that the program holds"},
       {"11/30/026", nullptr,
-       "11/30/026 is not a date; write it as YYYY-MM-DD, MM/DD/YY or "
-       "MM/DD/YYYY"},
+       "\"11/30/026\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
       {"30.11.2026", nullptr,
-       "30.11.2026 is not a date; write it as YYYY-MM-DD, MM/DD/YY or "
-       "MM/DD/YYYY"},
-      {"", nullptr, " is not a date; write it as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY"},
+       "\"30.11.2026\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
+      {"2026-11/30", nullptr,
+       "\"2026-11/30\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
+      {"", nullptr, "\"\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -225,7 +224,7 @@ TEST(CommandDateTest, ADateWithoutPricesNamesItsNeighbours) {
       {"2026-01-31", 0,
        "no share prices are stored for 2026-01-31; the oldest stored date is "
        "2026-09-30"},
-      {"11/31/26", 0, "11/31/26 is not a date: November 2026 has 30 days"},
+      {"11/31/26", 0, "\"11/31/26\" is not a date: November 2026 has 30 days"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
