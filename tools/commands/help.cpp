@@ -141,8 +141,8 @@ std::string OverviewHelp() {
       "Usage: torvex-data COMMAND [OPTIONS] [DIR]\n"
       "       torvex-data COMMAND --help\n"
       "\n"
-      "The companion tool of TORVEX. DIR is the data folder: left out, the folder that the\n"
-      "environment variable TORVEX_DIR names, else the current folder.\n"
+      "The companion tool of TORVEX. DIR is the data folder: left out, the folder that\n"
+      "the environment variable TORVEX_DIR names, else the current folder.\n"
       "\n"
       "Commands:\n";
   for (const Command& c : Commands()) {
