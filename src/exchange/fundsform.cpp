@@ -146,8 +146,7 @@ void ReadFundRow(ImportFrame& f, const CsvRecord& record, FundRows& rows) {
     return;
   }
   int position = 0;
-  if (pos.size() <= 2 &&
-      pos.find_first_not_of("0123456789") == std::string_view::npos) {
+  if (pos.size() <= 2 && pos.find_first_not_of("0123456789") == std::string_view::npos) {
     position = std::stoi(std::string(pos));
   }
   if (position < 1 || position > kMaxFunds) {

@@ -507,11 +507,12 @@ TEST(ImportFundsTest, Cases) {
        {{3, 2, "\"Gamma\" is also on line 2"}},
        nullptr},
       {"no free slot for a fund without a position",
-       "position,name\n" + [] {
-         std::string rows;
-         for (int i = 3; i <= 17; ++i) rows += ",Fund " + std::to_string(i) + "\n";
-         return rows;
-       }(),
+       "position,name\n" +
+           [] {
+             std::string rows;
+             for (int i = 3; i <= 17; ++i) rows += ",Fund " + std::to_string(i) + "\n";
+             return rows;
+           }(),
        {{16, 2, "no fund is named \"Fund 17\" and all 16 fund slots are taken"}},
        nullptr},
   };

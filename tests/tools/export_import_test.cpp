@@ -348,8 +348,7 @@ TEST_F(ExportImportTest, ImportFundsAddsFundsWithoutListingTheOthers) {
   const size_t index = before.find("index,");
   ASSERT_NE(index, std::string::npos);
   EXPECT_EQ(after.substr(0, index), before.substr(0, index));
-  EXPECT_EQ(after.substr(index, after.find("index,") - index),
-            "9,New Fund A\r\n10,New Fund B\r\n");
+  EXPECT_EQ(after.substr(index, after.find("index,") - index), "9,New Fund A\r\n10,New Fund B\r\n");
 }
 
 TEST_F(ExportImportTest, UsageAndHelp) {

@@ -42,8 +42,8 @@ Result Data(const std::filesystem::path& dir, const std::string& args) {
   TempDir capture;
   std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
   std::string command = "cd '" + dir.string() + "' && env -u TORVEX_DIR '" +
-                        std::string(TORVEX_DATA_BIN) + "' " +
-                        args + " </dev/null >'" + out + "' 2>'" + err + "'";
+                        std::string(TORVEX_DATA_BIN) + "' " + args + " </dev/null >'" + out +
+                        "' 2>'" + err + "'";
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
@@ -181,8 +181,8 @@ TEST(InitTest, ATitleIsOneLineThatFits) {
   for (const auto& [title, says] : refused) {
     cli::Args args;
     std::string problem;
-    EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), {"--title", title, dir.path()},
-                                    args, problem),
+    EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), {"--title", title, dir.path()}, args,
+                                    problem),
               cli::Parsed::kBadUsage);
     EXPECT_EQ(problem.rfind(says, 0), 0u) << problem;
     args = {{dir.path().string()}, {{"--title", title}}};
@@ -258,7 +258,8 @@ TEST(CheckTest, TorvexDirNamesTheFolderWhenNoneIsGiven) {
   const std::string env = "TORVEX_DIR=" + testing::Quote(dir.path().string()) + " ";
   Result check = testing::Shell(elsewhere.path(), env + bin + " check");
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_EQ(check.out, dir.path().string() + ": 8 funds, 121 price dates in use, newest 11/30/26\n");
+  EXPECT_EQ(check.out,
+            dir.path().string() + ": 8 funds, 121 price dates in use, newest 11/30/26\n");
   EXPECT_EQ(testing::Shell(elsewhere.path(), env + bin + " report").out,
             Data(dir.path(), "report").out);
   Result given = testing::Shell(elsewhere.path(), env + bin + " check .");

@@ -113,11 +113,11 @@ TEST(OptionParserTest, EveryCommandsTableIsConsistent) {
       std::vector<std::string> words = {o.name};
       // A value of the option's words or shape: its first word, a date, a number of months
       // or of a table that every such option takes, or any word.
-      const std::string value = o.choices != nullptr ? std::string(o.choices).substr(
-                                                           0, std::string(o.choices).find('|'))
-                                : !o.check                   ? "v"
-                                : o.check("2026-11-30") == "" ? "2026-11-30"
-                                                              : "1";
+      const std::string value =
+          o.choices != nullptr ? std::string(o.choices).substr(0, std::string(o.choices).find('|'))
+          : !o.check           ? "v"
+          : o.check("2026-11-30") == "" ? "2026-11-30"
+                                        : "1";
       if (o.value) words.push_back(value);
       ASSERT_EQ(cli::ParseCommandLine(command, words, args, problem), Parsed::kRun) << problem;
       EXPECT_EQ(args.Value(o.name, "none"), o.value ? value : "");

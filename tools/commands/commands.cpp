@@ -15,10 +15,13 @@ constexpr OptionSpec kOutput = {
     "(its data files, torvex.ini, the commit record) is refused."};
 
 constexpr OptionSpec kDate = {
-    "--date", 'd', "DATE",
+    "--date",
+    'd',
+    "DATE",
     "The end date, a stored price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY. Left "
     "out: the newest stored price date.",
-    nullptr, DateProblem};
+    nullptr,
+    DateProblem};
 
 std::string TableProblem(const std::string& value) {
   if (value.size() == 1 && value[0] >= '1' && value[0] <= '5') return "";

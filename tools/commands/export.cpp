@@ -17,12 +17,10 @@ bool IsDirectives(const std::string& format) { return format == "ledger" || form
 // The format: --format's, or the one the output file's name asks for; "" with problem set
 // when they disagree or the name asks for none.
 std::string FormatOf(const Args& args, std::string& problem) {
-  return OutputFormat(args, "export",
-                      {{".csv", "csv"},
-                       {".journal", "ledger"},
-                       {".ledger", "ledger"},
-                       {".beancount", "beancount"}},
-                      "csv", problem);
+  return OutputFormat(
+      args, "export",
+      {{".csv", "csv"}, {".journal", "ledger"}, {".ledger", "ledger"}, {".beancount", "beancount"}},
+      "csv", problem);
 }
 
 // The usage problem of the options, or "" (the parser took only --what's and --format's words).

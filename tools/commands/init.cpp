@@ -69,7 +69,6 @@ std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& d
   return missing;
 }
 
-
 // A run that failed: what it began is undone and removed, and the message says so only when it
 // is true.
 int InitFailed(const std::filesystem::path& dir, const std::string& cause, Created& created) {

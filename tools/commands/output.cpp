@@ -182,8 +182,10 @@ std::string OutputFormat(const Args& args, const char* command,
   }
   std::string known;
   for (size_t i = 0; i < formats.size(); ++i) {
-    known += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i].first + " (" +
-             formats[i].second + ")";
+    known += (i == 0                    ? ""
+              : i + 1 == formats.size() ? " or "
+                                        : ", ") +
+             formats[i].first + " (" + formats[i].second + ")";
   }
   if (extension.empty()) return given.empty() ? fallback : given;
   if (given.empty() && of_name.empty()) {
