@@ -90,6 +90,8 @@ for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps cpack lintian man gzip reade
     exit 77
   fi
 done
+# The time stamps of the package are those of the last commit.
+epoch=$(git -C "$source_dir" log -1 --format=%ct)
 run_make deb
 debs=("$build"/deb/torvex_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $build/deb: ${debs[*]}"
@@ -101,10 +103,9 @@ if ! make_in deb BUILD="$work/again"; then
   fail "make deb in a second build folder failed"
 fi
 cmp -s "$deb" "$work/again/deb/${deb##*/}" || fail "two builds of the package differ"
-epoch=$(git -C "$source_dir" log -1 --format=%ct)
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-newest=$(find "$unpacked" -newermt "@$epoch" -print -quit)
+newest=$(find "$unpacked" -mindepth 1 -newermt "@$epoch" -print -quit)
 [ -z "$newest" ] || fail "$newest is newer than the last commit"
 
 # The programs link the shared libstdc++ and libgcc, and carry Debian's hardening: PIE, the
