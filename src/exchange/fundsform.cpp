@@ -151,7 +151,9 @@ void ReadFundRow(ImportFrame& f, const CsvRecord& record, FundRows& rows) {
   }
   if (position < 1 || position > kMaxFunds) {
     return f.Problem(record.line, 1,
-                     Quoted(first) + " is not a display position (1 to 16) or \"index\"");
+                     Quoted(first) +
+                         " is not a display position (1 to 16), \"index\", or empty for a fund "
+                         "added after the others");
   }
   if (auto [it, fresh] = rows.line_of_position.emplace(position, record.line); !fresh) {
     return f.Problem(

@@ -502,6 +502,10 @@ TEST(ImportFundsTest, Cases) {
          EXPECT_EQ(s.FundName(s.DisplayOrder(3)).name, "Gamma            ");
          EXPECT_EQ(r.summary.funds_moved.size(), 2u);
        }},
+      {"a position that is none",
+       "position,name\n0,Gamma\n",
+       {{2, 1, "\"0\" is not a display position (1 to 16), \"index\", or empty"}},
+       nullptr},
       {"a fund without a position twice",
        "position,name\n,Gamma\n,Gamma\n",
        {{3, 2, "\"Gamma\" is also on line 2"}},

@@ -172,7 +172,7 @@ int RunHelp(const Args& args) {
   if (command == nullptr) {
     std::vector<std::string> names;
     for (const Command& c : Commands()) names.push_back(c.name);
-    return Usage("unknown command " + exchange::Quoted(name) + DidYouMean(name, names), "help");
+    return Usage("unknown command " + exchange::Quoted(name) + DidYouMean(name, names));
   }
   return WriteOutput(".", "", CommandHelp(*command));
 }
