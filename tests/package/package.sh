@@ -116,7 +116,9 @@ for program in torvex torvex-data; do
     if [ "$program" = torvex-data ] && [ "$library" = libncursesw.so.6 ]; then continue; fi
     grep -qx "$library" <<<"$needed" || fail "$program does not link $library: $needed"
   done
-  hardening=$(hardening-check "$unpacked/usr/bin/$program")
+  # (Control-flow protection is not among the flags of Debian 12's dpkg-buildflags.)
+  hardening=$(hardening-check --nocfprotection "$unpacked/usr/bin/$program") ||
+    fail "hardening-check $program: $hardening"
   for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
     "Read-only relocations" "Immediate binding"; do
     grep -q "^ $feature: yes" <<<"$hardening" || fail "$program: $hardening"
