@@ -58,6 +58,7 @@ TEST_F(ExitStatusTest, OneRuleOverEveryCommand) {
       {"export --what colours", 2, "--what: \"colours\" is not prices, dividends or funds"},
       {"export --currency usd --format ledger", 2, "--currency \"usd\""},
       {"export -o prices.xlsx", 2, "\"prices.xlsx\": export writes csv (.csv), ledger"},
+      {"export -w funds -o funds.journal", 2, "\"funds.journal\" (ledger) writes prices only"},
       {"import --prices prices.csv --dry-run", 0, ""},
       {"import --prices nowhere.csv", 1, "nowhere.csv: No such file or directory"},
       {"import --prices ''", 2, "--prices needs a value, not an empty one"},

@@ -26,7 +26,13 @@ std::string FormatOf(const Args& args, std::string& problem) {
 // The usage problem of the options, or "" (the parser took only --what's and --format's words).
 std::string OptionProblem(const Args& args, const std::string& format) {
   const std::string what = args.Value("--what", "prices");
-  if (IsDirectives(format) && what != "prices") return "--format " + format + " writes prices only";
+  if (IsDirectives(format) && what != "prices") {
+    // The format may be the output's name's.
+    const std::string asked =
+        args.Has("--format") ? "--format " + format
+                             : exchange::Quoted(args.Value("--output", "")) + " (" + format + ")";
+    return asked + " writes prices only";
+  }
   if (args.Has("--currency") && !IsDirectives(format)) {
     return "--currency goes with --format ledger or beancount";
   }

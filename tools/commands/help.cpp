@@ -156,7 +156,7 @@ std::string OverviewHelp() {
       "  -h, --help     show this help, or with a command that command's help\n"
       "  -V, --version  show the version, the copyright and the licence\n"
       "\n"
-      "Exit status: 0 done, 1 refused or failed, 2 bad usage.\n"
+      "Exit status: 0 done, 1 refused or failed, 2 bad usage (a malformed value too).\n"
       "Each command with examples, files and locking:  man torvex-data\n";
   return out;
 }
