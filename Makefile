@@ -101,12 +101,14 @@ uninstall:
 # The Debian package, made by CPack in $(BUILD)/deb from a build of its own with Debian's build
 # flags (hardening: fortify, the stack protector, relro and bind-now) that links the shared
 # curses, libstdc++ and libgcc (a package must not carry a copy of a library Debian ships).
-# It is reproducible: the time stamps are the last commit's (SOURCE_DATE_EPOCH, unless given),
-# and the paths of the sources and of the build are mapped away.
+# It is reproducible: the time stamps are the last commit's (SOURCE_DATE_EPOCH, unless given;
+# outside a git checkout, the changelog's), and the paths of the sources and of the build are
+# mapped away.
 PACKAGEBUILD := $(BUILD)/package
 DEB_FLAG = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb:
-	@epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 0)}; \
+	@epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || \
+	  stat -c %Y packaging/changelog.in)}; \
 	export SOURCE_DATE_EPOCH=$$epoch; \
 	cmake -S . -B $(PACKAGEBUILD) -DCMAKE_BUILD_TYPE=None -DTORVEX_TESTS=OFF \
 	  -DTORVEX_STATIC_CURSES=OFF -DTORVEX_STATIC_RUNTIME=OFF \

@@ -41,8 +41,8 @@ TEST_F(ExitStatusTest, OneRuleOverEveryCommand) {
       {"report --date ''", 2, "--date needs a value, not an empty one"},
       {"report --table 6", 2, "--table: \"6\" is not a table's number, 1 to 5"},
       {"report --kind anual", 2,
-       "--kind: \"anual\" is not percent, annual, relative, calendar or "
-       "risk (did you mean annual?)"},
+       "--kind: \"anual\" is not percent, annual, relative, calendar or risk (did you mean "
+       "annual?)"},
       {"report --kind risk --months 7", 2, "--months: \"7\" is not one of the table lengths"},
       {"report --kind risk --date 11/30/2080", 2, "--date: \"11/30/2080\" is outside the years"},
       {"report -o ''", 2, "--output needs a value, not an empty one"},
