@@ -18,11 +18,12 @@ WALK_SEEDS ?= 8
 
 all: release
 
-# The release build links curses into torvex, which starts it as fast as a bare curses program;
-# the Debian package links the system's shared curses, as Debian wants (see deb).
+# The release build links curses, libstdc++ and libgcc into torvex, which starts it as fast as a
+# bare curses program; the Debian package links the system's shared libraries, as Debian wants
+# (see deb).
 release:
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF \
-	  -DTORVEX_STATIC_CURSES=ON >/dev/null
+	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 test:
@@ -38,7 +39,7 @@ run: release
 
 bench:
 	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON \
-	  -DTORVEX_STATIC_CURSES=ON >/dev/null
+	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
 
@@ -80,27 +81,42 @@ walk:
 	@TORVEX_WALK_KEYS=$(WALK_KEYS) TORVEX_WALK_SEEDS=$(WALK_SEEDS) \
 	  $(TESTBUILD)/tests/torvex_tests --gtest_filter='WalkTest.*'
 
+# DESTDIR stages the install under a folder of its own (as a package build does); PREFIX is where
+# the files will live. installed.txt keeps both and every file with its checksum, as it was put
+# in place, for uninstall.
+INSTALLED := $(RELEASE)/installed.txt
 install: release
-	@cmake --install $(RELEASE) --prefix $(PREFIX)
+	@DESTDIR="$(abspath $(DESTDIR))" cmake --install $(RELEASE) --prefix "$(abspath $(PREFIX))"
+	@sh packaging/installed.sh record $(INSTALLED) $(RELEASE)/install_manifest.txt \
+	  "$(abspath $(DESTDIR))" "$(abspath $(PREFIX))"
 
-# Removes every file that the last `make install` from this build put in place, as
-# install_manifest.txt lists them, and then its own folder of documents when it is empty.
+# Removes exactly what the last `make install` from this build put in place, under its DESTDIR
+# and PREFIX (a DESTDIR or PREFIX given here must be the same), and no file that changed since;
+# then its own folder of documents when it is empty.
+given = $(if $(filter command line environment,$(origin $(1))),yes,no)
 uninstall:
-	@if [ ! -f $(RELEASE)/install_manifest.txt ]; then \
-	  echo "Nothing to uninstall: $(RELEASE)/install_manifest.txt is missing"; exit 1; fi
-	@while IFS= read -r file || [ -n "$$file" ]; do \
-	  if [ -f "$$file" ] || [ -L "$$file" ]; then echo "Removing $$file"; rm -f -- "$$file"; fi; \
-	  case "$$file" in */share/doc/torvex/*) rmdir -- "$${file%/*}" 2>/dev/null || true;; esac; \
-	done < $(RELEASE)/install_manifest.txt
+	@sh packaging/installed.sh remove $(INSTALLED) $(call given,DESTDIR) "$(abspath $(DESTDIR))" \
+	  $(call given,PREFIX) "$(abspath $(PREFIX))"
 
-# The Debian package, made by CPack in $(BUILD)/deb from a release build of its own that links
-# the shared curses library (a package must not carry a copy of a library Debian ships).
+# The Debian package, made by CPack in $(BUILD)/deb from a build of its own with Debian's build
+# flags (hardening: fortify, the stack protector, relro and bind-now) that links the shared
+# curses, libstdc++ and libgcc (a package must not carry a copy of a library Debian ships).
+# It is reproducible: the time stamps are the last commit's (SOURCE_DATE_EPOCH, unless given;
+# outside a git checkout, the changelog's), and the paths of the sources and of the build are
+# mapped away.
 PACKAGEBUILD := $(BUILD)/package
+DEB_FLAG = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb:
-	@cmake -S . -B $(PACKAGEBUILD) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF \
-	  -DTORVEX_STATIC_CURSES=OFF >/dev/null
-	@cmake --build $(PACKAGEBUILD) -j $(JOBS)
-	@cd $(PACKAGEBUILD) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null
+	@epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || \
+	  stat -c %Y packaging/changelog.in)}; \
+	export SOURCE_DATE_EPOCH=$$epoch; \
+	cmake -S . -B $(PACKAGEBUILD) -DCMAKE_BUILD_TYPE=None -DTORVEX_TESTS=OFF \
+	  -DTORVEX_STATIC_CURSES=OFF -DTORVEX_STATIC_RUNTIME=OFF \
+	  -DCMAKE_CXX_FLAGS="$(call DEB_FLAG,CPPFLAGS) $(call DEB_FLAG,CXXFLAGS) -DNDEBUG \
+	    -ffile-prefix-map=$(abspath $(PACKAGEBUILD))=build" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" >/dev/null && \
+	cmake --build $(PACKAGEBUILD) -j $(JOBS) && \
+	cd $(PACKAGEBUILD) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null
 	@echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
 
 format:

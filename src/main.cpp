@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/nearwords.h"
+#include "core/version.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
 #include "store/backup.h"
@@ -28,18 +30,24 @@ using namespace torvex;
 constexpr const char* kUsage =
     "Usage: torvex [-h | --help | -V | --version]\n"
     "\n"
-    "TORVEX keeps the monthly share prices and dividends of up to 16 funds and a market\n"
-    "index, and shows and prints their performance over periods you choose.\n"
+    "TORVEX keeps the monthly share prices and dividends of up to 16 funds and a\n"
+    "market index, and shows and prints their performance over periods you choose.\n"
     "\n"
-    "It works on the data files of the current folder (fundnam.dta, div.dta, shrprc.dta,\n"
-    "shrdts.dta, tables.dta) and reads torvex.ini there for its settings. To start on\n"
-    "your own data, create the files with:  torvex-data init\n"
+    "It works on the data files of the current folder (fundnam.dta, div.dta,\n"
+    "shrprc.dta, shrdts.dta, tables.dta) and reads torvex.ini there for its settings.\n"
+    "To start on your own data, create the files with:  torvex-data init\n"
     "\n"
-    "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
-    "Esc and F1 for help. Every accepted change is saved at once; before the first change\n"
-    "of a run the five files are copied to a dated folder in backups/ (see torvex-data\n"
-    "backups and restore; backups = 0 in torvex.ini turns this off).\n"
+    "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys,\n"
+    "Enter, Esc and F1 for help. Every accepted change is saved at once; before the\n"
+    "first change of a run the five files are copied to a dated folder in backups/\n"
+    "(see torvex-data backups and restore; backups = 0 in torvex.ini turns this off).\n"
     "\nThe manual page tells the rest:  man torvex\n";
+
+// A usage error is one line and where the help is.
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "torvex: %s\n(torvex --help shows the usage)\n", problem.c_str());
+  return 2;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "torvex: %s\n", message.c_str());
@@ -61,7 +69,7 @@ std::optional<int> AnswerArguments(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
     }
     if (c == 'V') {
-      std::printf("TORVEX 1.1\n");
+      std::printf("TORVEX %s\n%s", kVersionNumber, kCopyrightLines);
       return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
     }
     const std::string typed = argv[optind - 1];
@@ -69,17 +77,14 @@ std::optional<int> AnswerArguments(int argc, char** argv) {
     const std::string name =
         long_form ? typed.substr(0, typed.find('=')) : std::string("-") + static_cast<char>(optopt);
     // A long option that getopt_long knew by its code was refused for the value given to it.
-    const std::string problem =
-        long_form && optopt != 0 ? name + " takes no value" : "unknown option " + name;
-    std::fprintf(stderr, "torvex: %s\n\n%s", problem.c_str(), kUsage);
-    return 2;
+    return UsageError(long_form && optopt != 0
+                          ? name + " takes no value"
+                          : "unknown option " + name +
+                                (long_form ? DidYouMean(name, {"--help", "--version"}) : ""));
   }
   if (optind < argc) {
-    std::fprintf(stderr,
-                 "torvex: unknown argument %s (TORVEX works on the current folder: cd there "
-                 "first)\n\n%s",
-                 argv[optind], kUsage);
-    return 2;
+    return UsageError(std::string("unknown argument ") + argv[optind] +
+                      " (TORVEX works on the current folder: cd there first)");
   }
   return std::nullopt;
 }

@@ -7,23 +7,42 @@
 
 #include "commands/commands.h"
 #include "commands/output.h"
+#include "core/nearwords.h"
+#include "exchange/cells.h"
 
 namespace {
-
-constexpr const char* kVersion = "torvex-data 1.1\n";
-
-bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 int RunCommand(const torvex::cli::Command& command, const std::vector<std::string>& words) {
   using namespace torvex::cli;
   Args args;
   std::string problem;
   switch (ParseCommandLine(command, words, args, problem)) {
-    case Parsed::kHelp: std::fputs(CommandHelp(command).c_str(), stdout); return 0;
+    case Parsed::kHelp: return WriteOutput(".", "", CommandHelp(command));
     case Parsed::kBadUsage: return Usage(problem, command.name);
     case Parsed::kRun: break;
   }
   return command.run(args);
+}
+
+// The options before a command: --help and --version, shortened while they stay unambiguous
+// (both start with "--"), or -h and -V. Returns the long name, or "" with problem set.
+std::string TopLevelOption(const std::string& word, std::string& problem) {
+  const std::vector<std::string> names = {"--help", "--version"};
+  if (word == "-h") return "--help";
+  if (word == "-V") return "--version";
+  const std::string typed = word.substr(0, word.find('='));
+  if (typed.size() > 2 && typed.rfind("--", 0) == 0) {
+    for (const std::string& name : names) {
+      if (name.rfind(typed, 0) != 0) continue;
+      if (typed != word) {
+        problem = name + " takes no value";
+        return "";
+      }
+      return name;
+    }
+  }
+  problem = "unknown option " + typed + torvex::DidYouMean(typed, names);
+  return "";
 }
 
 int Dispatch(int argc, char** argv) {
@@ -31,24 +50,21 @@ int Dispatch(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string first = argv[1];
   std::vector<std::string> words(argv + 2, argv + argc);
-  if (IsHelp(first) || first == "help") {
-    // "torvex-data help report" and "torvex-data --help report" show that command's help.
-    if (!words.empty()) {
-      const Command* command = FindCommand(words[0]);
-      if (command == nullptr) return Usage("unknown command " + words[0]);
-      std::fputs(CommandHelp(*command).c_str(), stdout);
-      return 0;
-    }
-    std::fputs(OverviewHelp().c_str(), stdout);
-    return 0;
+  if (first.size() > 1 && first[0] == '-') {
+    std::string problem;
+    const std::string option = TopLevelOption(first, problem);
+    if (option.empty()) return Usage(problem);
+    if (option == "--version") return WriteOutput(".", "", VersionText());
+    // "torvex-data --help report" shows that command's help, as "torvex-data help report".
+    return RunCommand(*FindCommand("help"), words);
   }
-  if (first == "--version" || first == "-V") {
-    std::fputs(kVersion, stdout);
-    return 0;
-  }
-  if (first.size() > 1 && first[0] == '-') return Usage("unknown option " + first);
   const Command* command = FindCommand(first);
-  if (command == nullptr) return Usage("unknown command " + first);
+  if (command == nullptr) {
+    std::vector<std::string> names;
+    for (const Command& c : Commands()) names.push_back(c.name);
+    return Usage("unknown command " + torvex::exchange::Quoted(first) +
+                 torvex::DidYouMean(first, names));
+  }
   return RunCommand(*command, words);
 }
 

@@ -64,38 +64,78 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+namespace {
+
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+
+// The number at the start of text, of min to max digits, followed by the separator (or by
+// the end when it is 0); text moves past both.
+std::optional<int> TakeNumber(std::string_view& text, size_t min, size_t max, char separator) {
+  size_t n = 0;
+  while (n < text.size() && n < max && text[n] >= '0' && text[n] <= '9') ++n;
+  if (n < min) return std::nullopt;
+  const int value = Number(text.substr(0, n));
+  text.remove_prefix(n);
+  if (separator == 0) {
+    if (!text.empty()) return std::nullopt;
+  } else {
+    if (text.empty() || text[0] != separator) return std::nullopt;
+    text.remove_prefix(1);
+  }
+  return value;
+}
+
+struct DateParts {
+  int year = 0, month = 0, day = 0;
+};
+
+// YYYY-MM-DD or YYYY/MM/DD, and MM/DD/YY or MM/DD/YYYY, months and days of one or two digits.
+std::optional<DateParts> SplitDate(std::string_view t) {
+  if (t.size() > 4 && Digits(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
+    const char separator = t[4];
+    auto y = TakeNumber(t, 4, 4, separator);
+    auto m = y ? TakeNumber(t, 1, 2, separator) : std::nullopt;
+    auto d = m ? TakeNumber(t, 1, 2, 0) : std::nullopt;
+    if (!d) return std::nullopt;
+    return DateParts{*y, *m, *d};
+  }
+  auto m = TakeNumber(t, 1, 2, '/');
+  auto d = m ? TakeNumber(t, 1, 2, '/') : std::nullopt;
+  if (!d || (t.size() != 2 && t.size() != 4)) return std::nullopt;
+  const bool short_year = t.size() == 2;
+  auto y = TakeNumber(t, t.size(), t.size(), 0);
+  if (!y) return std::nullopt;
+  return DateParts{short_year ? FourDigitYear(*y) : *y, *m, *d};
+}
+
+}  // namespace
+
 std::optional<CellDate> ReadDate(std::string_view cell, std::string& why) {
   std::string_view t = TrimBlanks(cell);
-  int year = 0, month = 0, day = 0;
-  if (t.size() == 10 && t[4] == '-' && t[7] == '-' && Digits(t.substr(0, 4)) &&
-      Digits(t.substr(5, 2)) && Digits(t.substr(8, 2))) {
-    year = Number(t.substr(0, 4));
-    month = Number(t.substr(5, 2));
-    day = Number(t.substr(8, 2));
-    if (year < 1980 || year > 2079) {
-      why = Quoted(t) + " is outside the years 1980 to 2079 that the program holds";
-      return std::nullopt;
-    }
-  } else if (t.size() == 8 && t[2] == '/' && t[5] == '/' && Digits(t.substr(0, 2)) &&
-             Digits(t.substr(3, 2)) && Digits(t.substr(6, 2))) {
-    month = Number(t.substr(0, 2));
-    day = Number(t.substr(3, 2));
-    year = FourDigitYear(Number(t.substr(6, 2)));
-  } else {
-    why = Quoted(t) + " is not a date (YYYY-MM-DD or MM/DD/YY)";
+  const std::optional<DateParts> p = SplitDate(t);
+  if (!p) {
+    why = Quoted(t) + " is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)";
     return std::nullopt;
   }
-  if (month < 1 || month > 12) {
-    why = Quoted(t) + ": the number of the month is out of range";
+  if (p->month < 1 || p->month > 12) {
+    why = Quoted(t) + " is not a date: there is no month " + std::to_string(p->month);
     return std::nullopt;
   }
-  if (day < 1 || day > MonthLength(year, month)) {
-    why = Quoted(t) + ": the number of the day is out of range";
+  if (p->year < 1980 || p->year > 2079) {
+    why = Quoted(t) + " is outside the years 1980 to 2079 that the program holds";
+    return std::nullopt;
+  }
+  const int length = MonthLength(p->year, p->month);
+  if (p->day < 1 || p->day > length) {
+    why = Quoted(t) + " is not a date: " + kMonthNames[p->month - 1] + " " +
+          std::to_string(p->year) + " has " + std::to_string(length) + " days";
     return std::nullopt;
   }
   char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
-  return CellDate{text, DateValue(year, month, day)};
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", p->month, p->day, p->year % 100);
+  return CellDate{text, DateValue(p->year, p->month, p->day)};
 }
 
 std::string IsoDate(std::string_view date_text) {

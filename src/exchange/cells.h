@@ -22,7 +22,9 @@ struct CellDate {
   float value = 0.0f;
 };
 
-// ISO 8601 (YYYY-MM-DD, years 1980 to 2079) or MM/DD/YY; the value is the date entry field's.
+// A date as spreadsheets and people write it: YYYY-MM-DD or YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY
+// (a month or day of one digit, 1/31/26, too), in the years 1980 to 2079; the value is the
+// date entry field's. The one reader of the dates of files and of the command line.
 std::optional<CellDate> ReadDate(std::string_view cell, std::string& why);
 // "MM/DD/YY" -> "YYYY-MM-DD"; empty when the text is no date.
 std::string IsoDate(std::string_view date_text);

@@ -108,7 +108,7 @@ void ReadSetting(ImportFrame& f, const CsvRecord& record,
 
 struct FundRow {
   int line;
-  int position;
+  int position;  // 0: none given (an empty cell)
   NameText name;
 };
 
@@ -136,14 +136,24 @@ void ReadFundRow(ImportFrame& f, const CsvRecord& record, FundRows& rows) {
     return;
   }
   std::string_view pos = TrimBlanks(first);
+  if (pos.empty()) {
+    // No position: a new fund goes after the others, one that is there keeps its place.
+    if (auto [it, fresh] = rows.line_of_name.emplace(name->Str(), record.line); !fresh) {
+      return f.Problem(record.line, 2,
+                       Quoted(NameOf(*name)) + " is also on line " + std::to_string(it->second));
+    }
+    rows.funds.push_back({record.line, 0, *name});
+    return;
+  }
   int position = 0;
-  if (pos.size() <= 2 && !pos.empty() &&
-      pos.find_first_not_of("0123456789") == std::string_view::npos) {
+  if (pos.size() <= 2 && pos.find_first_not_of("0123456789") == std::string_view::npos) {
     position = std::stoi(std::string(pos));
   }
   if (position < 1 || position > kMaxFunds) {
     return f.Problem(record.line, 1,
-                     Quoted(first) + " is not a display position (1 to 16) or \"index\"");
+                     Quoted(first) +
+                         " is not a display position (1 to 16), \"index\", or empty for a fund "
+                         "added after the others");
   }
   if (auto [it, fresh] = rows.line_of_position.emplace(position, record.line); !fresh) {
     return f.Problem(
@@ -169,7 +179,8 @@ FundRows ReadFundsAndSettings(ImportFrame& f) {
     }
     ReadFundRow(f, record, rows);
   });
-  const int listed = static_cast<int>(rows.funds.size());
+  const int listed = static_cast<int>(std::count_if(
+      rows.funds.begin(), rows.funds.end(), [](const FundRow& fr) { return fr.position > 0; }));
   for (const FundRow& fr : rows.funds) {
     if (fr.position > listed) {
       f.Problem(fr.line, 1,
@@ -181,12 +192,15 @@ FundRows ReadFundsAndSettings(ImportFrame& f) {
 }
 
 // The listed funds take their positions; funds of the record that the file leaves out keep
-// their order after them.
+// their order after them, and the new funds listed without a position come last.
 void ApplyPositions(ImportFrame& f, const FundRows& rows) {
   Store& store = f.store();
   std::vector<std::pair<int, int>> positions;  // slot, new position
   std::vector<bool> listed_slot(kMaxFunds + 1, false);
+  int placed = 0;
   for (const FundRow& fr : rows.funds) {
+    if (fr.position == 0) continue;
+    ++placed;
     int slot = FindFund(store, fr.name);
     if (slot == 0) slot = AddFund(store, fr.name, f.summary());
     if (slot == 0) {
@@ -197,11 +211,21 @@ void ApplyPositions(ImportFrame& f, const FundRows& rows) {
     positions.emplace_back(slot, fr.position);
   }
   if (f.Refusing()) return;
-  int next = static_cast<int>(rows.funds.size());
+  int next = placed;
   for (int p = 1; p <= store.FundCount(); ++p) {
     int slot = store.DisplayOrder(p);
     if (!listed_slot[slot]) positions.emplace_back(slot, ++next);
   }
+  for (const FundRow& fr : rows.funds) {
+    if (fr.position != 0 || FindFund(store, fr.name) != 0) continue;
+    const int slot = AddFund(store, fr.name, f.summary());
+    if (slot == 0) {
+      f.Problem(fr.line, 2, NoSlot(fr.name));
+      continue;
+    }
+    positions.emplace_back(slot, ++next);
+  }
+  if (f.Refusing()) return;
   for (auto [slot, position] : positions) {
     int16_t& stored = store.FundName(slot).position;
     if (slot <= f.input().FundCount() && stored != position) {

@@ -121,7 +121,9 @@ std::string AppendToPrintFile(const std::filesystem::path& file, const std::stri
   if (!refused) error = WriteAll(fd, text);
   // Nothing of a refused or failed print-out stays behind: not a file it made, not half a
   // print-out.
-  if (!error.empty() && !refused && !created) (void)::ftruncate(fd, size);
+  // (The failure already found is the one reported, whether or not the truncation works.)
+  if (!error.empty() && !refused && !created && ::ftruncate(fd, size) != 0) {
+  }
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (!error.empty() && created) ::unlink(file.c_str());
   if (error.empty() || refused) return error;

@@ -88,13 +88,15 @@ std::string TitleFrom(const std::string& value, int number, std::vector<LoadErro
 
 // "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
 // Returns the fault, or "" when the line was taken.
-std::string ParseSymbolLine(const std::string& key, const std::string& value, Settings& settings) {
+std::string ParseSymbolLine(const std::string& key, const std::string& value, int number,
+                            Settings& settings) {
   std::string symbol = Trim(key.substr(6));
   if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
     symbol = symbol.substr(1, symbol.size() - 2);
   }
   if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
   settings.symbols.emplace_back(symbol, value);
+  settings.symbol_lines.push_back(number);
   return "";
 }
 
@@ -117,7 +119,7 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
     settings.currency = value;
   } else if (key.compare(0, 6, "symbol") == 0 &&
              (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
-    return ParseSymbolLine(key, value, settings);
+    return ParseSymbolLine(key, value, number, settings);
   } else {
     return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
            "\" (known: title, printer, backups, symbol, currency)";

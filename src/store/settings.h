@@ -39,6 +39,7 @@ struct Settings {
   // Lines "symbol SYMBOL = NAME": which fund or index (by its name, UTF-8) the quotes of a
   // symbol belong to, in the order of the file.
   std::vector<std::pair<std::string, std::string>> symbols;
+  std::vector<int> symbol_lines;  // the line of torvex.ini of each of them
   // The currency of the prices that export writes as price directives; empty: none given.
   std::string currency;
 };

@@ -85,10 +85,14 @@ TEST_F(ChartCommandTest, RefusalsChangeNothing) {
     const char* says;
   } cases[] = {
       {"--date 11/30/26", 2, "chart needs --months"},
-      {"--date 11/30/26 --months 12 --format png", 2, "--format is svg or text"},
+      {"--date 11/30/26 --months 12 --format png", 2, "--format: \"png\" is not svg or text"},
       {"--date 11/30/26 --months 12 --format svg --ascii", 2, "--ascii is for --format text"},
       {"--date 11/30/26 --months 12 --colour", 2, "unknown option --colour"},
-      {"--date 11/30/26 --months 7", 1, "table lengths"},
+      {"--date 11/30/26 --months 7", 2, "--months: \"7\" is not one of the table lengths"},
+      {"--months abc", 2, "--months: \"abc\" is not one of the table lengths"},
+      {"--date 11/31/26 --months 12", 2, "--date: \"11/31/26\" is not a date"},
+      {"--months 12 --output chart.svg --format text", 2,
+       "\"chart.svg\" is named as svg, not as --format text"},
       {"--date 11/29/26 --months 12", 1, "no share prices are stored for 2026-11-29"},
       {"--months 12 --output chart.png", 2, "chart writes svg (.svg) or text (.txt)"},
       {"--date 11/30/26 --months 12 --fund 9", 1, "no fund at position 9"},

@@ -11,7 +11,7 @@
 namespace torvex::exchange {
 namespace {
 
-TEST(CellDateTest, TheTwoFormsAndTheirLimits) {
+TEST(CellDateTest, TheFormsAndTheirLimits) {
   struct Case {
     const char* cell;
     const char* text;  // nullptr: refused
@@ -25,12 +25,23 @@ TEST(CellDateTest, TheTwoFormsAndTheirLimits) {
       {"1980-01-31", "01/31/80", 1.0f, ""},
       {"2079-12-31", "12/31/79", 1200.0f, ""},
       {"12/31/79", "12/31/79", 1200.0f, ""},
+      // As spreadsheets write them, and as the command line takes them.
+      {"6/15/95", "06/15/95", 185.5f, ""},
+      {"1/31/26", "01/31/26", 553.0f, ""},
+      {"11/30/2026", "11/30/26", 563.0f, ""},
+      {"1995/06/15", "06/15/95", 185.5f, ""},
+      {"2026-1-31", "01/31/26", 553.0f, ""},
       {"1979-12-31", nullptr, 0, "\"1979-12-31\" is outside the years 1980 to 2079"},
       {"2080-01-31", nullptr, 0, "\"2080-01-31\" is outside the years 1980 to 2079"},
-      {"2001-02-29", nullptr, 0, "\"2001-02-29\": the number of the day is out of range"},
-      {"13/01/90", nullptr, 0, "\"13/01/90\": the number of the month is out of range"},
-      {"04/31/90", nullptr, 0, "\"04/31/90\": the number of the day is out of range"},
-      {"6/15/95", nullptr, 0, "\"6/15/95\" is not a date (YYYY-MM-DD or MM/DD/YY)"},
+      {"2001-02-29", nullptr, 0, "\"2001-02-29\" is not a date: February 2001 has 28 days"},
+      {"13/01/90", nullptr, 0, "\"13/01/90\" is not a date: there is no month 13"},
+      {"04/31/90", nullptr, 0, "\"04/31/90\" is not a date: April 1990 has 30 days"},
+      {"1/31/2080", nullptr, 0, "\"1/31/2080\" is outside the years 1980 to 2079"},
+      {"6/15/995", nullptr, 0,
+       "\"6/15/995\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
+      {"1995-06/15", nullptr, 0, "is not a date"},
+      {"06/15/95x", nullptr, 0, "is not a date"},
+      {"123/1/95", nullptr, 0, "is not a date"},
       {"15.06.1995", nullptr, 0, "is not a date"},
       {"", nullptr, 0, "\"\" is not a date"},
   };

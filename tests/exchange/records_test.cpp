@@ -192,7 +192,7 @@ TEST(ImportPricesTest, Cases) {
       {"every problem is listed",
        Header() + "2020-13-01,1,2,3\n2020-04-30,x,2,y\n",
        false,
-       {{2, 1, "the number of the month is out of range"},
+       {{2, 1, "\"2020-13-01\" is not a date: there is no month 13"},
         {3, 2, "\"x\" is not a number"},
         {3, 4, "\"y\" is not a number"}},
        nullptr},
@@ -481,6 +481,44 @@ TEST(ImportFundsTest, Cases) {
        {{3, 2, "\"Alpha\" is also on line 2"}},
        nullptr},
       {"a bad header", "slot,name\n", {{1, 0, "the header must be position,name"}}, nullptr},
+      {"funds without a position: new ones are added last, the others keep their places",
+       "position,name\n,Gamma\n,Alpha\n,Delta\n",
+       {},
+       [](const Store& s, const ImportResult& r) {
+         EXPECT_EQ(s.FundCount(), 4);
+         EXPECT_EQ(s.DisplayOrder(1), 2);  // Alpha, as it was
+         EXPECT_EQ(s.DisplayOrder(2), 1);  // Beta
+         EXPECT_EQ(s.FundName(s.DisplayOrder(3)).name, "Gamma            ");
+         EXPECT_EQ(s.FundName(s.DisplayOrder(4)).name, "Delta            ");
+         EXPECT_EQ(r.summary.funds_added, (std::vector<std::string>{"Gamma", "Delta"}));
+         EXPECT_TRUE(r.summary.funds_moved.empty());
+       }},
+      {"positions and funds without one: the listed first, the rest, then the new",
+       "position,name\n,Gamma\n1,\"Beta, Inc\"\n",
+       {},
+       [](const Store& s, const ImportResult& r) {
+         EXPECT_EQ(s.FundName(s.DisplayOrder(1)).name, "Beta, Inc        ");
+         EXPECT_EQ(s.FundName(s.DisplayOrder(2)).name, "Alpha            ");
+         EXPECT_EQ(s.FundName(s.DisplayOrder(3)).name, "Gamma            ");
+         EXPECT_EQ(r.summary.funds_moved.size(), 2u);
+       }},
+      {"a position that is none",
+       "position,name\n0,Gamma\n",
+       {{2, 1, "\"0\" is not a display position (1 to 16), \"index\", or empty"}},
+       nullptr},
+      {"a fund without a position twice",
+       "position,name\n,Gamma\n,Gamma\n",
+       {{3, 2, "\"Gamma\" is also on line 2"}},
+       nullptr},
+      {"no free slot for a fund without a position",
+       "position,name\n" +
+           [] {
+             std::string rows;
+             for (int i = 3; i <= 17; ++i) rows += ",Fund " + std::to_string(i) + "\n";
+             return rows;
+           }(),
+       {{16, 2, "no fund is named \"Fund 17\" and all 16 fund slots are taken"}},
+       nullptr},
   };
   for (const Case& c : cases) {
     Store input = Small();

@@ -46,9 +46,10 @@ inline Result Shell(const std::filesystem::path& dir, const std::string& command
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
 
+// The data folder of a developer's own TORVEX_DIR is not the test's.
 inline Result RunIn(const std::filesystem::path& dir, const std::string& binary,
                     const std::string& args) {
-  return Shell(dir, Quote(binary) + " " + args);
+  return Shell(dir, "env -u TORVEX_DIR " + Quote(binary) + " " + args);
 }
 
 inline Result Torvex(const std::filesystem::path& dir, const std::string& args = "") {

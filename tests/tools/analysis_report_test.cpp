@@ -29,13 +29,16 @@ TEST_F(AnalysisReportTest, BadUsageIsRefusedWithTheReason) {
   for (const Case& c : {
            Case{"--kind calendar --table 2", "--table is not used with --kind calendar"},
            Case{"--kind risk --table 1", "--table is not used with --kind risk"},
-           Case{"--kind risk --months 5", "--months is one of the table lengths"},
-           Case{"--kind risk --months 0", "--months is one of the table lengths"},
-           Case{"--kind risk --months 12x", "--months is one of the table lengths"},
+           Case{"--kind risk --months 5", "--months: \"5\" is not one of the table lengths"},
+           Case{"--kind risk --months 0", "--months: \"0\" is not one of the table lengths"},
+           Case{"--kind risk --months 12x", "--months: \"12x\" is not one of the table lengths"},
            Case{"--kind calendar --months 12", "--months is used with --kind risk only"},
            Case{"--kind percent --months 12", "--months is used with --kind risk only"},
-           Case{"--kind risk --format xml", "--format is text or csv"},
-           Case{"--kind yearly", "--kind is percent, annual, relative, calendar or risk"},
+           Case{"--kind risk --format xml", "--format: \"xml\" is not text or csv"},
+           Case{"--kind yearly",
+                "--kind: \"yearly\" is not percent, annual, relative, calendar or risk"},
+           Case{"--kind risk --date 2026-11-31", "--date: \"2026-11-31\" is not a date"},
+           Case{"--kind calendar -o years.html", "report writes csv (.csv) or text (.txt)"},
        }) {
     SCOPED_TRACE(c.args);
     const Result r = Data(dir.path(), std::string("report . ") + c.args);

@@ -188,7 +188,7 @@ TEST_F(BackupsCommandTest, RestoreRefusesAndWritesNothing) {
        "torvex-data: restore takes a backup's name or --latest, not both\n(torvex-data restore "
        "--help shows the usage)\n"},
       {"a word that is no name", "restore . latest", 2,
-       "torvex-data: latest is no backup's name: they read like 2026-12-24_001512 (torvex-data "
+       "torvex-data: \"latest\" is no backup's name: they read like 2026-12-24_001512 (torvex-data "
        "backups lists them)\n(torvex-data restore --help shows the usage)\n"},
   };
   // The list shows the damaged one as such.

@@ -131,9 +131,12 @@ TEST_F(BinariesTest, ArgumentsOfTheProgram) {
   Result help = Torvex(dir.path(), "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("torvex-data init"), std::string::npos);
-  EXPECT_EQ(Torvex(dir.path(), "--version").out, "TORVEX 1.1\n");
-  EXPECT_EQ(Torvex(dir.path(), "-V").out, "TORVEX 1.1\n");
-  EXPECT_EQ(Torvex(dir.path(), "--vers").out, "TORVEX 1.1\n");
+  const std::string version = Torvex(dir.path(), "--version").out;
+  EXPECT_EQ(version.rfind("TORVEX 1.1\nCopyright (C) 2026 The TORVEX authors\nLicense MIT: ", 0),
+            0u)
+      << version;
+  EXPECT_EQ(Torvex(dir.path(), "-V").out, version);
+  EXPECT_EQ(Torvex(dir.path(), "--vers").out, version);
   EXPECT_EQ(Torvex(dir.path(), "-h").out, help.out);
   const std::pair<const char*, const char*> refused[] = {
       {"--colour", "torvex: unknown option --colour\n"},

@@ -107,12 +107,50 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
   }
 }
 
+// restore completes the names of the backups of the folder typed before, or of TORVEX_DIR's
+// folder (else the current one) beside the folders.
+TEST_F(CompletionInAFolder, RestoreCompletesTheNamesOfTheBackups) {
+  for (const char* name : {"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000",
+                           ".2026-12-26_000000.new", "notes"}) {
+    std::filesystem::create_directories(dir.path() / "funds" / "backups" / name);
+  }
+  testing::WriteFile(dir.path() / "funds" / "backups" / "2026-12-27_000000", "a file");
+  std::filesystem::create_directories(dir.path() / "backups" / "2026-01-01_000000");
+  const struct {
+    Words line;
+    Words offered;
+  } cases[] = {
+      {{"torvex-data", "restore", "funds", ""},
+       {"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000"}},
+      {{"torvex-data", "restore", "funds", "2026-12-24"},
+       {"2026-12-24_001512", "2026-12-24_001512-2"}},
+      {{"torvex-data", "restore", "--dry-run", "funds", "2026-12-25"}, {"2026-12-25_093000"}},
+      {{"torvex-data", "restore", "f"}, {"funds"}},
+      {{"torvex-data", "restore", ""},
+       {"-odd", "2026-01-01_000000", "backups", "funds", "my funds"}},
+      {{"torvex-data", "restore", "funds", "2026-12-25_093000", ""}, {}},
+      {{"torvex-data", "restore", "nowhere", ""}, {}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& w : c.line) shown += w + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Offered(dir.path(), c.line), c.offered);
+  }
+  // TORVEX_DIR's backups when no folder is typed.
+  setenv("TORVEX_DIR", (dir.path() / "funds").c_str(), 1);
+  EXPECT_EQ(Offered(dir.path(), {"torvex-data", "restore", "2026-12-2"}),
+            (Words{"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000"}));
+  unsetenv("TORVEX_DIR");
+}
+
 // Whatever the descriptions hold is completed: every command's options, and the words of
 // every option that takes a few.
 TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
-  Words commands = {"help"};
+  Words commands;
   for (const cli::Command& command : cli::Commands()) commands.push_back(command.name);
   std::sort(commands.begin(), commands.end());
+  EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), "help"));
   EXPECT_EQ(Offered(dir.path(), {"torvex-data", ""}), commands);
   for (const cli::Command& command : cli::Commands()) {
     SCOPED_TRACE(command.name);

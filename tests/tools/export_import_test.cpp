@@ -319,6 +319,38 @@ TEST_F(ExportImportTest, ARunningProgramOnTheFolderMakesImportRefuse) {
   EXPECT_EQ(Data(demo.path(), "export --what dividends").status, 0);
 }
 
+// The dates a spreadsheet writes, and every form --date takes, are the dates they say.
+TEST_F(ExportImportTest, ImportTakesTheDatesASpreadsheetWrites) {
+  WriteFile(demo.path() / "new.csv",
+            "date,Demo Growth Fund\n11/30/2026,60.5\n12/31/2026,61\n1/31/27,62\n"
+            "2027/02/28,63\n2027-3-31,64\n");
+  Result r = Data(demo.path(), "import --prices new.csv --drop-oldest");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string prices = Data(demo.path(), "export").out;
+  for (const char* row : {"2027-03-31,64,", "2027-02-28,63,", "2027-01-31,62,", "2026-12-31,61,",
+                          "2026-11-30,60.5,"}) {
+    EXPECT_NE(prices.find(std::string("\r\n") + row), std::string::npos) << row;
+  }
+  EXPECT_EQ(Data(demo.path(), "report --date 1/31/27").out,
+            Data(demo.path(), "report --date 2027-01-31").out);
+}
+
+// A fund list of new names alone adds them after the funds there are.
+TEST_F(ExportImportTest, ImportFundsAddsFundsWithoutListingTheOthers) {
+  const std::string before = Data(demo.path(), "export --what funds").out;
+  WriteFile(demo.path() / "two.csv", "position,name\n,New Fund A\n,New Fund B\n");
+  Result r = Data(demo.path(), "import --funds two.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("fund added: New Fund A\n  fund added: New Fund B\n"), std::string::npos)
+      << r.out;
+  const std::string after = Data(demo.path(), "export --what funds").out;
+  // The eight demo funds as they were, then the two.
+  const size_t index = before.find("index,");
+  ASSERT_NE(index, std::string::npos);
+  EXPECT_EQ(after.substr(0, index), before.substr(0, index));
+  EXPECT_EQ(after.substr(index, after.find("index,") - index), "9,New Fund A\r\n10,New Fund B\r\n");
+}
+
 TEST_F(ExportImportTest, UsageAndHelp) {
   Result help = Data(demo.path(), "import --help");
   EXPECT_NE(help.out.find("Usage: torvex-data import [DIR] --prices FILE | --dividends FILE |"),

@@ -41,8 +41,9 @@ using testing::Result;
 Result Data(const std::filesystem::path& dir, const std::string& args) {
   TempDir capture;
   std::string out = (capture.path() / "out").string(), err = (capture.path() / "err").string();
-  std::string command = "cd '" + dir.string() + "' && '" + std::string(TORVEX_DATA_BIN) + "' " +
-                        args + " </dev/null >'" + out + "' 2>'" + err + "'";
+  std::string command = "cd '" + dir.string() + "' && env -u TORVEX_DIR '" +
+                        std::string(TORVEX_DATA_BIN) + "' " + args + " </dev/null >'" + out +
+                        "' 2>'" + err + "'";
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
 }
@@ -172,12 +173,24 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
 
 TEST(InitTest, ATitleIsOneLineThatFits) {
   TempDir dir;
-  Result line_feed = Init(dir.path(), cli::RealInitSteps(), {"--title", "a\nprinter = |sh"});
-  EXPECT_EQ(line_feed.status, 1);
-  EXPECT_NE(line_feed.err.find("one line"), std::string::npos) << line_feed.err;
-  Result wide = Init(dir.path(), cli::RealInitSteps(), {"--title", std::string(73, 'a')});
-  EXPECT_EQ(wide.status, 1);
-  EXPECT_NE(wide.err.find("the title has 73 characters; at most 72 fit"), std::string::npos);
+  // A title that cannot be written is bad usage: the parser refuses the value, and init
+  // itself when it is handed one past the parser.
+  const std::pair<std::string, const char*> refused[] = {
+      {"a\nprinter = |sh", "--title: the title must be one line of text"},
+      {std::string(73, 'a'), "--title: the title has 73 characters; at most 72 fit"}};
+  for (const auto& [title, says] : refused) {
+    cli::Args args;
+    std::string problem;
+    EXPECT_EQ(cli::ParseCommandLine(*cli::FindCommand("init"), {"--title", title, dir.path()}, args,
+                                    problem),
+              cli::Parsed::kBadUsage);
+    EXPECT_EQ(problem.rfind(says, 0), 0u) << problem;
+    args = {{dir.path().string()}, {{"--title", title}}};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cli::RunInitWith(args, cli::RealInitSteps()), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   // A "#" is part of the title.
   ASSERT_EQ(Init(dir.path(), cli::RealInitSteps(), {"--title", "Fund #1 & co"}).status, 0);
@@ -217,6 +230,48 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
   EXPECT_EQ(Data(dir.path(), "report --table 1 --date 11/30/26").err,
             "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
             "a calendar date MM/DD/YY (and 2 more faults; torvex-data check lists them all)\n");
+}
+
+// A symbol line whose fund was renamed (or never was) leaves its quotes unused: a warning
+// with its line, not a fault.
+TEST(CheckTest, WarnsOfASymbolLineThatNamesNoFund) {
+  TempDir dir;
+  ASSERT_EQ(Data(dir.path(), "init --demo .").status, 0);
+  std::ofstream(dir.path() / "torvex.ini")
+      << "title = Mine\nsymbol VTSAX = demo growth fund \nsymbol OLD = Demo Grwoth Fund\n"
+         "symbol ^GSPC = Demo Stock Index\n# a comment\nsymbol \"X Y\" = Gone\n";
+  Result r = Data(dir.path(), "check");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ".: 8 funds, 121 price dates in use, newest 11/30/26\n");
+  EXPECT_EQ(r.err,
+            "torvex-data: warning: torvex.ini: line 3: symbol \"OLD\" names \"Demo Grwoth "
+            "Fund\", which is no fund or index of the record; its quotes would be left out\n"
+            "torvex-data: warning: torvex.ini: line 6: symbol \"X Y\" names \"Gone\", which is "
+            "no fund or index of the record; its quotes would be left out\n");
+}
+
+// TORVEX_DIR names the data folder of every command given none; a folder given wins.
+TEST(CheckTest, TorvexDirNamesTheFolderWhenNoneIsGiven) {
+  TempDir dir, elsewhere;
+  ASSERT_EQ(Data(dir.path(), "init --demo .").status, 0);
+  const std::string bin = testing::Quote(TORVEX_DATA_BIN);
+  const std::string env = "TORVEX_DIR=" + testing::Quote(dir.path().string()) + " ";
+  Result check = testing::Shell(elsewhere.path(), env + bin + " check");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out,
+            dir.path().string() + ": 8 funds, 121 price dates in use, newest 11/30/26\n");
+  EXPECT_EQ(testing::Shell(elsewhere.path(), env + bin + " report").out,
+            Data(dir.path(), "report").out);
+  Result given = testing::Shell(elsewhere.path(), env + bin + " check .");
+  EXPECT_EQ(given.status, 1);
+  EXPECT_EQ(given.err.rfind("torvex-data: fundnam.dta: ", 0), 0u) << given.err;
+  // Empty, it names none.
+  EXPECT_EQ(testing::Shell(dir.path(), "TORVEX_DIR= " + bin + " check").status, 0);
+  // restore finds the backups there too.
+  Result restore = testing::Shell(elsewhere.path(), env + bin + " restore --latest --dry-run");
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(restore.err, "torvex-data: there are no backups in " + dir.path().string() +
+                             "/backups; nothing was restored\n");
 }
 
 TEST(CheckTest, TheSummaryCountsInTheSingular) {

@@ -1,6 +1,7 @@
 // The option parser of torvex-data, its help texts and the manual page made from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,9 +111,16 @@ TEST(OptionParserTest, EveryCommandsTableIsConsistent) {
       Args args;
       std::string problem;
       std::vector<std::string> words = {o.name};
-      if (o.value) words.push_back("v");
+      // A value of the option's words or shape: its first word, a date, a number of months
+      // or of a table that every such option takes, or any word.
+      const std::string value =
+          o.choices != nullptr ? std::string(o.choices).substr(0, std::string(o.choices).find('|'))
+          : !o.check           ? "v"
+          : o.check("2026-11-30") == "" ? "2026-11-30"
+                                        : "1";
+      if (o.value) words.push_back(value);
       ASSERT_EQ(cli::ParseCommandLine(command, words, args, problem), Parsed::kRun) << problem;
-      EXPECT_EQ(args.Value(o.name, "none"), o.value ? "v" : "");
+      EXPECT_EQ(args.Value(o.name, "none"), o.value ? value : "");
       // Each option is named in the command's help and in the synopsis of the manual.
       EXPECT_NE(cli::CommandHelp(command).find(o.name), std::string::npos) << o.name;
     }
@@ -166,6 +174,45 @@ TEST(OptionParserTest, TheRealBinary) {
   // A command's help is that command's only.
   testing::Result help = testing::Data(dir.path(), "check --help");
   EXPECT_EQ(help.out.find("import"), std::string::npos) << help.out;
+}
+
+// Every help and version text fits an 80-column terminal, and a usage error of either program
+// is one line and where the help is.
+TEST(OptionParserTest, HelpFitsIn80Columns) {
+  testing::TempDir dir;
+  std::vector<std::pair<std::string, testing::Result>> texts;
+  for (const char* args : {"--help", "--version"}) {
+    texts.emplace_back(std::string("torvex ") + args, testing::Torvex(dir.path(), args));
+    texts.emplace_back(std::string("torvex-data ") + args, testing::Data(dir.path(), args));
+  }
+  for (const cli::Command& command : cli::Commands()) {
+    const std::string args = std::string(command.name) + " --help";
+    texts.emplace_back("torvex-data " + args, testing::Data(dir.path(), args));
+  }
+  for (const auto& [shown, r] : texts) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(r.out.empty());
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      size_t columns = 0;  // UTF-8: every byte but a continuation byte starts a character
+      for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << line;
+    }
+  }
+  for (const auto& r : {testing::Torvex(dir.path(), "--colour"),
+                        testing::Torvex(dir.path(), "--verison"), testing::Data(dir.path(), "x")}) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("--help shows the usage)\n"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(testing::Torvex(dir.path(), "--verison").err,
+            "torvex: unknown option --verison (did you mean --version?)\n"
+            "(torvex --help shows the usage)\n");
+  // help help describes help, and the overview lists it.
+  testing::Result help = testing::Data(dir.path(), "help help");
+  EXPECT_EQ(help.out.rfind("Usage: torvex-data help [COMMAND]\n", 0), 0u) << help.out;
+  EXPECT_NE(testing::Data(dir.path(), "--help").out.find("\n  help "), std::string::npos);
 }
 
 }  // namespace

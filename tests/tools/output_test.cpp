@@ -81,9 +81,16 @@ TEST_F(OutputTest, AnOutputFileIsWholeOrUntouched) {
   Result refused = Data(dir.path(), "export -o " + Quote(csv.string()));
   chmod(out.path().c_str(), 0700);
   if (geteuid() != 0) {
+    // The folder is the cause, and it is the one named.
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Permission denied"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err, "torvex-data: " + out.path().string() + ": Permission denied (" +
+                               csv.string() +
+                               " is written aside in its folder and renamed into place)\n");
   }
+  Result nowhere = Data(dir.path(), "export -o missing/prices.csv");
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err.rfind("torvex-data: missing: No such file or directory (", 0), 0u)
+      << nowhere.err;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
 
   std::filesystem::create_symlink(dir.path() / "shrprc.dta", out.path() / "link.csv");
@@ -104,6 +111,80 @@ TEST_F(OutputTest, AnOutputFileIsWholeOrUntouched) {
   }
   EXPECT_TRUE(std::filesystem::remove(dir.path() / "backups"));  // still empty
   EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// A file that is replaced keeps its group where the writer may give it that group: root
+// always, anyone else when it is one of theirs.
+TEST_F(OutputTest, AReplacedFileKeepsItsGroup) {
+  TempDir out;
+  const auto csv = out.path() / "prices.csv";
+  WriteFile(csv, "old");
+  gid_t other = 0;
+  if (geteuid() == 0) {
+    other = getegid() + 4242;
+  } else {
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    for (int i = 0; i < count && other == 0; ++i) {
+      if (groups[i] != getegid()) other = groups[i];
+    }
+    if (other == 0) GTEST_SKIP() << "no second group to give the file";
+  }
+  ASSERT_EQ(chown(csv.c_str(), static_cast<uid_t>(-1), other), 0);
+  ASSERT_EQ(chmod(csv.c_str(), 0640), 0);
+  ASSERT_EQ(Data(dir.path(), "export -o " + Quote(csv.string())).status, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(csv.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, other);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(csv), Data(dir.path(), "export").out);
+}
+
+// report and export, as chart, write the format that the output file's name asks for, and
+// refuse a name that asks for none of theirs or for another than --format.
+TEST_F(OutputTest, ReportAndExportTakeTheFormatFromTheName) {
+  const std::string report_csv = Data(dir.path(), "report --format csv").out;
+  const std::string report_text = Data(dir.path(), "report").out;
+  const std::string ledger = Data(dir.path(), "export --format ledger").out;
+  const std::string beancount = Data(dir.path(), "export --format beancount --currency USD").out;
+  const std::string prices = Data(dir.path(), "export").out;
+  const struct {
+    std::string args;
+    const char* file;
+    const std::string* written;  // nullptr: refused as bad usage, nothing written
+  } cases[] = {
+      {"report -o", "t.csv", &report_csv},
+      {"report -o", "T.CSV", &report_csv},
+      {"report -o", "t.txt", &report_text},
+      {"report -o", "t", &report_text},
+      {"report --format csv -o", "t", &report_csv},
+      {"report -o", "t.html", nullptr},
+      {"report --format csv -o", "t.html", &report_csv},
+      {"report --format text -o", "t.csv", nullptr},
+      {"report --kind calendar --format csv -o", "t.txt", nullptr},
+      {"export -o", "p.csv", &prices},
+      {"export -o", "p", &prices},
+      {"export -o", "p.journal", &ledger},
+      {"export -o", "p.ledger", &ledger},
+      {"export --currency USD -o", "p.beancount", &beancount},
+      {"export -o", "p.xlsx", nullptr},
+      {"export --format csv -o", "p.journal", nullptr},
+      {"export --format ledger -o", "p.beancount", nullptr},
+      {"chart --months 12 --format text -o", "c.svg", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " " + c.file);
+    TempDir out;
+    const auto path = out.path() / c.file;
+    Result r = Data(dir.path(), c.args + " " + Quote(path.string()));
+    if (c.written == nullptr) {
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(path), *c.written);
+  }
 }
 
 TEST_F(OutputTest, ChartFormatFollowsTheFileName) {
@@ -156,10 +237,6 @@ TEST_F(OutputTest, EveryDateFormGivesTheSameReport) {
   ASSERT_FALSE(expected.empty());
   for (const char* date : {"2026-11-30", "11/30/2026", "11/30/26", "2026/11/30"}) {
     SCOPED_TRACE(date);
-    if (std::string(date) == "2026/11/30") {
-      EXPECT_EQ(Data(dir.path(), std::string("report --kind annual --date ") + date).status, 1);
-      continue;
-    }
     EXPECT_EQ(Data(dir.path(), std::string("report --kind annual --date ") + date).out, expected);
   }
   EXPECT_EQ(Data(dir.path(), "report --kind annual").out, expected);
@@ -179,17 +256,20 @@ TEST(CommandDateTest, FormsAndRefusals) {
       {"1/5/1980", "1980-01-05", ""},
       {"02/29/2028", "2028-02-29", ""},
       {"12/31/79", "2079-12-31", ""},
-      {"11/31/26", nullptr, "11/31/26 is not a date: November 2026 has 30 days"},
-      {"2027-02-29", nullptr, "2027-02-29 is not a date: February 2027 has 28 days"},
-      {"13/01/26", nullptr, "13/01/26 is not a date: there is no month 13"},
-      {"2080-01-31", nullptr, "2080-01-31: the data files hold the years 1980 to 2079 only"},
+      {"2026/11/30", "2026-11-30", ""},
+      {"1/31/26", "2026-01-31", ""},
+      {"11/31/26", nullptr, "\"11/31/26\" is not a date: November 2026 has 30 days"},
+      {"2027-02-29", nullptr, "\"2027-02-29\" is not a date: February 2027 has 28 days"},
+      {"13/01/26", nullptr, "\"13/01/26\" is not a date: there is no month 13"},
+      {"2080-01-31", nullptr,
+       "\"2080-01-31\" is outside the years 1980 to 2079 that the program holds"},
       {"11/30/026", nullptr,
-       "11/30/026 is not a date; write it as YYYY-MM-DD, MM/DD/YY or "
-       "MM/DD/YYYY"},
+       "\"11/30/026\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
       {"30.11.2026", nullptr,
-       "30.11.2026 is not a date; write it as YYYY-MM-DD, MM/DD/YY or "
-       "MM/DD/YYYY"},
-      {"", nullptr, " is not a date; write it as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY"},
+       "\"30.11.2026\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
+      {"2026-11/30", nullptr,
+       "\"2026-11/30\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
+      {"", nullptr, "\"\" is not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -225,7 +305,7 @@ TEST(CommandDateTest, ADateWithoutPricesNamesItsNeighbours) {
       {"2026-01-31", 0,
        "no share prices are stored for 2026-01-31; the oldest stored date is "
        "2026-09-30"},
-      {"11/31/26", 0, "11/31/26 is not a date: November 2026 has 30 days"},
+      {"11/31/26", 0, "\"11/31/26\" is not a date: November 2026 has 30 days"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

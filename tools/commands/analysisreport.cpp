@@ -35,6 +35,10 @@ int RiskMonths(const std::string& text) {
 
 bool IsAnalysisKind(const std::string& kind) { return kind == "calendar" || kind == "risk"; }
 
+std::string ReportFormat(const Args& args, std::string& problem) {
+  return OutputFormat(args, "report", {{".csv", "csv"}, {".txt", "text"}}, "text", problem);
+}
+
 int RunAnalysisReport(const Args& args, const std::string& kind) {
   if (args.Has("--table")) return Usage("--table is not used with --kind " + kind, "report");
   const int months = RiskMonths(args.Value("--months", "36"));
@@ -47,8 +51,9 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
         "96, 108 or 120",
         "report");
   }
-  const std::string format = args.Value("--format", "text");
-  if (format != "text" && format != "csv") return Usage("--format is text or csv", "report");
+  std::string problem;
+  const std::string format = ReportFormat(args, problem);
+  if (format.empty()) return Usage(problem, "report");
 
   const std::filesystem::path dir = DirOf(args);
   Store store;

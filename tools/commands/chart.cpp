@@ -15,44 +15,21 @@
 
 namespace torvex::cli {
 
-namespace {
-
-// The format an output file's name asks for when --format is left out: "" for a name it
-// cannot write.
-std::string FormatOfName(const std::string& output) {
-  const std::string extension = std::filesystem::path(output).extension().string();
-  if (extension == ".svg" || extension == ".SVG") return "svg";
-  if (extension.empty() || extension == ".txt" || extension == ".TXT") return "text";
-  return "";
-}
-
-}  // namespace
-
 int RunChart(const Args& args) {
   ChartRequest request;
-  const std::string months = args.Value("--months", "");
-  if (months.empty() || months.size() > 3 ||
-      months.find_first_not_of("0123456789") != std::string::npos) {
-    return Usage("chart needs --months N, a number of months", "chart");
-  }
-  request.months = std::stoi(months);
+  // The parser took only one of the tables' lengths.
+  if (!args.Has("--months")) return Usage("chart needs --months N, a number of months", "chart");
+  request.months = std::stoi(args.Value("--months", ""));
   request.index = args.Has("--index");
   const std::filesystem::path dir = DirOf(args);
   const std::string output = args.Value("--output", "-");
   if (output != "-" && IsOwnFile(dir, output)) {
     return Fail(output + " is one of the data folder's own files; choose another --output");
   }
-  std::string format = args.Value("--format", "");
-  if (format.empty()) {
-    format = output == "-" ? "text" : FormatOfName(output);
-    if (format.empty()) {
-      return Usage(output +
-                       ": chart writes svg (.svg) or text (.txt); name the file so, or "
-                       "give --format",
-                   "chart");
-    }
-  }
-  if (format != "svg" && format != "text") return Usage("--format is svg or text", "chart");
+  std::string problem;
+  const std::string format =
+      OutputFormat(args, "chart", {{".svg", "svg"}, {".txt", "text"}}, "text", problem);
+  if (format.empty()) return Usage(problem, "chart");
   if (args.Has("--ascii") && format != "text") {
     return Usage("--ascii is for --format text", "chart");
   }

@@ -8,6 +8,8 @@
 
 #include "commands/commands.h"
 #include "core/cp437.h"
+#include "exchange/cells.h"
+#include "exchange/quotefill.h"
 #include "store/settings.h"
 #include "store/store.h"
 
@@ -16,13 +18,14 @@ namespace torvex::cli {
 namespace {
 
 // Every fault of torvex.ini, by its line; what it says that will not show as written goes to
-// standard error as a warning.
-void SettingsFaults(const std::filesystem::path& dir, std::vector<std::string>& faults) {
+// standard error as a warning. Returns what it sets.
+Settings SettingsFaults(const std::filesystem::path& dir, std::vector<std::string>& faults) {
   std::vector<LoadError> warnings;
+  Settings settings;
   try {
     if (std::optional<std::string> text = ReadSettingsText(dir)) {
       std::vector<LoadError> settings_faults;
-      Settings settings = ParseSettings(*text, settings_faults, &warnings);
+      settings = ParseSettings(*text, settings_faults, &warnings);
       CheckPrintFile(settings, dir, settings_faults);
       for (const LoadError& e : settings_faults) faults.push_back(e.what());
     }
@@ -30,6 +33,25 @@ void SettingsFaults(const std::filesystem::path& dir, std::vector<std::string>& 
     faults.push_back(e.what());
   }
   for (const LoadError& w : warnings) std::fprintf(stderr, "torvex-data: warning: %s\n", w.what());
+  return settings;
+}
+
+// A symbol line whose name is no fund's or the index's any more (one was renamed, say) leaves
+// that symbol's quotes unused: a warning with its line.
+void WarnOfStraySymbols(const Store& store, const Settings& settings) {
+  for (size_t i = 0; i < settings.symbols.size(); ++i) {
+    const auto& [symbol, name] = settings.symbols[i];
+    bool found = exchange::SameName(name, Cp437ToUtf8(store.FundName(kIndexSeries).name.Str()));
+    for (int slot = 1; slot <= store.FundCount() && !found; ++slot) {
+      found = exchange::SameName(name, Cp437ToUtf8(store.FundName(slot).name.Str()));
+    }
+    if (found) continue;
+    std::fprintf(stderr,
+                 "torvex-data: warning: %s: line %d: symbol %s names %s, which is no fund or "
+                 "index of the record; its quotes would be left out\n",
+                 kSettingsFile, i < settings.symbol_lines.size() ? settings.symbol_lines[i] : 0,
+                 exchange::Quoted(symbol).c_str(), exchange::Quoted(name).c_str());
+  }
 }
 
 // A line per fund in display order: position, name, slot, its dividends with the newest, and
@@ -74,7 +96,7 @@ int RunCheck(const Args& args) {
   if (!opened) return Fail(error);
   Store& store = record.store;
   std::vector<std::string> faults = RecordFaults(dir, store);
-  SettingsFaults(dir, faults);
+  const Settings settings = SettingsFaults(dir, faults);
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
   if (record.SavedMeanwhile(error)) return Fail(error);
@@ -82,6 +104,7 @@ int RunCheck(const Args& args) {
     for (const std::string& f : faults) std::fprintf(stderr, "torvex-data: %s\n", f.c_str());
     return 1;
   }
+  WarnOfStraySymbols(store, settings);
   int dates = 0;
   while (dates < kPriceDates && store.PriceDate(dates + 1).date_text != kEmptyDateMarker) ++dates;
   std::string newest = dates > 0 ? store.PriceDate(1).date_text.Str() : "none";

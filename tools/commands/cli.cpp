@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 namespace torvex::cli {
@@ -27,8 +30,13 @@ std::vector<std::string> Args::Values(const std::string& name) const {
   return values;
 }
 
+std::filesystem::path DefaultDir() {
+  const char* named = std::getenv("TORVEX_DIR");
+  return std::filesystem::path(named != nullptr && *named != '\0' ? named : ".");
+}
+
 std::filesystem::path DirOf(const Args& args) {
-  return std::filesystem::path(args.positional.empty() ? "." : args.positional[0]);
+  return args.positional.empty() ? DefaultDir() : std::filesystem::path(args.positional[0]);
 }
 
 namespace {

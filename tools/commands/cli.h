@@ -22,7 +22,10 @@ struct Args {
   std::vector<std::string> Values(const std::string& name) const;
 };
 
-// The data folder: the one positional word, else the current folder.
+// The data folder when none is given: the one that the environment variable TORVEX_DIR names
+// (hledger users know LEDGER_FILE), else the current folder.
+std::filesystem::path DefaultDir();
+// The data folder: the one positional word, else DefaultDir().
 std::filesystem::path DirOf(const Args& args);
 
 // Opens the folder for a command that only reads: the lock shared with other readers (for

@@ -1,5 +1,8 @@
 #include "commands/commands.h"
 
+#include "commands/init.h"
+#include "exchange/cells.h"
+
 namespace torvex::cli {
 
 namespace {
@@ -7,13 +10,31 @@ namespace {
 constexpr OptionSpec kOutput = {
     "--output", 'o', "FILE",
     "Write to FILE instead of the standard output (- is the standard output). The file is "
-    "written aside and renamed into place, so a failed write never leaves half a file. A file "
-    "of the data folder (its data files, torvex.ini, the commit record) is refused."};
+    "written aside and renamed into place, so a failed write never leaves half a file; a file "
+    "it replaces keeps its permissions and, where it may, its group. A file of the data folder "
+    "(its data files, torvex.ini, the commit record) is refused."};
 
 constexpr OptionSpec kDate = {
-    "--date", 'd', "DATE",
-    "The end date, a stored price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY. Left out: the "
-    "newest stored price date."};
+    "--date",
+    'd',
+    "DATE",
+    "The end date, a stored price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY. Left "
+    "out: the newest stored price date.",
+    nullptr,
+    DateProblem};
+
+std::string TableProblem(const std::string& value) {
+  if (value.size() == 1 && value[0] >= '1' && value[0] <= '5') return "";
+  return exchange::Quoted(value) + " is not a table's number, 1 to 5";
+}
+
+std::string ImportMonthsProblem(const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int months = digits ? std::stoi(value) : 0;
+  if (months >= 1 && months <= kPriceDates) return "";
+  return exchange::Quoted(value) + " is not a number of month ends from 1 to 121";
+}
 
 }  // namespace
 
@@ -25,7 +46,8 @@ const std::vector<Command>& Commands() {
        "Creates the five data files and torvex.ini in DIR (made when missing): no funds, no "
        "prices, the default table periods and colours, an index annual return of 0. It never "
        "overwrites an existing data file.",
-       {{"--title", 't', "TEXT", "The title written to torvex.ini."},
+       {{"--title", 't', "TEXT", "The title written to torvex.ini, up to 72 characters.", nullptr,
+         TitleProblem},
         {"--demo", 0, nullptr,
          "Fill in a clearly labelled sample instead: eight funds and an index with ten years of "
          "monthly prices to 11/30/26, quarterly dividends, and an index annual return of 4 %."}},
@@ -37,8 +59,9 @@ const std::vector<Command>& Commands() {
        "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
        "price dates in use, the newest), or every fault found, each with its file, record and "
        "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
-       "written (control codes, or characters the PC character set lacks) is listed as a "
-       "warning with its line, which alone leaves the exit status 0.",
+       "written (control codes, or characters the PC character set lacks), and a symbol line "
+       "that names no fund or index of the record (after a fund was renamed, say), are listed "
+       "as warnings with their lines, which alone leave the exit status 0.",
        {{"--list", 'l', nullptr,
          "Also print a line per fund in display order: its position, name and slot, the number "
          "of its dividends with the newest one, and its price on the newest date; then the "
@@ -75,7 +98,8 @@ const std::vector<Command>& Commands() {
        "(the year so far first, as \"YTD to\" and its end date); for risk volatility, maximum "
        "drawdown, peak, trough, best month, best month ended, worst month, worst month ended, "
        "monthly returns and note. Dates are written YYYY-MM-DD.",
-       {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk."},
+       {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk.", nullptr,
+         TableProblem},
         kDate,
         {"--kind", 'k', "K",
          "percent (the default): the percent changes; annual: the annualized changes; "
@@ -84,8 +108,13 @@ const std::vector<Command>& Commands() {
          "percent|annual|relative|calendar|risk"},
         {"--months", 'm', "N",
          "With --kind risk: the period, one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, "
-         "60, 72, 84, 96, 108 or 120 (default 36)."},
-        {"--format", 'f', "F", "text (the print-out, the default) or csv.", "text|csv"},
+         "60, 72, 84, 96, 108 or 120 (default 36).",
+         nullptr, TableMonthsProblem},
+        {"--format", 'f', "F",
+         "text (the print-out) or csv. Left out, it follows the output file's name: .csv gives "
+         "csv, .txt or no extension text; any other extension is refused, and so is a name "
+         "that asks for the other format.",
+         "text|csv"},
         kOutput},
        "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
        "torvex-data report ~/funds --kind calendar --format csv\n"
@@ -108,7 +137,10 @@ const std::vector<Command>& Commands() {
          "beancount: the same prices as beancount's price directives, which need a currency "
          "(prices only); the names are written as beancount's commodities (capital letters, "
          "digits and hyphens, such as DEMO-GROWTH-FUND), and those that changed are listed in "
-         "a comment at the top as the torvex.ini symbol lines that map them back.",
+         "a comment at the top as the torvex.ini symbol lines that map them back. Left out, it "
+         "follows the output file's name: .csv gives csv, .journal or .ledger ledger, .beancount "
+         "beancount, no extension csv; any other extension is refused, and so is a name that "
+         "asks for another format.",
          "csv|ledger|beancount"},
         {"--currency", 'c', "CODE",
          "The currency of the prices of ledger and beancount, 2 to 24 capital letters such as "
@@ -124,8 +156,10 @@ const std::vector<Command>& Commands() {
        "[--symbol S=NAME]... [--replace] [--months N] [--dry-run] [--drop-oldest]",
        "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
        "Merges prices, dividends or the fund list with the table settings from CSV of the form "
-       "that export writes (dates as YYYY-MM-DD or MM/DD/YY) into the record, under the folder "
-       "lock, as one multi-file save. FILE - is the standard input.\n\n"
+       "that export writes into the record, under the folder lock, as one multi-file save. "
+       "Dates may be written as export writes them (YYYY-MM-DD) or as --date takes them "
+       "(YYYY/MM/DD, MM/DD/YY, MM/DD/YYYY, with a month or day of one digit too, as "
+       "spreadsheets write 1/31/26). FILE - is the standard input.\n\n"
        "A date already stored takes the new values of the columns present; new dates and "
        "dividends go in their place in date order; a column named after no fund adds the fund "
        "when a slot is free. The record keeps every rule of the program (121 dates, 51 "
@@ -146,7 +180,10 @@ const std::vector<Command>& Commands() {
         {"--dividends", 0, "FILE",
          "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
          "--quotes."},
-        {"--funds", 0, "FILE", "The fund list and the table settings, as export writes them."},
+        {"--funds", 0, "FILE",
+         "The fund list and the table settings, as export writes them. A fund with an empty "
+         "position is added after the others when it is not there yet, and keeps its place "
+         "when it is: a file of two such rows adds two funds without listing the rest."},
         {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
         {"--drop-oldest", 0, nullptr,
          "Let the oldest dates drop off when the history would hold more than 121 (with "
@@ -162,9 +199,10 @@ const std::vector<Command>& Commands() {
          "ones."},
         {"--months", 'm', "N",
          "With --quotes alone, on a record without price dates: first make N month-end dates "
-         "(1 to 121)."}},
+         "(1 to 121; 121 make the ten years of the tables' longest period).",
+         nullptr, ImportMonthsProblem}},
        "torvex-data import ~/funds --prices prices.csv --dry-run\n"
-       "torvex-data import ~/funds --months 120 --quotes quotes/*.csv\n"
+       "torvex-data import ~/funds --months 121 --quotes quotes/*.csv\n"
        "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
        RunImport},
       {"chart",
@@ -182,7 +220,8 @@ const std::vector<Command>& Commands() {
        {kDate,
         {"--months", 'm', "N",
          "The period: one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 "
-         "or 120."},
+         "or 120.",
+         nullptr, TableMonthsProblem},
         {"--fund", 0, "NAME|POSITION",
          "A fund to draw, by its name (case does not matter) or its display position; may be "
          "given more than once. Without it every fund is drawn, in display order."},
@@ -193,7 +232,8 @@ const std::vector<Command>& Commands() {
          "svg: one self-contained SVG picture (title, date and value axes, a line per series, "
          "a legend with each final value); text: the chart in 80 columns with a letter per fund "
          "and a legend below. Left out, it follows the output file's name: .svg gives svg, "
-         ".txt or no extension text; any other extension is refused.",
+         ".txt or no extension text; any other extension is refused, and so is a name that "
+         "asks for the other format.",
          "svg|text"},
         kOutput,
         {"--ascii", 0, nullptr,
@@ -229,7 +269,9 @@ const std::vector<Command>& Commands() {
        "Symbols that belong to nothing are listed as a note.\n\n"
        "A stored date takes the latest quote dated on it or up to 7 days before it, since "
        "month ends fall on weekends and holidays.",
-       {{"--date", 'd', "DATE", "The new price date, as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY."},
+       {{"--date", 'd', "DATE",
+         "The new price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY.", nullptr,
+         DateProblem},
         {"--quotes", 'q', "FILE...",
          "Quote files, - the standard input; the words after it up to the next option or a folder "
          "are files too."},
@@ -292,7 +334,18 @@ const std::vector<Command>& Commands() {
        "torvex-data restore ~/funds --latest\n"
        "torvex-data restore ~/funds 2026-12-24_001512 --dry-run",
        RunRestore,
-       2},
+       2,
+       true},
+      {"help",
+       "[COMMAND]",
+       "show the list of commands, or one command's help",
+       "Prints the list of commands, or with COMMAND that command's help, as torvex-data "
+       "COMMAND --help (or -h) does. torvex-data --help (or -h) alone prints the list, and "
+       "torvex-data --version (or -V) the version, the copyright and the licence. These two "
+       "may be shortened as every long option may (--vers).",
+       {},
+       "torvex-data help report",
+       RunHelp},
   };
   return kCommands;
 }

@@ -23,6 +23,7 @@ int RunBackups(const Args& args);
 int RunRestore(const Args& args);
 int RunUpdate(const Args& args);
 int RunPage(const Args& args);
+int RunHelp(const Args& args);
 
 // One option of a command.
 struct OptionSpec {
@@ -31,7 +32,11 @@ struct OptionSpec {
   const char* value;  // what its value is called ("DATE"), nullptr for a flag
   const char* help;   // what it does: plain sentences, wrapped when shown
   // The words its value may be, "csv|ledger", which the shell completes; nullptr for any.
+  // Any other value is bad usage.
   const char* choices = nullptr;
+  // For a value of another shape (a date, a number): "" when it is good, else why not
+  // (starting with the value quoted); nullptr when any value will do.
+  std::string (*check)(const std::string& value) = nullptr;
 };
 
 // The --help that every command takes.
@@ -47,6 +52,9 @@ struct Command {
   int (*run)(const Args&);
   // How many words it takes besides its options: the folder, and for restore a backup's name.
   size_t max_words = 1;
+  // Whether the word after the folder is the name of one of its backups (the shell completes
+  // them from the folder's backups/).
+  bool takes_backup_name = false;
 };
 
 // Every command, in the order --help lists them.
@@ -58,7 +66,8 @@ enum class Parsed { kRun, kHelp, kBadUsage };
 // Splits the words into options and at most one folder with getopt_long: options and the
 // folder in any order, "--" ends the options, a value after the option or after "=", long
 // names abbreviated while they stay unambiguous, the short forms of the table. On kBadUsage,
-// problem says what was wrong (an unknown or ambiguous option, a missing value, two folders).
+// problem says what was wrong (an unknown or ambiguous option, with the nearest names; a
+// missing or empty value, or one that is not of its choices or its shape; two folders).
 Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& words, Args& args,
                         std::string& problem);
 
@@ -66,6 +75,12 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
 std::string CommandHelp(const Command& command);
 // The overview that `torvex-data --help` prints.
 std::string OverviewHelp();
+// What `torvex-data --version` prints: the version, the copyright and the licence.
+std::string VersionText();
+// The checks of the values that several commands take: a date of the command line, and a
+// period of the tables in months (one of their lengths).
+std::string DateProblem(const std::string& value);
+std::string TableMonthsProblem(const std::string& value);
 // The command's section of the manual page, in man(7) markup.
 std::string CommandManSection(const Command& command);
 

@@ -30,6 +30,17 @@ constexpr std::string_view kHeader =
     "  mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
     "}\n"
     "\n"
+    "# The names of the backups in the data folder $1, added to what is offered already.\n"
+    "_torvex_data_backups() {\n"
+    "  local names=() name\n"
+    "  for name in \"$1\"/backups/[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]_*/; do\n"
+    "    [[ -d $name ]] || continue\n"
+    "    name=${name%/}\n"
+    "    names+=(\"${name##*/}\")\n"
+    "  done\n"
+    "  mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -W \"${names[*]}\" -- \"$cur\")\n"
+    "}\n"
+    "\n"
     "_torvex_data() {\n"
     "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} i\n"
     "  COMPREPLY=()\n"
@@ -48,8 +59,8 @@ constexpr std::string_view kFooter =
 
 std::string CommandWords() {
   std::string words;
-  for (const Command& c : Commands()) words += std::string(c.name) + " ";
-  return words + "help";
+  for (const Command& c : Commands()) words += (words.empty() ? "" : " ") + std::string(c.name);
+  return words;
 }
 
 // The word --format and, when there is one, its short form: "report --format" | "report -f".
@@ -127,6 +138,32 @@ std::string OptionCases() {
          "  fi\n";
 }
 
+// The words of a command that takes a backup's name after the folder: before a folder is
+// typed, the folders and the backups of TORVEX_DIR's folder or the current one; after it, the
+// backups of that folder.
+std::string BackupNameCases() {
+  std::string names;
+  for (const Command& c : Commands()) {
+    if (c.takes_backup_name) names += (names.empty() ? "" : " | ") + std::string(c.name);
+  }
+  if (names.empty()) return "";
+  return "  case ${COMP_WORDS[1]} in\n"
+         "    " +
+         names +
+         ")\n"
+         "      local folder= word\n"
+         "      for ((i = 2; i < COMP_CWORD; i++)); do\n"
+         "        word=${COMP_WORDS[i]}\n"
+         "        [[ $word == -* ]] && continue\n"
+         "        [[ -z $folder && -d $word ]] || return 0\n"
+         "        folder=$word\n"
+         "      done\n"
+         "      [[ -z $folder ]] && _torvex_data_folders\n"
+         "      _torvex_data_backups \"${folder:-${TORVEX_DIR:-.}}\"\n"
+         "      return 0 ;;\n"
+         "  esac\n";
+}
+
 }  // namespace
 
 std::string DataCompletion() {
@@ -144,16 +181,19 @@ std::string DataCompletion() {
       "  fi\n"
       "  case ${COMP_WORDS[1]} in\n"
       "    help | --help | -h)\n"
-      "      ((COMP_CWORD == 2)) && _torvex_data_words \"" +
-      CommandWords().substr(0, CommandWords().rfind(' ')) +
-      "\"\n"
+      "      if ((COMP_CWORD == 2)); then\n"
+      "        if [[ $cur == -* ]]; then _torvex_data_words \"--help\"\n"
+      "        else _torvex_data_words \"" +
+      CommandWords() +
+      "\"; fi\n"
+      "      fi\n"
       "      return 0 ;;\n"
       "  esac\n"
       "  # After -- every word is the folder.\n"
       "  for ((i = 2; i < COMP_CWORD; i++)); do\n"
       "    [[ ${COMP_WORDS[i]} == -- ]] && { _torvex_data_folders; return 0; }\n"
       "  done\n";
-  out += ValueCases() + OptionCases() + SeveralFilesCase();
+  out += ValueCases() + OptionCases() + SeveralFilesCase() + BackupNameCases();
   return out + std::string(kFooter);
 }
 

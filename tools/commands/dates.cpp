@@ -1,62 +1,17 @@
 #include "commands/dates.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "commands/cli.h"
+#include "commands/commands.h"
 #include "exchange/cells.h"
+#include "performance/performance.h"
 
 namespace torvex::cli {
 
 namespace {
-
-constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
-
-// The digits of text from start up to (not including) the separator, at least min and at most
-// max of them; pos moves past the separator.
-std::optional<int> Number(std::string_view text, size_t& pos, size_t min, size_t max,
-                          char separator) {
-  size_t start = pos;
-  int value = 0;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < max) {
-    value = value * 10 + (text[pos++] - '0');
-  }
-  if (pos - start < min) return std::nullopt;
-  if (separator != 0) {
-    if (pos >= text.size() || text[pos] != separator) return std::nullopt;
-    ++pos;
-  } else if (pos != text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-struct Parts {
-  int year = 0;  // four digits
-  int month = 0;
-  int day = 0;
-};
-
-std::optional<Parts> SplitDate(std::string_view text) {
-  size_t pos = 0;
-  if (text.find('-') != std::string_view::npos) {
-    auto y = Number(text, pos, 4, 4, '-');
-    auto m = y ? Number(text, pos, 1, 2, '-') : std::nullopt;
-    auto d = m ? Number(text, pos, 1, 2, 0) : std::nullopt;
-    if (!d) return std::nullopt;
-    return Parts{*y, *m, *d};
-  }
-  auto m = Number(text, pos, 1, 2, '/');
-  auto d = m ? Number(text, pos, 1, 2, '/') : std::nullopt;
-  if (!d) return std::nullopt;
-  size_t year_start = pos;
-  auto y = Number(text, pos, 2, 4, 0);
-  if (!y || (pos - year_start != 2 && pos - year_start != 4)) return std::nullopt;
-  int year = pos - year_start == 2 ? FourDigitYear(*y) : *y;
-  return Parts{year, *m, *d};
-}
 
 float ValueOf(const CalendarDate& d) {
   return DateValue(FourDigitYear(d.two_digit_year), d.month, d.day);
@@ -65,26 +20,27 @@ float ValueOf(const CalendarDate& d) {
 }  // namespace
 
 std::optional<CalendarDate> ParseCommandDate(const std::string& text, std::string& why) {
-  std::optional<Parts> p = SplitDate(text);
-  if (!p) {
-    why = text + " is not a date; write it as YYYY-MM-DD, MM/DD/YY or MM/DD/YYYY";
-    return std::nullopt;
+  // The dates of the command line are read as those of the files are.
+  std::optional<exchange::CellDate> date = exchange::ReadDate(text, why);
+  if (!date) return std::nullopt;
+  return ParseDateText(date->text);
+}
+
+std::string DateProblem(const std::string& value) {
+  std::string why;
+  return ParseCommandDate(value, why) ? "" : why;
+}
+
+std::string TableMonthsProblem(const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int months = digits ? std::stoi(value) : 0;
+  if (std::find(kPeriodChoices.begin() + 1, kPeriodChoices.end(), months) != kPeriodChoices.end()) {
+    return "";
   }
-  if (p->month < 1 || p->month > 12) {
-    why = text + " is not a date: there is no month " + std::to_string(p->month);
-    return std::nullopt;
-  }
-  if (p->year < 1980 || p->year > 2079) {
-    why = text + ": the data files hold the years 1980 to 2079 only";
-    return std::nullopt;
-  }
-  const int length = MonthLength(p->year, p->month);
-  if (p->day < 1 || p->day > length) {
-    why = text + " is not a date: " + kMonthNames[p->month - 1] + " " + std::to_string(p->year) +
-          " has " + std::to_string(length) + " days";
-    return std::nullopt;
-  }
-  return CalendarDate{p->month, p->day, p->year % 100};
+  return exchange::Quoted(value) +
+         " is not one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 or "
+         "120 (months)";
 }
 
 std::string DateTextOf(const CalendarDate& d) {

@@ -1,5 +1,5 @@
-// The dates typed on the command line: YYYY-MM-DD (the form export writes), MM/DD/YY and
-// MM/DD/YYYY, and the stored price date a --date names.
+// The dates typed on the command line, in the forms that import reads (YYYY-MM-DD, the form
+// export writes, YYYY/MM/DD, MM/DD/YY and MM/DD/YYYY), and the stored price date a --date names.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,8 @@
 
 namespace torvex::cli {
 
-// The date a command-line text names, or nullopt with why set: not in one of the three
-// forms, a date that does not exist (11/31/26), or a year the files cannot hold.
+// The date a command-line text names, or nullopt with why set: not in one of the forms, a
+// date that does not exist (11/31/26), or a year the files cannot hold.
 std::optional<CalendarDate> ParseCommandDate(const std::string& text, std::string& why);
 
 // The date as the files store it, "11/30/26".

@@ -14,15 +14,25 @@ namespace {
 
 bool IsDirectives(const std::string& format) { return format == "ledger" || format == "beancount"; }
 
-// The usage problem of the options, or "".
-std::string OptionProblem(const Args& args) {
+// The format: --format's, or the one the output file's name asks for; "" with problem set
+// when they disagree or the name asks for none.
+std::string FormatOf(const Args& args, std::string& problem) {
+  return OutputFormat(
+      args, "export",
+      {{".csv", "csv"}, {".journal", "ledger"}, {".ledger", "ledger"}, {".beancount", "beancount"}},
+      "csv", problem);
+}
+
+// The usage problem of the options, or "" (the parser took only --what's and --format's words).
+std::string OptionProblem(const Args& args, const std::string& format) {
   const std::string what = args.Value("--what", "prices");
-  const std::string format = args.Value("--format", "csv");
-  if (what != "prices" && what != "dividends" && what != "funds") {
-    return "--what is prices, dividends or funds";
+  if (IsDirectives(format) && what != "prices") {
+    // The format may be the output's name's.
+    const std::string asked =
+        args.Has("--format") ? "--format " + format
+                             : exchange::Quoted(args.Value("--output", "")) + " (" + format + ")";
+    return asked + " writes prices only";
   }
-  if (format != "csv" && !IsDirectives(format)) return "--format is csv, ledger or beancount";
-  if (IsDirectives(format) && what != "prices") return "--format " + format + " writes prices only";
   if (args.Has("--currency") && !IsDirectives(format)) {
     return "--currency goes with --format ledger or beancount";
   }
@@ -60,8 +70,10 @@ std::string ExportText(const Store& store, const std::string& what, const std::s
 }  // namespace
 
 int RunExport(const Args& args) {
-  if (std::string problem = OptionProblem(args); !problem.empty()) return Usage(problem, "export");
-  const std::string format = args.Value("--format", "csv");
+  std::string problem;
+  const std::string format = FormatOf(args, problem);
+  if (format.empty()) return Usage(problem, "export");
+  if (problem = OptionProblem(args, format); !problem.empty()) return Usage(problem, "export");
   // The currency of the directives: the option's, else torvex.ini's, which is read only then.
   const bool from_settings = IsDirectives(format) && !args.Has("--currency");
   Store store;

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/output.h"
+#include "core/nearwords.h"
+#include "core/version.h"
+#include "exchange/cells.h"
 
 namespace torvex::cli {
 
@@ -137,7 +141,8 @@ std::string OverviewHelp() {
       "Usage: torvex-data COMMAND [OPTIONS] [DIR]\n"
       "       torvex-data COMMAND --help\n"
       "\n"
-      "The companion tool of TORVEX. DIR is the data folder (default: the current folder).\n"
+      "The companion tool of TORVEX. DIR is the data folder: left out, the folder that\n"
+      "the environment variable TORVEX_DIR names, else the current folder.\n"
       "\n"
       "Commands:\n";
   for (const Command& c : Commands()) {
@@ -149,11 +154,27 @@ std::string OverviewHelp() {
       "\n"
       "Options:\n"
       "  -h, --help     show this help, or with a command that command's help\n"
-      "  -V, --version  show the version\n"
+      "  -V, --version  show the version, the copyright and the licence\n"
       "\n"
-      "Exit status: 0 done, 1 refused or failed, 2 bad usage.\n"
+      "Exit status: 0 done, 1 refused or failed, 2 bad usage (a malformed value too).\n"
       "Each command with examples, files and locking:  man torvex-data\n";
   return out;
+}
+
+std::string VersionText() {
+  return std::string("torvex-data ") + kVersionNumber + "\n" + kCopyrightLines;
+}
+
+int RunHelp(const Args& args) {
+  if (args.positional.empty()) return WriteOutput(".", "", OverviewHelp());
+  const std::string& name = args.positional[0];
+  const Command* command = FindCommand(name);
+  if (command == nullptr) {
+    std::vector<std::string> names;
+    for (const Command& c : Commands()) names.push_back(c.name);
+    return Usage("unknown command " + exchange::Quoted(name) + DidYouMean(name, names));
+  }
+  return WriteOutput(".", "", CommandHelp(*command));
 }
 
 std::string CommandManSection(const Command& c) {

@@ -67,20 +67,6 @@ std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& d
   return missing;
 }
 
-std::string TitleProblem(const std::string& title) {
-  for (char c : title) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) {
-      return "the title must be one line of text, without control characters";
-    }
-  }
-  size_t length = Utf8ToCp437(title).size();
-  if (length > static_cast<size_t>(kMaxTitleLength)) {
-    return "the title has " + std::to_string(length) + " characters; at most " +
-           std::to_string(kMaxTitleLength) + " fit";
-  }
-  return "";
-}
-
 // A run that failed: what it began is undone and removed, and the message says so only when it
 // is true.
 int InitFailed(OpenRecord& record, const std::string& cause, Created& created) {
@@ -118,6 +104,20 @@ std::string WriteSyncClose(int fd, const std::string& text) {
   return error;
 }
 
+std::string TitleProblem(const std::string& title) {
+  for (char c : title) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) {
+      return "the title must be one line of text, without control characters";
+    }
+  }
+  size_t length = Utf8ToCp437(title).size();
+  if (length > static_cast<size_t>(kMaxTitleLength)) {
+    return "the title has " + std::to_string(length) + " characters; at most " +
+           std::to_string(kMaxTitleLength) + " fit";
+  }
+  return "";
+}
+
 InitSteps RealInitSteps() {
   return {[](const std::filesystem::path& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -130,7 +130,9 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   std::filesystem::path dir = DirOf(args);
   bool demo = args.Has("--demo");
   std::string title = args.Value("--title", demo ? kDemoTitle : "");
-  if (std::string problem = TitleProblem(title); !problem.empty()) return Fail(problem);
+  if (std::string problem = TitleProblem(title); !problem.empty()) {
+    return Usage("--title: " + problem, "init");
+  }
 
   OpenRecord record;  // holds the lock until what a failed run created is gone again
   Created created;

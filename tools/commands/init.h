@@ -24,6 +24,9 @@ InitSteps RealInitSteps();
 // it created, and nothing that was there before.
 int RunInitWith(const Args& args, const InitSteps& steps);
 
+// Why a title cannot be written to torvex.ini (control codes, more than 72 characters), or "".
+std::string TitleProblem(const std::string& title);
+
 // Writes all of text to fd, syncs and closes it; the reason of the first failure, or "".
 std::string WriteSyncClose(int fd, const std::string& text);
 

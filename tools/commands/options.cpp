@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "core/nearwords.h"
+#include "exchange/cells.h"
 
 namespace torvex::cli {
 
@@ -61,7 +63,11 @@ std::string LongOptionProblem(const OptionTable& t, const std::string& word) {
   for (const OptionSpec& s : t.specs) {
     if (std::string(s.name).rfind(typed, 0) == 0) matches.push_back(s.name);
   }
-  if (matches.size() < 2) return "unknown option " + typed;
+  if (matches.size() < 2) {
+    std::vector<std::string> names;
+    for (const OptionSpec& s : t.specs) names.push_back(s.name);
+    return "unknown option " + typed + DidYouMean(typed, names);
+  }
   std::string list;
   for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;
   return "option " + typed + " is ambiguous (" + list + ")";
@@ -73,6 +79,39 @@ bool IsFolder(const char* word) {
 }
 
 std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
+
+// "a, b or c"
+std::string Alternatives(const std::vector<std::string>& words) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  }
+  return list;
+}
+
+// Why an option's value cannot be used: empty, not one of its words, or not of its shape; ""
+// when it can.
+std::string ValueProblem(const OptionSpec& spec, const std::string& value) {
+  const std::string name = spec.name;
+  if (value.empty()) return name + " needs a value, not an empty one";
+  if (spec.choices != nullptr) {
+    std::vector<std::string> words;
+    for (std::string_view rest = spec.choices;;) {
+      const size_t bar = rest.find('|');
+      words.emplace_back(rest.substr(0, bar));
+      if (bar == std::string_view::npos) break;
+      rest.remove_prefix(bar + 1);
+    }
+    if (std::find(words.begin(), words.end(), value) == words.end()) {
+      return name + ": " + exchange::Quoted(value) + " is not " + Alternatives(words) +
+             DidYouMean(value, words);
+    }
+  }
+  if (spec.check != nullptr) {
+    if (std::string why = spec.check(value); !why.empty()) return name + ": " + why;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -101,6 +140,9 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (c == 1) {
       if (taking_words != nullptr && !IsFolder(optarg)) {
+        if (problem = ValueProblem(*taking_words, optarg); !problem.empty()) {
+          return Parsed::kBadUsage;
+        }
         args.options.emplace_back(taking_words->name, optarg);
       } else {
         args.positional.push_back(optarg);
@@ -127,6 +169,9 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     if (std::string_view(spec->name) == kHelpOption.name) {
       help = true;
       continue;
+    }
+    if (spec->value != nullptr) {
+      if (problem = ValueProblem(*spec, optarg); !problem.empty()) return Parsed::kBadUsage;
     }
     args.options.emplace_back(spec->name, spec->value ? optarg : "");
   }

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "commands/cli.h"
+#include "exchange/cells.h"
+#include "store/filesystem.h"
 #include "store/ownfiles.h"
 
 namespace torvex::cli {
@@ -62,25 +65,38 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
   return ec ? absolute : full;
 }
 
+// The folder that an output file is written aside in, as the user named it: the folder of the
+// name typed, or where its link leads.
+std::string FolderShown(const std::filesystem::path& target, const std::string& shown) {
+  std::filesystem::path typed = std::filesystem::path(shown).parent_path();
+  if (typed.empty()) typed = ".";
+  return Resolved(typed) == target.parent_path() ? typed.string() : target.parent_path().string();
+}
+
 int WriteThroughTemporary(const std::filesystem::path& target, const std::string& shown,
                           std::string_view text) {
   std::filesystem::path folder = target.parent_path();
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(pattern.data());
-  if (fd < 0) return Fail(shown + ": " + Reason(errno));
-  // The new file gets the permissions of the one it replaces, or those a new file would get.
+  if (fd < 0) {
+    // The file is written beside itself: a folder that cannot take a new file is the cause,
+    // even when the file itself could be written.
+    const int error = errno;
+    return Fail(FolderShown(target, shown) + ": " + Reason(error) + " (" + shown +
+                " is written aside in its folder and renamed into place)");
+  }
+  // The new file gets the permissions of the one it replaces and, as far as this process may
+  // give them, its group and owner; or those a new file would get.
   struct stat st {};
-  mode_t mode = 0;
+  int error = 0;
   if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
+    error = MatchOwnerAndMode(fd, st);
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    if (fchmod(fd, 0666 & ~mask) != 0) error = errno;
   }
-  int error = 0;
-  bool ok = WriteAll(fd, text, error);
-  if (ok && fchmod(fd, mode) != 0) ok = (error = errno, false);
+  bool ok = error == 0 && WriteAll(fd, text, error);
   if (ok && fsync(fd) != 0) ok = (error = errno, false);
   if (close(fd) != 0 && ok) ok = (error = errno, false);
   if (ok && rename(pattern.c_str(), target.c_str()) != 0) ok = (error = errno, false);
@@ -142,6 +158,46 @@ int WriteOutput(const std::filesystem::path& dir, const std::string& output,
     return ok ? 0 : Fail(output + ": " + Reason(error));
   }
   return WriteThroughTemporary(target, output, text);
+}
+
+std::string OutputFormat(const Args& args, const char* command,
+                         const std::vector<NamedFormat>& named, const std::string& fallback,
+                         std::string& problem) {
+  const std::string given = args.Value("--format", "");
+  const std::string output = args.Value("--output", "-");
+  // One of the folder's own files is refused as it is, whatever its name asks for.
+  if (output == "-" || IsOwnFile(DirOf(args), output)) return given.empty() ? fallback : given;
+  std::string extension = std::filesystem::path(output).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string of_name;  // what the name asks for; nothing without an extension
+  // "svg (.svg) or text (.txt)", a format's names together: "ledger (.journal, .ledger)".
+  std::vector<std::pair<std::string, std::string>> formats;
+  for (const NamedFormat& n : named) {
+    if (extension == n.extension) of_name = n.format;
+    if (formats.empty() || formats.back().first != n.format) {
+      formats.emplace_back(n.format, n.extension);
+    } else {
+      formats.back().second += std::string(", ") + n.extension;
+    }
+  }
+  std::string known;
+  for (size_t i = 0; i < formats.size(); ++i) {
+    known += (i == 0                    ? ""
+              : i + 1 == formats.size() ? " or "
+                                        : ", ") +
+             formats[i].first + " (" + formats[i].second + ")";
+  }
+  if (extension.empty()) return given.empty() ? fallback : given;
+  if (given.empty() && of_name.empty()) {
+    problem = exchange::Quoted(output) + ": " + command + " writes " + known +
+              "; name the file so, or give --format";
+    return "";
+  }
+  if (!given.empty() && !of_name.empty() && given != of_name) {
+    problem = exchange::Quoted(output) + " is named as " + of_name + ", not as --format " + given;
+    return "";
+  }
+  return given.empty() ? of_name : given;
 }
 
 int FinishStandardOutput(int status) {

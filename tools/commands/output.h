@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvex::cli {
+
+struct Args;
 
 // Reads a whole input file, "-" being the standard input, refusing one larger than any
 // record's file could be. Returns false with error set ("FILE: reason").
@@ -17,6 +20,19 @@ bool ReadInput(const std::string& file, std::string& text, std::string& error);
 // old file (or none), never half a file; a device or pipe named as output is written as it is.
 // Returns 0, or 1 after a message naming the file and the reason.
 int WriteOutput(const std::filesystem::path& dir, const std::string& output, std::string_view text);
+
+// The format an output file's name asks for: ".csv" for "csv".
+struct NamedFormat {
+  const char* extension;  // lower case, with its dot
+  const char* format;
+};
+// The format to write: --format's, or the one the name of --output asks for (any case of its
+// extension), else fallback (for the standard output, and a name without an extension).
+// Returns "" with problem set when the name has an extension of none of the formats and
+// --format is not given, or asks for another format than --format.
+std::string OutputFormat(const Args& args, const char* command,
+                         const std::vector<NamedFormat>& named, const std::string& fallback,
+                         std::string& problem);
 
 // Flushes and closes the standard output after the command: a write that failed (a full disk,
 // a closed file) turns status into 1 with "cannot write to standard output: reason". A reader

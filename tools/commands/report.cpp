@@ -19,24 +19,14 @@ int RunReport(const Args& args) {
   if (IsAnalysisKind(args.Value("--kind", "")))
     return RunAnalysisReport(args, args.Value("--kind", ""));
   if (args.Has("--months")) return Usage("--months is used with --kind risk only", "report");
+  // The parser took only the values of the options' words and shapes.
   ReportRequest request;
-  std::string table = args.Value("--table", "1");
-  if (table.size() != 1 || table[0] < '1' || table[0] > '5') {
-    return Usage("--table is a number from 1 to 5", "report");
-  }
-  request.table = table[0] - '0';
-  std::string kind = args.Value("--kind", "percent");
-  if (kind == "percent") {
-    request.kind = 1;
-  } else if (kind == "annual") {
-    request.kind = 2;
-  } else if (kind == "relative") {
-    request.kind = 3;
-  } else {
-    return Usage("--kind is percent, annual, relative, calendar or risk", "report");
-  }
-  std::string format = args.Value("--format", "text");
-  if (format != "text" && format != "csv") return Usage("--format is text or csv", "report");
+  request.table = args.Value("--table", "1")[0] - '0';
+  const std::string kind = args.Value("--kind", "percent");
+  request.kind = kind == "annual" ? 2 : kind == "relative" ? 3 : 1;
+  std::string problem;
+  const std::string format = ReportFormat(args, problem);
+  if (format.empty()) return Usage(problem, "report");
 
   const std::filesystem::path dir = DirOf(args);
   Store store;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "exchange/cells.h"
 #include "store/backup.h"
 
 namespace torvex::cli {
@@ -20,7 +21,7 @@ bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
       problem = "restore takes a backup's name or --latest, not both";
       return false;
     }
-    dir = words.empty() ? "." : words[0];
+    dir = words.empty() ? DefaultDir() : std::filesystem::path(words[0]);
     return true;
   }
   // A folder alone: the name is missing, not wrong.
@@ -29,11 +30,12 @@ bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
     problem = "restore needs a backup's name or --latest (torvex-data backups lists them)";
     return false;
   }
-  dir = words.size() == 2 ? words[0] : ".";
+  dir = words.size() == 2 ? std::filesystem::path(words[0]) : DefaultDir();
   name = words.back();
   if (!IsBackupName(name)) {
-    problem = name + " is no backup's name: they read like 2026-12-24_001512 (torvex-data " +
-              "backups lists them)";
+    problem = exchange::Quoted(name) +
+              " is no backup's name: they read like 2026-12-24_001512 (torvex-data backups "
+              "lists them)";
     return false;
   }
   return true;
