@@ -9,9 +9,9 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "core/cp437.h"
-#include "store/store.h"
 #include "store/ownfiles.h"
 #include "store/settings.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 
@@ -56,6 +56,15 @@ int RunChart(const Args& args) {
   if (args.Has("--ascii") && format != "text") {
     return Usage("--ascii is for --format text", "chart");
   }
+  const std::string scale_name = args.Value("--scale", "auto");
+  ChartScale scale = ChartScale::kAuto;
+  if (scale_name == "log") {
+    scale = ChartScale::kLog;
+  } else if (scale_name == "linear") {
+    scale = ChartScale::kLinear;
+  } else if (scale_name != "auto") {
+    return Usage("--scale is log, linear or auto", "chart");
+  }
 
   Store store;
   Settings settings;
@@ -71,8 +80,11 @@ int RunChart(const Args& args) {
     }
     const GrowthChart chart = ComputeGrowthChart(store, request);
     const std::string title = Cp437ToUtf8(settings.title);
-    picture =
-        format == "svg" ? ChartSvg(chart, title) : ChartText(chart, title, args.Has("--ascii"));
+    ChartLook look;
+    look.title = title;
+    look.scale = scale;
+    picture = format == "svg" ? ChartSvg(chart, look)
+                              : ChartText(chart, title, args.Has("--ascii"), scale);
   } catch (const ChartError& e) {
     return Fail(e.what());
   }

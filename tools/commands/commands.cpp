@@ -169,7 +169,7 @@ const std::vector<Command>& Commands() {
        RunImport},
       {"chart",
        "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
-       "[--output FILE] [--ascii]",
+       "[--scale S] [--output FILE] [--ascii]",
        "draw the growth of 10,000 as SVG or text",
        "Draws how 10,000 invested at the start of a period grew, one point per stored price "
        "date, with dividends reinvested exactly as the percent table counts them.\n\n"
@@ -195,6 +195,11 @@ const std::vector<Command>& Commands() {
          "and a legend below. Left out, it follows the output file's name: .svg gives svg, "
          ".txt or no extension text; any other extension is refused.",
          "svg|text"},
+        {"--scale", 0, "S",
+         "The value axis: log, linear, or auto (the default), which is logarithmic when the "
+         "largest final value is at least 10 times the smallest, so that one fund's long growth "
+         "does not flatten the others.",
+         "log|linear|auto"},
         kOutput,
         {"--ascii", 0, nullptr,
          "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
