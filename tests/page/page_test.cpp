@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "demodata.h"
@@ -153,8 +154,24 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
                               "audio", "video", "source", "image", "use", "foreignObject"}) {
     EXPECT_TRUE(root->All(element).empty()) << element;
   }
+  // The only links are the contents list's, each to a heading of the page itself.
+  std::set<std::string> ids;
+  std::function<void(const XmlElement&)> collect_ids = [&](const XmlElement& e) {
+    if (e.attributes.count("id")) {
+      EXPECT_TRUE(ids.insert(e.attributes.at("id")).second) << e.attributes.at("id");
+    }
+    for (const auto& child : e.children) collect_ids(*child);
+  };
+  collect_ids(*root);
+  size_t links = 0;
   std::function<void(const XmlElement&)> no_references = [&](const XmlElement& e) {
     for (const auto& [name, value] : e.attributes) {
+      if (e.name == "a" && name == "href") {
+        ++links;
+        EXPECT_EQ(value.substr(0, 1), "#") << value;
+        EXPECT_EQ(ids.count(value.substr(1)), 1u) << value;
+        continue;
+      }
       for (const char* bad : {"src", "href", "xlink:href", "srcset", "action", "formaction",
                               "poster", "data", "background", "ping"}) {
         EXPECT_NE(name, bad) << e.name << " " << value;
@@ -166,6 +183,8 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
     for (const auto& child : e.children) no_references(*child);
   };
   no_references(*root);
+  EXPECT_EQ(links, root->All("nav").at(0)->All("a").size());
+  EXPECT_GE(links, 9u);
   // Nothing in the style fetches, and the only address is the SVG namespace.
   const std::string style = root->All("style").at(0)->text;
   EXPECT_EQ(style.find("url("), std::string::npos);
@@ -177,8 +196,9 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
     ++http;
     ++addresses;
   }
-  EXPECT_EQ(addresses, 1u);
-  EXPECT_EQ(root->All("svg").size(), 1u);
+  // The chart twice, for a wide screen and for a phone; the style shows one.
+  EXPECT_EQ(root->All("svg").size(), 2u);
+  EXPECT_EQ(addresses, 2u);
 
   const auto metas = root->All("meta", "charset", "utf-8");
   EXPECT_EQ(metas.size(), 1u);
@@ -188,7 +208,12 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
             std::string::npos);
   // Real table markup: a caption for each, a scope for every header cell.
   const auto tables = root->All("table");
-  EXPECT_EQ(tables.size(), 4u * 3 + 1 + 3);
+  size_t report_tables = 0;
+  for (const XmlElement* table : tables) {
+    const std::string id = table->attributes.at("id");
+    report_tables += id.rfind("table-", 0) == 0 || id == "calendar" || id.rfind("risk-", 0) == 0;
+  }
+  EXPECT_EQ(report_tables, 4u * 3 + 1 + 3);
   for (const XmlElement* table : tables) {
     EXPECT_EQ(table->children.at(0)->name, "caption") << table->attributes.at("id");
     EXPECT_EQ(table->All("thead").size(), 1u);
@@ -212,6 +237,7 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   }
   store.Tables(1).periods = {120, 0, 0, 0};
   store.Tables(2).periods = {1, 3, 6, 12};
+  store.Tables(3).periods = {0, 1, 120, 12};
   const std::string html = PerformancePage(store, "", 1);
   const auto root = HtmlReader::Parse(html);
   EXPECT_EQ(root->All("h1").at(0)->text, "Fund performance");
@@ -226,10 +252,27 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   }
   EXPECT_TRUE(root->All("svg").empty());
   EXPECT_NE(html.find("Table 1 has no period here, so there is no chart."), std::string::npos);
-  // Table 1's only period finds no start: "No period" and empty cells, as in the print-out.
-  const auto heads = root->All("table", "id", "table-1-percent").at(0)->All("th", "scope", "col");
-  ASSERT_EQ(heads.size(), 5u);
-  EXPECT_EQ(heads[1]->text, "No period");
+  // Table 1's only period finds no start: no table of empty columns, but why.
+  EXPECT_TRUE(root->All("table", "id", "table-1-percent").empty());
+  EXPECT_NE(html.find("No period of table 1 finds a stored price date near enough to its start "
+                      "before 11/30/26, so it has no figures."),
+            std::string::npos);
+  // Table 3 shows only its two columns with a period, in their order; the others' cells are
+  // the CSV's without its "No period" columns.
+  for (const char* kind : {"percent", "annual", "relative"}) {
+    const auto table = root->All("table", "id", std::string("table-3-") + kind);
+    ASSERT_EQ(table.size(), 1u);
+    const auto heads = table[0]->All("th", "scope", "col");
+    ASSERT_EQ(heads.size(), 3u);
+    EXPECT_EQ(heads[1]->text, "One Month from (10/31/26)");
+    EXPECT_EQ(heads[2]->text, "One Year from (11/30/25)");
+    for (const XmlElement* tr : table[0]->All("tbody").at(0)->All("tr")) {
+      EXPECT_EQ(tr->children.size(), 3u);
+    }
+  }
+  for (const XmlElement* th : root->All("th")) {
+    EXPECT_EQ(th->text.find("No period"), std::string::npos) << th->text;
+  }
   // The calendar: the year so far from 12/31/25, and 2025 from 12/31/24.
   const auto years = root->All("table", "id", "calendar").at(0)->All("th", "scope", "col");
   ASSERT_EQ(years.size(), 3u);
