@@ -245,11 +245,12 @@ std::vector<Tick> LogValueTicks(double lo, double hi, int max_count) {
   for (int every = 1;; ++every) {
     for (const std::vector<double>& within : steps) {
       if (every > 1 && within.size() > 1) continue;
-      // From the power of ten at or below lo to the first value at or above hi.
+      // From the power of ten at or below lo to the first value above it at or above hi.
       std::vector<double> values;
-      for (int k = first_decade; values.empty() || values.back() < hi; k += every) {
+      auto more = [&] { return values.size() < 2 || values.back() < hi; };
+      for (int k = first_decade; more(); k += every) {
         for (double m : within) {
-          if (values.empty() || values.back() < hi) values.push_back(m * std::pow(10.0, k));
+          if (more()) values.push_back(m * std::pow(10.0, k));
         }
       }
       size_t first = 0;
