@@ -4,6 +4,7 @@
 #include "page/page.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "chart/svg.h"
 #include "demodata.h"
 #include "exchange/csv.h"
 #include "page/htmlread.h"
@@ -280,6 +282,167 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   EXPECT_EQ(years[2]->text, "2025 12/31/25");
 }
 
+// At the top the title, the end date, the index annual return and a contents list that links
+// every section in the order the page holds them, the chart first; captions that name each
+// table's number and kind, none twice.
+TEST_F(PageTest, TopContentsAndCaptions) {
+  ASSERT_NE(root, nullptr);
+  const XmlElement* header = root->All("header").at(0);
+  EXPECT_EQ(header->All("h1").at(0)->text, "Smith & Sons <funds>");
+  const auto paragraphs = header->All("p");
+  ASSERT_GE(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[0]->text, "Performance up to the price date 11/30/26");
+  EXPECT_EQ(paragraphs[1]->text.rfind("Index annual return: 4.00 %. The Demo Stock Index ", 0), 0u)
+      << paragraphs[1]->text;
+  std::vector<std::string> linked, headings;
+  for (const XmlElement* a : root->All("nav").at(0)->All("a")) {
+    linked.push_back(a->attributes.at("href").substr(1));
+  }
+  for (const XmlElement* h2 : root->All("main").at(0)->All("h2")) {
+    headings.push_back(h2->attributes.at("id"));
+  }
+  EXPECT_EQ(linked, headings);
+  ASSERT_EQ(headings.size(), 10u);
+  EXPECT_EQ(headings[0], "chart-heading");
+  EXPECT_EQ(headings[1], "table-1-heading");
+  std::set<std::string> captions;
+  for (const XmlElement* caption : root->All("caption")) {
+    EXPECT_TRUE(captions.insert(caption->text).second) << caption->text;
+  }
+  EXPECT_EQ(root->All("caption", "id", "table-2-annual-caption").at(0)->text,
+            "Table 2, annual: ANNUALIZED Percent Changes in Share Prices");
+  EXPECT_EQ(root->All("caption", "id", "table-4-relative-caption").at(0)->text,
+            "Table 4, relative: Relative Percent Changes in Share Prices Differences between "
+            "annualized fund and Demo Stock Index");
+  // Each table's box is named by its caption.
+  for (const XmlElement* box : root->All("section", "class", "scroll keep")) {
+    const std::string id = box->attributes.at("aria-labelledby");
+    EXPECT_EQ(box->All("caption", "id", id).size(), 1u) << id;
+  }
+  // The chart's pictures are images named and described inside themselves.
+  for (const XmlElement* svg : root->All("svg")) {
+    EXPECT_EQ(svg->attributes.at("role"), "img");
+    std::istringstream ids(svg->attributes.at("aria-labelledby"));
+    for (std::string id; ids >> id;)
+      EXPECT_EQ(svg->All("title", "id", id).size() + svg->All("desc", "id", id).size(), 1u) << id;
+  }
+}
+
+// The chart's description gives each series' end in words, as the percent table has it.
+TEST_F(PageTest, TheChartDescribesEachSeriesAsTheTableHasIt) {
+  ASSERT_NE(root, nullptr);
+  const std::string desc = root->All("desc", "id", "wide-chart-desc").at(0)->text;
+  EXPECT_EQ(desc, root->All("desc", "id", "narrow-chart-desc").at(0)->text);
+  // Table 1's longest period is its fourth column, One Year.
+  const auto rows = Rows("table-1-percent");
+  ASSERT_EQ(rows.size(), 10u);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const std::string& name = rows[r][0];
+    const std::string& figure = rows[r][4];
+    ASSERT_FALSE(figure.empty()) << name;
+    const bool loss = figure[0] == '-';
+    const std::string words =
+        (loss ? "a loss of " + figure.substr(1) : "a gain of " + figure) + " %.";
+    EXPECT_NE(desc.find(name), std::string::npos) << name;
+    EXPECT_NE(desc.find(words), std::string::npos) << name << " " << words << "\n" << desc;
+  }
+}
+
+std::string IsoToShort(const std::string& iso) {
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(2, 2);
+}
+
+// A folded section per fund and the index: its prices and dividends as export writes them, its
+// last month as table 1's one-month figure, its year 2025 as the calendar's.
+TEST_F(PageTest, EachSeriesHasItsWholeRecordFolded) {
+  ASSERT_NE(root, nullptr);
+  const auto details = root->All("details");
+  ASSERT_EQ(details.size(), 9u);
+  for (const XmlElement* d : details) EXPECT_EQ(d->attributes.count("open"), 0u);
+  const Result exported = Data(dir.path(), "export . --what prices");
+  ASSERT_EQ(exported.status, 0);
+  const auto csv = exchange::ReadCsv(exported.out).records;
+  const Result divs = Data(dir.path(), "export . --what dividends");
+  ASSERT_EQ(divs.status, 0);
+  const auto dividends = exchange::ReadCsv(divs.out).records;
+  const auto table1 = Rows("table-1-percent");
+  const auto calendar = Rows("calendar");
+  ASSERT_EQ(calendar[0][2], "2025 12/31/25");
+  for (size_t column = 1; column < csv[0].fields.size(); ++column) {
+    const std::string name = csv[0].fields[column].text;
+    SCOPED_TRACE(name);
+    const bool index = column + 1 == csv[0].fields.size();
+    const XmlElement* d = details[column - 1];
+    EXPECT_EQ(d->All("summary").at(0)->text, name + (index ? " (the index)" : ""));
+    const std::string prefix = d->attributes.at("id");
+    // Prices, newest first, every stored date, an empty cell where none is stored.
+    const auto price_rows = Rows(prefix + "-prices");
+    ASSERT_EQ(price_rows.size(), csv.size());
+    for (size_t r = 1; r < csv.size(); ++r) {
+      EXPECT_EQ(price_rows[r][0], IsoToShort(csv[r].fields[0].text));
+      EXPECT_EQ(price_rows[r][1], csv[r].fields[column].text) << price_rows[r][0];
+    }
+    // Dividends, newest first.
+    std::vector<std::vector<std::string>> want;
+    for (size_t r = 1; r < dividends.size(); ++r) {
+      if (dividends[r].fields[0].text != name) continue;
+      want.push_back({IsoToShort(dividends[r].fields[1].text), dividends[r].fields[2].text});
+    }
+    if (want.empty()) {
+      EXPECT_TRUE(root->All("table", "id", prefix + "-dividends").empty());
+    } else {
+      auto got = Rows(prefix + "-dividends");
+      ASSERT_FALSE(got.empty());
+      got.erase(got.begin());
+      EXPECT_EQ(got, want);
+    }
+    // The monthly grid: November 2026 is table 1's one month from 10/31/26, and 2025's total
+    // the calendar's 2025, month ends all.
+    const auto grid = Rows(prefix + "-months");
+    ASSERT_EQ(grid[0].size(), 14u);
+    EXPECT_EQ(grid[0][1], "Jan");
+    EXPECT_EQ(grid[0][13], "Year's total");
+    ASSERT_EQ(grid[1][0], "2026");
+    ASSERT_EQ(grid[2][0], "2025");
+    EXPECT_EQ(grid[1][11], table1[column][1]);
+    EXPECT_EQ(grid[1][12], "");  // December 2026 is not there yet
+    EXPECT_EQ(grid[2][13], calendar[column][2]);
+    if (name == "Demo Tech Fund") {
+      // No price on 07/31/26: neither July nor August has a figure.
+      EXPECT_EQ(grid[1][7], "");
+      EXPECT_EQ(grid[1][8], "");
+      EXPECT_NE(grid[1][9], "");
+    }
+  }
+}
+
+// Each note once: a series without risk figures says why in its row's Note cell only.
+TEST_F(PageTest, EachNoteOnce) {
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(html.find(", no figures."), std::string::npos);
+  std::set<std::string> notes;
+  for (const XmlElement* p : root->All("p", "class", "note")) {
+    EXPECT_TRUE(notes.insert(p->text).second) << p->text;
+  }
+  EXPECT_EQ(Rows("risk-12").at(7).back(), "no price on 07/31/26");
+}
+
+// The page is HTML: a name that promises another kind of file is refused, unless asked for.
+TEST_F(PageTest, TheOutputNameSaysHtml) {
+  for (const char* name : {"x.png", "x.pdf", "x"}) {
+    const Result r = Data(dir.path(), std::string("page . -o ") + name);
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_NE(r.err.find("page writes HTML; name the file .html or .htm, or give --format html"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / name));
+  }
+  EXPECT_EQ(Data(dir.path(), "page . -o x.png --format html").status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "x.png"), html);
+  EXPECT_EQ(Data(dir.path(), "page . -o x.HTM").status, 0);
+  EXPECT_EQ(Data(dir.path(), "page . --format pdf").status, 2);
+}
+
 TEST_F(PageTest, TidyFindsNoError) {
   if (!HaveCommand("tidy")) GTEST_SKIP() << "tidy is not installed";
   const Result r = testing::Shell(dir.path(), "tidy -errors -q page.html");
@@ -312,11 +475,14 @@ struct Drawn {
 };
 
 Drawn Draw(const std::filesystem::path& dir, const std::string& browser, const std::string& page) {
+  // The sandbox is left out only where it cannot run, as root.
   const std::string base = Quote(browser) +
-                           " --headless --no-sandbox --disable-gpu --no-first-run "
-                           "--no-default-browser-check --enable-logging=stderr --v=0 "
-                           "--user-data-dir=" +
-                           Quote((dir / "profile").string()) + " ";
+                           " --headless --disable-gpu --no-first-run "
+                           "--no-default-browser-check --disable-background-networking "
+                           "--disable-component-update --disable-sync --enable-logging=stderr "
+                           "--v=0 " +
+                           (geteuid() == 0 ? "--no-sandbox " : "") +
+                           "--user-data-dir=" + Quote((dir / "profile").string()) + " ";
   const std::string url = Quote("file://" + (dir / page).string());
   const Result pdf = testing::Shell(dir, "timeout 120 " + base +
                                              "--no-pdf-header-footer "
