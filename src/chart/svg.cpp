@@ -24,7 +24,7 @@ struct Layout {
   size_t note_width;     // characters of a note line
   int date_ticks, value_ticks;
 };
-constexpr Layout kWide = {800, 80, 770, 340, 70, 95, 8, 10};
+constexpr Layout kWide = {800, 80, 770, 340, 78, 95, 8, 10};
 constexpr Layout kNarrow = {400, 76, 388, 300, 34, 44, 4, 8};
 
 // A coordinate to one decimal: integer arithmetic, as printf is slow for thousands of points.
