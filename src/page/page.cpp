@@ -61,11 +61,15 @@ nav{display:none}
 .chart-wide{display:block}.chart-narrow{display:none}.cue{display:none}
 thead th:first-child,tbody th,caption{position:static}
 table,figure,.keep{break-inside:avoid;page-break-inside:avoid}
+.long{columns:6 8em;column-gap:1.5em}
+.long table{break-inside:auto;page-break-inside:auto}
+.long tr{break-inside:avoid}
 h2,h3,.lead{break-after:avoid;page-break-after:avoid}
 .grid>:first-child{break-before:avoid;page-break-before:avoid}
 details{border:none;padding:0}
 details::details-content{display:block;content-visibility:visible}
 summary{list-style:none;font-size:1.1em;break-after:avoid;page-break-after:avoid}
+.lead+details{break-before:avoid;page-break-before:avoid}
 th,td{padding:1pt 2.5pt}
 tbody th{white-space:normal;min-width:6.5em}
 }
@@ -114,12 +118,13 @@ struct Grid {
   size_t words_column = 0;        // a column of words rather than figures, 0 for none
   bool index_last = true;         // the last row is the index, set apart
   bool wide = false;              // too many columns for a phone: says that it scrolls
+  bool long_list = false;         // many rows of two columns: on paper in columns side by side
 };
 
 std::string TableHtml(const Grid& g) {
-  std::string out = "<section class=\"scroll keep\" aria-labelledby=\"" + g.id +
-                    "-caption\" tabindex=\"0\">\n<table id=\"" + g.id + "\">\n<caption id=\"" +
-                    g.id + "-caption\">" + g.caption +
+  std::string out = std::string("<section class=\"scroll ") + (g.long_list ? "long" : "keep") +
+                    "\" aria-labelledby=\"" + g.id + "-caption\" tabindex=\"0\">\n<table id=\"" +
+                    g.id + "\">\n<caption id=\"" + g.id + "-caption\">" + g.caption +
                     (g.wide ? "<span class=\"cue\" aria-hidden=\"true\"> (scroll sideways for "
                               "every column)</span>"
                             : "") +
@@ -347,6 +352,7 @@ std::string PriceListHtml(const std::string& id, const std::string& name, const 
   Grid g;
   g.id = id + "-prices";
   g.caption = (index ? "Values of " : "Share prices of ") + Html(name) + ", newest first";
+  g.long_list = true;
   g.index_last = false;
   g.head = {"Date", index ? "Value" : "Price"};
   for (auto d = h.dates.rbegin(); d != h.dates.rend(); ++d) {
@@ -361,6 +367,7 @@ std::string DividendListHtml(const std::string& id, const std::string& name,
   Grid g;
   g.id = id + "-dividends";
   g.caption = "Dividends of " + Html(name) + ", newest first";
+  g.long_list = true;
   g.index_last = false;
   g.head = {"Trade date", "Fraction<br><span class=\"sub\">dividend per share / price</span>"};
   for (const HistoryDividend& d : h.dividends)
@@ -386,8 +393,8 @@ std::string SeriesDetails(const Store& store, int series, int end_record) {
 Section FundsSection(const Store& store, int end_record) {
   Section s{"funds-heading", "Each fund and the index", ""};
   s.html =
-      "<p>Each section opens with a click: the monthly returns, the stored prices and the "
-      "dividends. On paper every section prints open.</p>\n";
+      "<p class=\"lead\">Each section opens with a click: the monthly returns, the stored "
+      "prices and the dividends. On paper every section prints open.</p>\n";
   for (int p = 1; p <= store.FundCount(); ++p) {
     s.html += SeriesDetails(store, store.DisplayOrder(p), end_record);
   }

@@ -276,8 +276,9 @@ TEST(PageLayoutTest, FoldedSectionsPrintOpen) {
     pages[i++] = PdfPages(ReadFile(dir.path() / "out.pdf"));
   }
   EXPECT_GE(pages[1], 4u);
-  // Nine series, each with a grid of ten years and 121 prices: many more sheets.
-  EXPECT_GE(pages[0], pages[1] + 9) << pages[0] << " " << pages[1];
+  // Nine series, each with a grid of ten years, 121 prices and its dividends: about a sheet
+  // each.
+  EXPECT_GE(pages[0], pages[1] + 6) << pages[0] << " " << pages[1];
 }
 
 }  // namespace
