@@ -284,19 +284,23 @@ struct LegendShape {
   bool value_below = false;
   int rows = 0;  // rows of text
 };
-constexpr int kSample = 40, kSampleGap = 12, kValueGap = 16;
+constexpr int kSample = 40, kSampleGap = 12, kValueGap = 8;
+constexpr int kColumnGap = 20;  // between a value and the next column's sample
 
 LegendShape ShapeOf(const GrowthChart& chart, const Layout& layout) {
-  double widest = 0;
+  double widest = 0;  // a name, the gap and its value
   for (const GrowthSeries& s : chart.series) {
-    widest = std::max(widest, (TextWidthEm(s.name) + TextWidthEm(FinalText(s))) * kFont);
+    widest =
+        std::max(widest, (TextWidthEm(s.name) + TextWidthEm(FinalText(s))) * kFont + kValueGap);
   }
-  const double room = layout.plot_right - layout.plot_left - kSample - kSampleGap - kValueGap;
+  const int plot = layout.plot_right - layout.plot_left;
+  const int two_columns = plot / 2 - kColumnGap - kSample - kSampleGap;
+  const int one_column = plot - kSample - kSampleGap;
   LegendShape shape;
   const int n = static_cast<int>(chart.series.size());
-  if (widest <= room / 2 - 20) {
+  if (widest <= two_columns) {
     shape.rows = (n + 1) / 2;
-  } else if (widest <= room) {
+  } else if (widest <= one_column) {
     shape.columns = 1;
     shape.rows = n;
   } else {
@@ -320,7 +324,8 @@ std::string SvgLegend(const GrowthChart& chart, const std::vector<SeriesStyle>& 
     const int x = layout.plot_left + column * column_width;
     const int ly = top + row * kLegendRow;
     const int value_y = shape.value_below ? ly + kLegendRow : ly;
-    const int value_x = column + 1 == shape.columns ? layout.plot_right : x + column_width - 20;
+    const int value_x =
+        column + 1 == shape.columns ? layout.plot_right : x + column_width - kColumnGap;
     svg += "<g class=\"legend-entry\">";
     svg += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(ly - 4) + "\" x2=\"" +
            std::to_string(x + kSample) + "\" y2=\"" + std::to_string(ly - 4) + "\"" +
