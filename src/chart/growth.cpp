@@ -235,6 +235,48 @@ std::vector<Tick> ValueTicks(double lo, double hi, int max_count) {
   return ticks;
 }
 
+std::vector<Tick> LogValueTicks(double lo, double hi, int max_count) {
+  lo = std::max(lo, 1.0);
+  hi = std::max(hi, lo);
+  max_count = std::max(max_count, 2);
+  const int first_decade = static_cast<int>(std::floor(std::log10(lo)));
+  // The steps within a decade, finest first; then the powers of ten, every n-th.
+  const std::vector<std::vector<double>> steps = {{1, 2, 5}, {1, 3}, {1}};
+  for (int every = 1;; ++every) {
+    for (const std::vector<double>& within : steps) {
+      if (every > 1 && within.size() > 1) continue;
+      // From the power of ten at or below lo to the first value above it at or above hi.
+      std::vector<double> values;
+      auto more = [&] { return values.size() < 2 || values.back() < hi; };
+      for (int k = first_decade; more(); k += every) {
+        for (double m : within) {
+          if (more()) values.push_back(m * std::pow(10.0, k));
+        }
+      }
+      size_t first = 0;
+      while (first + 1 < values.size() && values[first + 1] <= lo) ++first;
+      if (static_cast<int>(values.size() - first) <= max_count) {
+        std::vector<Tick> ticks;
+        for (size_t i = first; i < values.size(); ++i) {
+          ticks.push_back({values[i], GroupedValue(values[i])});
+        }
+        return ticks;
+      }
+    }
+  }
+}
+
+bool UsesLogScale(const GrowthChart& chart, ChartScale scale) {
+  if (scale != ChartScale::kAuto) return scale == ChartScale::kLog;
+  double lo = 0, hi = 0;
+  for (const GrowthSeries& s : chart.series) {
+    const double v = s.Final();
+    if (lo == 0 || v < lo) lo = v;
+    hi = std::max(hi, v);
+  }
+  return lo > 0 && hi >= kLogScaleRatio * lo;
+}
+
 std::vector<Tick> DateTicks(const GrowthChart& chart, int max_count) {
   const double lo = chart.start_value, hi = chart.end_value;
   auto month_label = [](int m) {

@@ -78,6 +78,17 @@ struct Tick {
 };
 // Values: multiples of 1, 2, 2.5 or 5 x 10^k, at most max_count of them.
 std::vector<Tick> ValueTicks(double lo, double hi, int max_count);
+// Values on a logarithmic axis: 1, 2 and 5 x 10^k, or only the powers of ten (every other one
+// if need be) when those are too many; at least the values just below lo and just above hi.
+std::vector<Tick> LogValueTicks(double lo, double hi, int max_count);
+
+// How the value axis of a drawing runs. Auto takes the logarithmic axis when the largest final
+// value is at least kLogScaleRatio times the smallest, where a linear one would flatten the
+// smaller series against the bottom.
+enum class ChartScale { kAuto, kLinear, kLog };
+inline constexpr double kLogScaleRatio = 10.0;
+bool UsesLogScale(const GrowthChart& chart, ChartScale scale);
+
 // Dates: month ends every 1, 2, 3 or 6 months ("06/20") or year starts every 1, 2, 5 or 10
 // years ("2020"); the point dates themselves when no such tick falls in the range.
 std::vector<Tick> DateTicks(const GrowthChart& chart, int max_count);

@@ -9,9 +9,11 @@ namespace torvex {
 
 namespace {
 
-// Colours that stay apart for the common kinds of colour blindness.
-constexpr std::array<const char*, 8> kColours = {"#0072b2", "#d55e00", "#009e73", "#cc79a7",
-                                                 "#e69f00", "#56b4e9", "#8c564b", "#6a3d9a"};
+// Colours with a contrast of at least 3:1 against the white background, chosen to stay apart
+// from each other (and from the index's black) for normal vision and under protanopia,
+// deuteranopia and tritanopia; the dash patterns and markers tell them apart as well.
+constexpr std::array<const char*, 8> kColours = {"#2433ff", "#eb6809", "#911350", "#869664",
+                                                 "#d46aad", "#6a4100", "#be64ff", "#5c3391"};
 constexpr std::array<const char*, 6> kDashes = {"", "7 3", "2 3", "9 3 2 3", "14 4", "3 2 3 6"};
 
 }  // namespace

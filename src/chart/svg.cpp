@@ -11,11 +11,21 @@ namespace torvex {
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kPlotLeft = 80, kPlotRight = 770, kPlotTop = 72, kPlotBottom = 412;
-constexpr int kLegendTop = 462, kLegendRow = 22, kLegendColumn = 360;
-constexpr int kNoteLine = 17;
-constexpr size_t kNoteWidth = 110;  // characters of a note line
+constexpr int kFont = 13;         // every text but the heading
+constexpr int kHeadingFont = 17;  // the first heading line
+constexpr int kLegendRow = 22;
+constexpr int kNoteLine = 18;
+
+// Where things go: the wide picture for a page or a file, the narrow one for a phone.
+struct Layout {
+  int width;
+  int plot_left, plot_right, plot_height;
+  size_t heading_width;  // characters of a heading line before it wraps
+  size_t note_width;     // characters of a note line
+  int date_ticks, value_ticks;
+};
+constexpr Layout kWide = {800, 80, 770, 340, 78, 95, 8, 10};
+constexpr Layout kNarrow = {400, 76, 388, 300, 34, 44, 4, 8};
 
 // A coordinate to one decimal: integer arithmetic, as printf is slow for thousands of points.
 std::string Num(double v) {
@@ -34,13 +44,19 @@ std::string Attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + value + "\"";
 }
 
-// A note split into lines of at most kNoteWidth characters, at blanks.
-std::vector<std::string> Wrapped(const std::string& text) {
+size_t CodePoints(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// A text split into lines of at most `width` characters, at blanks.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
   std::vector<std::string> lines;
   std::string line, word;
   auto flush_word = [&] {
     if (word.empty()) return;
-    if (!line.empty() && line.size() + 1 + word.size() > kNoteWidth) {
+    if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > width) {
       lines.push_back(line);
       line.clear();
     }
@@ -86,14 +102,44 @@ std::string XmlEscaped(const std::string& text) {
   return out;
 }
 
+double TextWidthEm(const std::string& utf8) {
+  // Widths of the widest common sans-serif faces, a little rounded up.
+  double em = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c >= 0x80) {
+      em += 1.0;  // a letter beyond ASCII: as wide as the widest
+    } else if (std::string_view("MWmw@%").find(static_cast<char>(c)) != std::string_view::npos) {
+      em += 1.05;
+    } else if (std::string_view(" .,:;'!|()[]ijlftI").find(static_cast<char>(c)) !=
+               std::string_view::npos) {
+      em += 0.42;
+    } else if (c >= 'A' && c <= 'Z') {
+      em += 0.8;
+    } else {
+      em += 0.66;
+    }
+  }
+  return em;
+}
+
 namespace {
 
-// Where values and dates land in the plot area.
+// Where values and dates land in the plot area; on a logarithmic axis the values' logarithms.
 struct Plot {
   double lo, hi;  // the lowest and highest value tick
   double t0, t1;  // the start and end dates
-  double X(double t) const { return kPlotLeft + (t - t0) / (t1 - t0) * (kPlotRight - kPlotLeft); }
-  double Y(double v) const { return kPlotBottom - (v - lo) / (hi - lo) * (kPlotBottom - kPlotTop); }
+  bool log;
+  double left, right, top, bottom;
+  double X(double t) const { return left + (t - t0) / (t1 - t0) * (right - left); }
+  double Y(double v) const {
+    if (log) {
+      const double l = std::log(std::max(v, lo));
+      return bottom - (l - std::log(lo)) / (std::log(hi) - std::log(lo)) * (bottom - top);
+    }
+    return bottom - (v - lo) / (hi - lo) * (bottom - top);
+  }
 };
 
 std::string PeriodText(const GrowthChart& chart) {
@@ -102,21 +148,38 @@ std::string PeriodText(const GrowthChart& chart) {
          chart.end_text + ", dividends reinvested";
 }
 
-// The svg element with its size, the title for readers, the end markers and the background.
-std::string SvgStart(const GrowthChart& chart, const std::string& title, int height,
-                     const std::vector<SeriesStyle>& styles) {
+std::string Heading(const GrowthChart& chart, const std::string& title) {
   const std::string period = PeriodText(chart);
-  const std::string heading = title.empty() ? period : title;
+  return title.empty() ? period : title + " - " + period;
+}
+
+// "a gain of 30.8 %", "a loss of 4.1 %", "no change"
+std::string ChangeInWords(float percent) {
+  const std::string text = PercentText(percent);  // "+30.8 %", "-4.1 %", "0.0 %", "overflow"
+  if (text[0] == '+') return "a gain of " + text.substr(1);
+  if (text[0] == '-') return "a loss of " + text.substr(1);
+  if (text == "0.0 %") return "no change";
+  return "a change of " + text;
+}
+
+// The svg element with its size and its names for readers, the end markers and the background.
+std::string SvgStart(const GrowthChart& chart, const ChartLook& look, int width, int height,
+                     bool log_scale, const std::vector<SeriesStyle>& styles) {
+  const std::string& id = look.id_prefix;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", std::to_string(kWidth)) +
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", std::to_string(width)) +
          Attr("height", std::to_string(height)) +
-         Attr("viewBox", "0 0 " + std::to_string(kWidth) + " " + std::to_string(height)) +
-         " font-family=\"sans-serif\" font-size=\"13\">\n";
-  svg += "<title>" + XmlEscaped(heading + (title.empty() ? "" : " - " + period)) + "</title>\n";
+         Attr("viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(height)) +
+         " role=\"img\"" + Attr("aria-labelledby", id + "chart-title " + id + "chart-desc") +
+         " font-family=\"sans-serif\"" + Attr("font-size", std::to_string(kFont)) + ">\n";
+  svg += "<title" + Attr("id", id + "chart-title") + ">" + XmlEscaped(Heading(chart, look.title)) +
+         "</title>\n";
+  svg += "<desc" + Attr("id", id + "chart-desc") + ">" +
+         XmlEscaped(ChartDescription(chart, log_scale)) + "</desc>\n";
   svg += "<defs>\n";
   for (size_t i = 0; i < styles.size(); ++i) {
-    svg += "<marker id=\"m" + std::to_string(i) +
-           "\" viewBox=\"0 0 10 10\" refX=\"5\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
+    svg += "<marker" + Attr("id", id + "m" + std::to_string(i)) +
+           " viewBox=\"0 0 10 10\" refX=\"5\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
            "markerUnits=\"userSpaceOnUse\">" +
            MarkerShape(styles[i].marker, styles[i].colour) + "</marker>\n";
   }
@@ -125,20 +188,22 @@ std::string SvgStart(const GrowthChart& chart, const std::string& title, int hei
   return svg;
 }
 
-// The title in bold when there is one, then the period (in bold when it is the heading).
-std::string SvgHeadings(const GrowthChart& chart, const std::string& title) {
+// The heading lines: the title in bold when there is one, then the period (in bold when it is
+// the heading). Returns where the next line would go.
+std::string SvgHeadings(const std::vector<std::string>& title_lines,
+                        const std::vector<std::string>& period_lines, int width, int& y) {
   std::string svg;
-  int y = 26;
-  if (!title.empty()) {
-    svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"" + std::to_string(y) +
-           "\" text-anchor=\"middle\" font-size=\"17\" font-weight=\"bold\">" + XmlEscaped(title) +
-           "</text>\n";
-    y += 22;
-  }
-  svg += "<text x=\"" + std::to_string(kWidth / 2) + "\" y=\"" + std::to_string(y) +
-         "\" text-anchor=\"middle\"" +
-         (title.empty() ? " font-size=\"17\" font-weight=\"bold\"" : "") + ">" +
-         XmlEscaped(PeriodText(chart)) + "</text>\n";
+  y = 26;
+  auto line = [&](const std::string& text, bool bold) {
+    svg +=
+        "<text x=\"" + std::to_string(width / 2) + "\" y=\"" + std::to_string(y) +
+        "\" text-anchor=\"middle\"" +
+        (bold ? " font-size=\"" + std::to_string(kHeadingFont) + "\" font-weight=\"bold\"" : "") +
+        ">" + XmlEscaped(text) + "</text>\n";
+    y += bold ? 22 : 18;
+  };
+  for (const std::string& t : title_lines) line(t, true);
+  for (const std::string& t : period_lines) line(t, title_lines.empty());
   return svg;
 }
 
@@ -146,46 +211,55 @@ std::string SvgHeadings(const GrowthChart& chart, const std::string& title) {
 std::string SvgValueAxis(const Plot& plot, const std::vector<Tick>& ticks) {
   std::string svg = "<g class=\"value-axis\" stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
   auto level = [&](double v, const char* extra) {
-    return "<line x1=\"" + Num(kPlotLeft) + "\" y1=\"" + Num(plot.Y(v)) + "\" x2=\"" +
-           Num(kPlotRight) + "\" y2=\"" + Num(plot.Y(v)) + "\"" + extra + "/>\n";
+    return "<line x1=\"" + Num(plot.left) + "\" y1=\"" + Num(plot.Y(v)) + "\" x2=\"" +
+           Num(plot.right) + "\" y2=\"" + Num(plot.Y(v)) + "\"" + extra + "/>\n";
   };
   for (const Tick& t : ticks) svg += level(t.value, "");
   svg += level(kChartInvestment, " stroke=\"#808080\"");
   svg += "</g>\n<g class=\"value-labels\" text-anchor=\"end\">\n";
   for (const Tick& t : ticks) {
-    svg += "<text x=\"" + Num(kPlotLeft - 8) + "\" y=\"" + Num(plot.Y(t.value) + 4) + "\">" +
+    svg += "<text x=\"" + Num(plot.left - 6) + "\" y=\"" + Num(plot.Y(t.value) + 4) + "\">" +
            t.label + "</text>\n";
   }
-  return svg + "</g>\n";
+  svg += "</g>\n";
+  if (plot.log) {
+    svg += "<text class=\"scale-note\" x=\"" + Num(plot.left) + "\" y=\"" + Num(plot.top - 8) +
+           "\">Logarithmic scale</text>\n";
+  }
+  return svg;
 }
 
 // The date ticks and their labels below the plot, and the frame around it.
-std::string SvgDateAxis(const GrowthChart& chart, const Plot& plot) {
+std::string SvgDateAxis(const GrowthChart& chart, const Plot& plot, int max_ticks) {
   std::string svg = "<g class=\"date-axis\" text-anchor=\"middle\">\n";
-  for (const Tick& t : DateTicks(chart, 8)) {
+  for (const Tick& t : DateTicks(chart, max_ticks)) {
     const std::string x = Num(plot.X(t.value));
-    svg += "<line x1=\"" + x + "\" y1=\"" + Num(kPlotBottom) + "\" x2=\"" + x + "\" y2=\"" +
-           Num(kPlotBottom + 6) + "\" stroke=\"#000000\"/>\n";
-    svg += "<text x=\"" + x + "\" y=\"" + Num(kPlotBottom + 22) + "\">" + XmlEscaped(t.label) +
+    svg += "<line x1=\"" + x + "\" y1=\"" + Num(plot.bottom) + "\" x2=\"" + x + "\" y2=\"" +
+           Num(plot.bottom + 6) + "\" stroke=\"#000000\"/>\n";
+    svg += "<text x=\"" + x + "\" y=\"" + Num(plot.bottom + 22) + "\">" + XmlEscaped(t.label) +
            "</text>\n";
   }
   svg += "</g>\n";
-  svg += "<rect x=\"" + Num(kPlotLeft) + "\" y=\"" + Num(kPlotTop) + "\" width=\"" +
-         Num(kPlotRight - kPlotLeft) + "\" height=\"" + Num(kPlotBottom - kPlotTop) +
+  svg += "<rect x=\"" + Num(plot.left) + "\" y=\"" + Num(plot.top) + "\" width=\"" +
+         Num(plot.right - plot.left) + "\" height=\"" + Num(plot.bottom - plot.top) +
          "\" fill=\"none\" stroke=\"#000000\"/>\n";
   return svg;
 }
 
 // The stroke of a series: colour, width, dashes and the end marker.
-std::string StrokeOf(const SeriesStyle& style, size_t i) {
+std::string StrokeOf(const SeriesStyle& style, const std::string& marker_id) {
   return Attr("stroke", style.colour) + Attr("stroke-width", Num(style.width)) +
          (*style.dashes ? Attr("stroke-dasharray", style.dashes) : "") +
-         Attr("marker-end", "url(#m" + std::to_string(i) + ")");
+         Attr("marker-end", "url(#" + marker_id + ")");
+}
+
+std::string MarkerId(const ChartLook& look, size_t i) {
+  return look.id_prefix + "m" + std::to_string(i);
 }
 
 // One path per series, the index under the funds.
 std::string SvgSeries(const GrowthChart& chart, const Plot& plot,
-                      const std::vector<SeriesStyle>& styles) {
+                      const std::vector<SeriesStyle>& styles, const ChartLook& look) {
   std::string svg = "<g class=\"series\" fill=\"none\" stroke-linejoin=\"round\">\n";
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
@@ -193,41 +267,85 @@ std::string SvgSeries(const GrowthChart& chart, const Plot& plot,
     for (const GrowthPoint& p : s.points) {
       d += (d.empty() ? "M" : " L") + Num(plot.X(p.date_value)) + " " + Num(plot.Y(p.value));
     }
-    svg += "<path class=\"series\"" + Attr("d", d) + StrokeOf(styles[i], i) + "><title>" +
-           XmlEscaped(s.name) + "</title></path>\n";
+    svg += "<path class=\"series\"" + Attr("d", d) + StrokeOf(styles[i], MarkerId(look, i)) +
+           "><title>" + XmlEscaped(s.name) + "</title></path>\n";
   }
   return svg + "</g>\n";
 }
 
-// The legend, two entries a row: a sample of each line, the name and what 10,000 became.
-std::string SvgLegend(const GrowthChart& chart, const std::vector<SeriesStyle>& styles) {
+std::string FinalText(const GrowthSeries& s) {
+  return GroupedValue(s.Final()) + " (" + PercentText(s.percent) + ")";
+}
+
+// How the legend is laid out: two entries a row when every name and value fit in half the
+// width, else one a row, else (on a narrow picture) the value on a row of its own under the name.
+struct LegendShape {
+  int columns = 2;
+  bool value_below = false;
+  int rows = 0;  // rows of text
+};
+constexpr int kSample = 40, kSampleGap = 12, kValueGap = 8;
+constexpr int kColumnGap = 20;  // between a value and the next column's sample
+
+LegendShape ShapeOf(const GrowthChart& chart, const Layout& layout) {
+  double widest = 0;  // a name, the gap and its value
+  for (const GrowthSeries& s : chart.series) {
+    widest =
+        std::max(widest, (TextWidthEm(s.name) + TextWidthEm(FinalText(s))) * kFont + kValueGap);
+  }
+  const int plot = layout.plot_right - layout.plot_left;
+  const int two_columns = plot / 2 - kColumnGap - kSample - kSampleGap;
+  const int one_column = plot - kSample - kSampleGap;
+  LegendShape shape;
+  const int n = static_cast<int>(chart.series.size());
+  if (widest <= two_columns) {
+    shape.rows = (n + 1) / 2;
+  } else if (widest <= one_column) {
+    shape.columns = 1;
+    shape.rows = n;
+  } else {
+    shape.columns = 1;
+    shape.value_below = true;
+    shape.rows = 2 * n;
+  }
+  return shape;
+}
+
+// The legend: a sample of each line, the name and what 10,000 became.
+std::string SvgLegend(const GrowthChart& chart, const std::vector<SeriesStyle>& styles,
+                      const Layout& layout, const LegendShape& shape, int top,
+                      const ChartLook& look) {
   std::string svg = "<g class=\"legend\">\n";
+  const int column_width = (layout.plot_right - layout.plot_left) / shape.columns;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
-    const int column = static_cast<int>(i % 2), row = static_cast<int>(i / 2);
-    const int x = kPlotLeft + column * kLegendColumn;
-    const int ly = kLegendTop + row * kLegendRow;
+    const int column = static_cast<int>(i) % shape.columns;
+    const int row = static_cast<int>(i) / shape.columns * (shape.value_below ? 2 : 1);
+    const int x = layout.plot_left + column * column_width;
+    const int ly = top + row * kLegendRow;
+    const int value_y = shape.value_below ? ly + kLegendRow : ly;
+    const int value_x =
+        column + 1 == shape.columns ? layout.plot_right : x + column_width - kColumnGap;
     svg += "<g class=\"legend-entry\">";
     svg += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(ly - 4) + "\" x2=\"" +
-           std::to_string(x + 40) + "\" y2=\"" + std::to_string(ly - 4) + "\"" +
-           StrokeOf(styles[i], i) + "/>";
-    svg += "<text x=\"" + std::to_string(x + 52) + "\" y=\"" + std::to_string(ly) + "\">" +
-           XmlEscaped(s.name) + "</text>";
-    svg += "<text x=\"" + std::to_string(x + kLegendColumn - 20) + "\" y=\"" + std::to_string(ly) +
-           "\" text-anchor=\"end\">" + GroupedValue(s.Final()) + " (" + PercentText(s.percent) +
-           ")</text>";
+           std::to_string(x + kSample) + "\" y2=\"" + std::to_string(ly - 4) + "\"" +
+           StrokeOf(styles[i], MarkerId(look, i)) + "/>";
+    svg += "<text class=\"legend-name\" x=\"" + std::to_string(x + kSample + kSampleGap) +
+           "\" y=\"" + std::to_string(ly) + "\">" + XmlEscaped(s.name) + "</text>";
+    svg += "<text class=\"legend-value\" x=\"" + std::to_string(value_x) + "\" y=\"" +
+           std::to_string(value_y) + "\" text-anchor=\"end\">" + FinalText(s) + "</text>";
     svg += "</g>\n";
   }
   return svg + "</g>\n";
 }
 
-// The notes under the legend, from its last row on.
-std::string SvgNotes(const std::vector<std::string>& notes, int legend_rows) {
+// The notes under the legend.
+std::string SvgNotes(const std::vector<std::string>& notes, int left, int top) {
   if (notes.empty()) return "";
-  int ny = kLegendTop + legend_rows * kLegendRow + 4;
-  std::string svg = "<g class=\"notes\" font-size=\"12\" fill=\"#333333\">\n";
+  int ny = top;
+  std::string svg = "<g class=\"notes\" fill=\"#333333\">\n";
   for (const std::string& line : notes) {
-    svg += "<text x=\"" + std::to_string(kPlotLeft) + "\" y=\"" + std::to_string(ny) + "\">" +
+    svg += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(ny) + "\">" +
            XmlEscaped(line) + "</text>\n";
     ny += kNoteLine;
   }
@@ -236,26 +354,65 @@ std::string SvgNotes(const std::vector<std::string>& notes, int legend_rows) {
 
 }  // namespace
 
-std::string ChartSvg(const GrowthChart& chart, const std::string& title) {
+std::string ChartDescription(const GrowthChart& chart, bool log_scale) {
+  std::string text = PeriodText(chart) + ".";
+  for (const GrowthSeries& s : chart.series) {
+    text += " " + s.name + (s.index ? " (the index, credited with its annual return)" : "") + ": " +
+            GroupedValue(s.Final()) + ", " + ChangeInWords(s.percent) + ".";
+  }
+  text += log_scale ? " The value axis is logarithmic." : " The value axis is linear.";
+  for (const std::string& note : chart.notes) text += " " + note;
+  return text;
+}
+
+std::string ChartSvg(const GrowthChart& chart, const ChartLook& look) {
+  const Layout& layout = look.narrow ? kNarrow : kWide;
+  const bool log_scale = UsesLogScale(chart, look.scale);
   const ValueSpan span = ValueSpanOf(chart);
-  const std::vector<Tick> value_ticks = ValueTicks(span.lo, span.hi, 10);
-  const Plot plot{value_ticks.front().value, value_ticks.back().value, chart.start_value,
-                  chart.end_value};
+  double lowest_positive = span.hi;
+  for (const GrowthSeries& s : chart.series) {
+    for (const GrowthPoint& p : s.points) {
+      if (p.value > 0) lowest_positive = std::min(lowest_positive, p.value);
+    }
+  }
+  const std::vector<Tick> value_ticks =
+      log_scale ? LogValueTicks(lowest_positive, span.hi, layout.value_ticks)
+                : ValueTicks(span.lo, span.hi, layout.value_ticks);
+
+  std::vector<std::string> title_lines, period_lines;
+  if (!look.title.empty()) title_lines = Wrapped(look.title, layout.heading_width);
+  period_lines = Wrapped(PeriodText(chart),
+                         look.title.empty() ? layout.heading_width : layout.heading_width * 5 / 4);
+  int y = 0;
+  const std::string headings = SvgHeadings(title_lines, period_lines, layout.width, y);
+  const double top = y + 20;
+  const Plot plot{value_ticks.front().value,
+                  value_ticks.back().value,
+                  chart.start_value,
+                  chart.end_value,
+                  log_scale,
+                  static_cast<double>(layout.plot_left),
+                  static_cast<double>(layout.plot_right),
+                  top,
+                  top + layout.plot_height};
+
   std::vector<std::string> notes;
   for (const std::string& note : chart.notes) {
-    for (std::string& line : Wrapped(note)) notes.push_back(std::move(line));
+    for (std::string& line : Wrapped(note, layout.note_width)) notes.push_back(std::move(line));
   }
-  const int legend_rows = static_cast<int>((chart.series.size() + 1) / 2);
-  const int height =
-      kLegendTop + legend_rows * kLegendRow + static_cast<int>(notes.size()) * kNoteLine + 12;
+  const LegendShape shape = ShapeOf(chart, layout);
+  const int legend_top = static_cast<int>(plot.bottom) + 50;
+  const int notes_top = legend_top + shape.rows * kLegendRow + 4;
+  const int height = notes_top + static_cast<int>(notes.size()) * kNoteLine;
   std::vector<SeriesStyle> styles;
   int funds = 0;
   for (const GrowthSeries& s : chart.series) styles.push_back(StyleOf(s, s.index ? 0 : funds++));
 
-  return SvgStart(chart, title, height, styles) + SvgHeadings(chart, title) +
-         SvgValueAxis(plot, value_ticks) + SvgDateAxis(chart, plot) +
-         SvgSeries(chart, plot, styles) + SvgLegend(chart, styles) + SvgNotes(notes, legend_rows) +
-         "</svg>\n";
+  return SvgStart(chart, look, layout.width, height, log_scale, styles) + headings +
+         SvgValueAxis(plot, value_ticks) + SvgDateAxis(chart, plot, layout.date_ticks) +
+         SvgSeries(chart, plot, styles, look) +
+         SvgLegend(chart, styles, layout, shape, legend_top, look) +
+         SvgNotes(notes, look.narrow ? 12 : layout.plot_left, notes_top) + "</svg>\n";
 }
 
 }  // namespace torvex

@@ -99,7 +99,13 @@ struct TextPlot {
   int width = 0;  // plot columns
   double lo, hi;  // the lowest and highest value tick
   double t0, t1;  // the start and end dates
+  bool log = false;
   int Row(double v) const {
+    if (log) {
+      const double l = std::log(std::max(v, lo));
+      return static_cast<int>(
+          std::lround((std::log(hi) - l) / (std::log(hi) - std::log(lo)) * (kPlotRows - 1)));
+    }
     return static_cast<int>(std::lround((hi - v) / (hi - lo) * (kPlotRows - 1)));
   }
   int Column(double t) const {
@@ -107,10 +113,23 @@ struct TextPlot {
   }
 };
 
-TextPlot PlotOf(const GrowthChart& chart) {
+TextPlot PlotOf(const GrowthChart& chart, bool log_scale) {
   const ValueSpan span = ValueSpanOf(chart);
+  double lowest_positive = span.hi;
+  for (const GrowthSeries& s : chart.series) {
+    for (const GrowthPoint& p : s.points) {
+      if (p.value > 0) lowest_positive = std::min(lowest_positive, p.value);
+    }
+  }
   TextPlot plot{
-      ValueTicks(span.lo, span.hi, 6), kLabelWidth, 0, 0, 0, chart.start_value, chart.end_value};
+      log_scale ? LogValueTicks(lowest_positive, span.hi, 6) : ValueTicks(span.lo, span.hi, 6),
+      kLabelWidth,
+      0,
+      0,
+      0,
+      chart.start_value,
+      chart.end_value,
+      log_scale};
   // Labels wider than usual (a fund that grew a hundredfold) narrow the plot, not shift it.
   for (const Tick& t : plot.value_ticks) {
     plot.label_width = std::max(plot.label_width, static_cast<int>(CodePoints(t.label)));
@@ -155,13 +174,14 @@ std::vector<std::vector<std::string>> PlotGrid(const GrowthChart& chart, const T
 }
 
 void AddHeadings(std::vector<std::string>& lines, const GrowthChart& chart,
-                 const std::string& title) {
+                 const std::string& title, bool log_scale) {
   if (!title.empty()) lines.push_back(TrimmedEnd(Fitted(title, kTextChartWidth)));
   lines.push_back(
       TrimmedEnd(Fitted("Growth of 10,000 over " + std::to_string(chart.months) +
                             (chart.months == 1 ? " month, " : " months, ") + chart.start_text +
                             " to " + chart.end_text + ", dividends reinvested",
                         kTextChartWidth)));
+  if (log_scale) lines.push_back("Logarithmic scale: equal steps are equal percent changes");
   lines.push_back("");
 }
 
@@ -245,12 +265,14 @@ std::string AsciiOnly(const std::string& text) {
 
 }  // namespace
 
-std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii) {
+std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii,
+                      ChartScale scale) {
   const Glyphs& glyphs = ascii ? kAsciiGlyphs : kLineGlyphs;
-  const TextPlot plot = PlotOf(chart);
+  const bool log_scale = UsesLogScale(chart, scale);
+  const TextPlot plot = PlotOf(chart, log_scale);
   const std::vector<std::string> symbols = SymbolsOf(chart, glyphs);
   std::vector<std::string> lines;
-  AddHeadings(lines, chart, title);
+  AddHeadings(lines, chart, title, log_scale);
   AddPlotRows(lines, plot, PlotGrid(chart, plot, symbols, glyphs), glyphs);
   AddDateAxis(lines, chart, plot, glyphs);
   AddLegend(lines, chart, symbols);

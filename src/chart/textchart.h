@@ -12,6 +12,8 @@ inline constexpr int kTextChartWidth = 80;
 
 // title: the user's title (UTF-8), the first line when not empty. Every line ends in "\n".
 // With ascii every character beyond ASCII in a name or the title becomes "?".
-std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii);
+// The value axis follows scale, as in the SVG picture.
+std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii,
+                      ChartScale scale = ChartScale::kAuto);
 
 }  // namespace torvex

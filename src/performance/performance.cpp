@@ -142,10 +142,12 @@ PerformanceResult ComputePerformance(const Store& store, int table, int terminal
     const float t_start = store.PriceDate(s).date_value;
     r.period_scale[i] = PeriodScaleOf(p, t_end, t_start);
 
-    // Dividends after the start date and not after the terminal date, reinvested.
+    // Dividends after the start date and not after the terminal date, reinvested. A fund
+    // without a price on either date has no figure: rescaling a missing end price of 0 would
+    // turn it into a loss of nearly all its value when the start is not exact.
     for (int j = 1; j <= store.FundCount(); ++j) {
       const float p0 = store.Price(s, j);
-      if (p0 <= 0) {
+      if (p0 <= 0 || !(store.Price(e, j) > 0)) {
         r.growth[j - 1][i] = 0.0f;
         continue;
       }
@@ -160,7 +162,7 @@ PerformanceResult ComputePerformance(const Store& store, int table, int terminal
     const float x0 = store.Price(s, kIndexSeries);
     const float x1 = RescaledEnd(
         x0, CreditedIndexValue(annual_return, p, store.Price(e, kIndexSeries)), r.period_scale[i]);
-    if (x0 <= 0) {
+    if (x0 <= 0 || !(store.Price(e, kIndexSeries) > 0)) {
       r.growth[kIndexSeries - 1][i] = 0.0f;
       r.index_valid[i] = false;
     } else {

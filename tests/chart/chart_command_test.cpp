@@ -7,8 +7,8 @@
 
 #include "chart/xmlcheck.h"
 #include "commands/commands.h"
-#include "store/store.h"
 #include "demodata.h"
+#include "store/store.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 
@@ -77,6 +77,25 @@ TEST_F(ChartCommandTest, FormatFollowsTheOutputName) {
   EXPECT_EQ(picture.out.rfind("<?xml", 0), 0u);
 }
 
+// The demo's ten years end within four times of each other: linear unless log is asked for.
+TEST_F(ChartCommandTest, ScaleChoosesTheValueAxis) {
+  for (const char* format : {"svg", "text"}) {
+    SCOPED_TRACE(format);
+    const std::string args = std::string("--date 11/30/26 --months 120 --index --format ") + format;
+    const Ran automatic = Chart(args), linear = Chart(args + " --scale linear"),
+              log = Chart(args + " --scale log");
+    ASSERT_EQ(automatic.status, 0) << automatic.out;
+    ASSERT_EQ(log.status, 0) << log.out;
+    EXPECT_EQ(automatic.out, linear.out);
+    EXPECT_EQ(automatic.out.find("Logarithmic scale"), std::string::npos);
+    EXPECT_NE(log.out.find("Logarithmic scale"), std::string::npos) << log.out;
+    // The log axis is labelled at 1, 2 and 5 times a power of ten.
+    EXPECT_NE(log.out.find("20,000"), std::string::npos);
+    EXPECT_NE(log.out.find("50,000"), std::string::npos);
+    EXPECT_EQ(log.out.find("30,000"), std::string::npos);
+  }
+}
+
 TEST_F(ChartCommandTest, RefusalsChangeNothing) {
   const std::string before = ReadFile(dir.path() / "fundnam.dta");
   struct Case {
@@ -93,6 +112,7 @@ TEST_F(ChartCommandTest, RefusalsChangeNothing) {
       {"--date 11/31/26 --months 12", 2, "--date: \"11/31/26\" is not a date"},
       {"--months 12 --output chart.svg --format text", 2,
        "\"chart.svg\" is named as svg, not as --format text"},
+      {"--date 11/30/26 --months 12 --scale cubic", 2, "--scale: \"cubic\" is not log, linear or auto"},
       {"--date 11/29/26 --months 12", 1, "no share prices are stored for 2026-11-29"},
       {"--months 12 --output chart.png", 2, "chart writes svg (.svg) or text (.txt)"},
       {"--date 11/30/26 --months 12 --fund 9", 1, "no fund at position 9"},

@@ -4,12 +4,15 @@
 #include "page/page.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
+#include "chart/svg.h"
 #include "demodata.h"
 #include "exchange/csv.h"
 #include "page/htmlread.h"
@@ -153,8 +156,24 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
                               "audio", "video", "source", "image", "use", "foreignObject"}) {
     EXPECT_TRUE(root->All(element).empty()) << element;
   }
+  // The only links are the contents list's, each to a heading of the page itself.
+  std::set<std::string> ids;
+  std::function<void(const XmlElement&)> collect_ids = [&](const XmlElement& e) {
+    if (e.attributes.count("id")) {
+      EXPECT_TRUE(ids.insert(e.attributes.at("id")).second) << e.attributes.at("id");
+    }
+    for (const auto& child : e.children) collect_ids(*child);
+  };
+  collect_ids(*root);
+  size_t links = 0;
   std::function<void(const XmlElement&)> no_references = [&](const XmlElement& e) {
     for (const auto& [name, value] : e.attributes) {
+      if (e.name == "a" && name == "href") {
+        ++links;
+        EXPECT_EQ(value.substr(0, 1), "#") << value;
+        EXPECT_EQ(ids.count(value.substr(1)), 1u) << value;
+        continue;
+      }
       for (const char* bad : {"src", "href", "xlink:href", "srcset", "action", "formaction",
                               "poster", "data", "background", "ping"}) {
         EXPECT_NE(name, bad) << e.name << " " << value;
@@ -166,6 +185,8 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
     for (const auto& child : e.children) no_references(*child);
   };
   no_references(*root);
+  EXPECT_EQ(links, root->All("nav").at(0)->All("a").size());
+  EXPECT_GE(links, 9u);
   // Nothing in the style fetches, and the only address is the SVG namespace.
   const std::string style = root->All("style").at(0)->text;
   EXPECT_EQ(style.find("url("), std::string::npos);
@@ -177,8 +198,9 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
     ++http;
     ++addresses;
   }
-  EXPECT_EQ(addresses, 1u);
-  EXPECT_EQ(root->All("svg").size(), 1u);
+  // The chart twice, for a wide screen and for a phone; the style shows one.
+  EXPECT_EQ(root->All("svg").size(), 2u);
+  EXPECT_EQ(addresses, 2u);
 
   const auto metas = root->All("meta", "charset", "utf-8");
   EXPECT_EQ(metas.size(), 1u);
@@ -188,7 +210,12 @@ TEST_F(PageTest, SelfContainedAndReadableAloud) {
             std::string::npos);
   // Real table markup: a caption for each, a scope for every header cell.
   const auto tables = root->All("table");
-  EXPECT_EQ(tables.size(), 4u * 3 + 1 + 3);
+  size_t report_tables = 0;
+  for (const XmlElement* table : tables) {
+    const std::string id = table->attributes.at("id");
+    report_tables += id.rfind("table-", 0) == 0 || id == "calendar" || id.rfind("risk-", 0) == 0;
+  }
+  EXPECT_EQ(report_tables, 4u * 3 + 1 + 3);
   for (const XmlElement* table : tables) {
     EXPECT_EQ(table->children.at(0)->name, "caption") << table->attributes.at("id");
     EXPECT_EQ(table->All("thead").size(), 1u);
@@ -212,6 +239,7 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   }
   store.Tables(1).periods = {120, 0, 0, 0};
   store.Tables(2).periods = {1, 3, 6, 12};
+  store.Tables(3).periods = {0, 1, 120, 12};
   const std::string html = PerformancePage(store, "", 1);
   const auto root = HtmlReader::Parse(html);
   EXPECT_EQ(root->All("h1").at(0)->text, "Fund performance");
@@ -226,15 +254,193 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   }
   EXPECT_TRUE(root->All("svg").empty());
   EXPECT_NE(html.find("Table 1 has no period here, so there is no chart."), std::string::npos);
-  // Table 1's only period finds no start: "No period" and empty cells, as in the print-out.
-  const auto heads = root->All("table", "id", "table-1-percent").at(0)->All("th", "scope", "col");
-  ASSERT_EQ(heads.size(), 5u);
-  EXPECT_EQ(heads[1]->text, "No period");
+  // Table 1's only period finds no start: no table of empty columns, but why.
+  EXPECT_TRUE(root->All("table", "id", "table-1-percent").empty());
+  EXPECT_NE(html.find("No period of table 1 finds a stored price date near enough to its start "
+                      "before 11/30/26, so it has no figures."),
+            std::string::npos);
+  // Table 3 shows only its two columns with a period, in their order; the others' cells are
+  // the CSV's without its "No period" columns.
+  for (const char* kind : {"percent", "annual", "relative"}) {
+    const auto table = root->All("table", "id", std::string("table-3-") + kind);
+    ASSERT_EQ(table.size(), 1u);
+    const auto heads = table[0]->All("th", "scope", "col");
+    ASSERT_EQ(heads.size(), 3u);
+    EXPECT_EQ(heads[1]->text, "One Month from (10/31/26)");
+    EXPECT_EQ(heads[2]->text, "One Year from (11/30/25)");
+    for (const XmlElement* tr : table[0]->All("tbody").at(0)->All("tr")) {
+      EXPECT_EQ(tr->children.size(), 3u);
+    }
+  }
+  for (const XmlElement* th : root->All("th")) {
+    EXPECT_EQ(th->text.find("No period"), std::string::npos) << th->text;
+  }
   // The calendar: the year so far from 12/31/25, and 2025 from 12/31/24.
   const auto years = root->All("table", "id", "calendar").at(0)->All("th", "scope", "col");
   ASSERT_EQ(years.size(), 3u);
   EXPECT_EQ(years[1]->text, "YTD to 11/30/26");
   EXPECT_EQ(years[2]->text, "2025 12/31/25");
+}
+
+// At the top the title, the end date, the index annual return and a contents list that links
+// every section in the order the page holds them, the chart first; captions that name each
+// table's number and kind, none twice.
+TEST_F(PageTest, TopContentsAndCaptions) {
+  ASSERT_NE(root, nullptr);
+  const XmlElement* header = root->All("header").at(0);
+  EXPECT_EQ(header->All("h1").at(0)->text, "Smith & Sons <funds>");
+  const auto paragraphs = header->All("p");
+  ASSERT_GE(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[0]->text, "Performance up to the price date 11/30/26");
+  EXPECT_EQ(paragraphs[1]->text.rfind("Index annual return: 4.00 %. The Demo Stock Index ", 0), 0u)
+      << paragraphs[1]->text;
+  std::vector<std::string> linked, headings;
+  for (const XmlElement* a : root->All("nav").at(0)->All("a")) {
+    linked.push_back(a->attributes.at("href").substr(1));
+  }
+  for (const XmlElement* h2 : root->All("main").at(0)->All("h2")) {
+    headings.push_back(h2->attributes.at("id"));
+  }
+  EXPECT_EQ(linked, headings);
+  ASSERT_EQ(headings.size(), 10u);
+  EXPECT_EQ(headings[0], "chart-heading");
+  EXPECT_EQ(headings[1], "table-1-heading");
+  std::set<std::string> captions;
+  for (const XmlElement* caption : root->All("caption")) {
+    EXPECT_TRUE(captions.insert(caption->text).second) << caption->text;
+  }
+  EXPECT_EQ(root->All("caption", "id", "table-2-annual-caption").at(0)->text,
+            "Table 2, annual: ANNUALIZED Percent Changes in Share Prices");
+  EXPECT_EQ(root->All("caption", "id", "table-4-relative-caption").at(0)->text,
+            "Table 4, relative: Relative Percent Changes in Share Prices Differences between "
+            "annualized fund and Demo Stock Index");
+  // Each table's box is named by its caption.
+  for (const XmlElement* box : root->All("section", "class", "scroll keep")) {
+    const std::string id = box->attributes.at("aria-labelledby");
+    EXPECT_EQ(box->All("caption", "id", id).size(), 1u) << id;
+  }
+  // The chart's pictures are images named and described inside themselves.
+  for (const XmlElement* svg : root->All("svg")) {
+    EXPECT_EQ(svg->attributes.at("role"), "img");
+    std::istringstream ids(svg->attributes.at("aria-labelledby"));
+    for (std::string id; ids >> id;)
+      EXPECT_EQ(svg->All("title", "id", id).size() + svg->All("desc", "id", id).size(), 1u) << id;
+  }
+}
+
+// The chart's description gives each series' end in words, as the percent table has it.
+TEST_F(PageTest, TheChartDescribesEachSeriesAsTheTableHasIt) {
+  ASSERT_NE(root, nullptr);
+  const std::string desc = root->All("desc", "id", "wide-chart-desc").at(0)->text;
+  EXPECT_EQ(desc, root->All("desc", "id", "narrow-chart-desc").at(0)->text);
+  // Table 1's longest period is its fourth column, One Year.
+  const auto rows = Rows("table-1-percent");
+  ASSERT_EQ(rows.size(), 10u);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const std::string& name = rows[r][0];
+    const std::string& figure = rows[r][4];
+    ASSERT_FALSE(figure.empty()) << name;
+    const bool loss = figure[0] == '-';
+    const std::string words =
+        (loss ? "a loss of " + figure.substr(1) : "a gain of " + figure) + " %.";
+    EXPECT_NE(desc.find(name), std::string::npos) << name;
+    EXPECT_NE(desc.find(words), std::string::npos) << name << " " << words << "\n" << desc;
+  }
+}
+
+std::string IsoToShort(const std::string& iso) {
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(2, 2);
+}
+
+// A folded section per fund and the index: its prices and dividends as export writes them, its
+// last month as table 1's one-month figure, its year 2025 as the calendar's.
+TEST_F(PageTest, EachSeriesHasItsWholeRecordFolded) {
+  ASSERT_NE(root, nullptr);
+  const auto details = root->All("details");
+  ASSERT_EQ(details.size(), 9u);
+  for (const XmlElement* d : details) EXPECT_EQ(d->attributes.count("open"), 0u);
+  const Result exported = Data(dir.path(), "export . --what prices");
+  ASSERT_EQ(exported.status, 0);
+  const auto csv = exchange::ReadCsv(exported.out).records;
+  const Result divs = Data(dir.path(), "export . --what dividends");
+  ASSERT_EQ(divs.status, 0);
+  const auto dividends = exchange::ReadCsv(divs.out).records;
+  const auto table1 = Rows("table-1-percent");
+  const auto calendar = Rows("calendar");
+  ASSERT_EQ(calendar[0][2], "2025 12/31/25");
+  for (size_t column = 1; column < csv[0].fields.size(); ++column) {
+    const std::string name = csv[0].fields[column].text;
+    SCOPED_TRACE(name);
+    const bool index = column + 1 == csv[0].fields.size();
+    const XmlElement* d = details[column - 1];
+    EXPECT_EQ(d->All("summary").at(0)->text, name + (index ? " (the index)" : ""));
+    const std::string prefix = d->attributes.at("id");
+    // Prices, newest first, every stored date, an empty cell where none is stored.
+    const auto price_rows = Rows(prefix + "-prices");
+    ASSERT_EQ(price_rows.size(), csv.size());
+    for (size_t r = 1; r < csv.size(); ++r) {
+      EXPECT_EQ(price_rows[r][0], IsoToShort(csv[r].fields[0].text));
+      EXPECT_EQ(price_rows[r][1], csv[r].fields[column].text) << price_rows[r][0];
+    }
+    // Dividends, newest first.
+    std::vector<std::vector<std::string>> want;
+    for (size_t r = 1; r < dividends.size(); ++r) {
+      if (dividends[r].fields[0].text != name) continue;
+      want.push_back({IsoToShort(dividends[r].fields[1].text), dividends[r].fields[2].text});
+    }
+    if (want.empty()) {
+      EXPECT_TRUE(root->All("table", "id", prefix + "-dividends").empty());
+    } else {
+      auto got = Rows(prefix + "-dividends");
+      ASSERT_FALSE(got.empty());
+      got.erase(got.begin());
+      EXPECT_EQ(got, want);
+    }
+    // The monthly grid: November 2026 is table 1's one month from 10/31/26, and 2025's total
+    // the calendar's 2025, month ends all.
+    const auto grid = Rows(prefix + "-months");
+    ASSERT_EQ(grid[0].size(), 14u);
+    EXPECT_EQ(grid[0][1], "Jan");
+    EXPECT_EQ(grid[0][13], "Year's total");
+    ASSERT_EQ(grid[1][0], "2026");
+    ASSERT_EQ(grid[2][0], "2025");
+    EXPECT_EQ(grid[1][11], table1[column][1]);
+    EXPECT_EQ(grid[1][12], "");  // December 2026 is not there yet
+    EXPECT_EQ(grid[2][13], calendar[column][2]);
+    if (name == "Demo Tech Fund") {
+      // No price on 07/31/26: neither July nor August has a figure.
+      EXPECT_EQ(grid[1][7], "");
+      EXPECT_EQ(grid[1][8], "");
+      EXPECT_NE(grid[1][9], "");
+    }
+  }
+}
+
+// Each note once: a series without risk figures says why in its row's Note cell only.
+TEST_F(PageTest, EachNoteOnce) {
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(html.find(", no figures."), std::string::npos);
+  std::set<std::string> notes;
+  for (const XmlElement* p : root->All("p", "class", "note")) {
+    EXPECT_TRUE(notes.insert(p->text).second) << p->text;
+  }
+  EXPECT_EQ(Rows("risk-12").at(7).back(), "no price on 07/31/26");
+}
+
+// The page is HTML: a name that promises another kind of file is refused, unless asked for.
+TEST_F(PageTest, TheOutputNameSaysHtml) {
+  for (const char* name : {"x.png", "x.pdf", "x"}) {
+    const Result r = Data(dir.path(), std::string("page . -o ") + name);
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_NE(r.err.find("page writes HTML; name the file .html or .htm, or give --format html"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / name));
+  }
+  EXPECT_EQ(Data(dir.path(), "page . -o x.png --format html").status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "x.png"), html);
+  EXPECT_EQ(Data(dir.path(), "page . -o x.HTM").status, 0);
+  EXPECT_EQ(Data(dir.path(), "page . --format pdf").status, 2);
 }
 
 TEST_F(PageTest, TidyFindsNoError) {
@@ -269,11 +475,14 @@ struct Drawn {
 };
 
 Drawn Draw(const std::filesystem::path& dir, const std::string& browser, const std::string& page) {
+  // The sandbox is left out only where it cannot run, as root.
   const std::string base = Quote(browser) +
-                           " --headless --no-sandbox --disable-gpu --no-first-run "
-                           "--no-default-browser-check --enable-logging=stderr --v=0 "
-                           "--user-data-dir=" +
-                           Quote((dir / "profile").string()) + " ";
+                           " --headless --disable-gpu --no-first-run "
+                           "--no-default-browser-check --disable-background-networking "
+                           "--disable-component-update --disable-sync --enable-logging=stderr "
+                           "--v=0 " +
+                           (geteuid() == 0 ? "--no-sandbox " : "") +
+                           "--user-data-dir=" + Quote((dir / "profile").string()) + " ";
   const std::string url = Quote("file://" + (dir / page).string());
   const Result pdf = testing::Shell(dir, "timeout 120 " + base +
                                              "--no-pdf-header-footer "

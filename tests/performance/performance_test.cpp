@@ -140,27 +140,72 @@ TEST(PerformanceTest, PeriodsWithoutHistory) {
   EXPECT_FALSE(CellShown(zero, 1, 1, 1));
 }
 
+// A series without a price on the start or the end date has no figure, whether the start is
+// exact (column 1, one month to 05/31/90) or not (column 2, twelve months to 06/27/89, rescaled
+// by a factor below 1): the dash in every table, never a rescaled end of 0 shown as a loss.
 TEST(PerformanceTest, MissingPrices) {
-  Scenario s(3, {1, 12, 0, 0});
-  MonthEndDates(s.store, 12, 1990, 6);
-  s.store.PriceDate(13) = DateRecord(1989, 6, 27);  // the approximate 12-month start
-  // Fund 1: no price at the starts. Fund 2: a start price but none at the end.
-  s.store.Price(2, 2) = 10.0f;
-  s.store.Price(13, 2) = 10.0f;
-  s.store.Price(1, 3) = 12.0f;
-  s.store.Price(2, 3) = 10.0f;
-  s.store.Price(13, 3) = 10.0f;
+  struct Case {
+    const char* what;
+    int series;  // fund 1 or the index
+    float start_exact, start_approx, end;
+  };
+  const Case cases[] = {
+      {"fund, no end price", 1, 10.0f, 10.0f, 0.0f},
+      {"fund, no start price", 1, 0.0f, 0.0f, 12.0f},
+      {"fund, both prices", 1, 10.0f, 8.0f, 12.0f},
+      {"index, no end value", kIndexSeries, 100.0f, 100.0f, 0.0f},
+      {"index, no start value", kIndexSeries, 0.0f, 0.0f, 120.0f},
+      {"index, both values", kIndexSeries, 100.0f, 80.0f, 120.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s(2, {1, 12, 0, 0});
+    MonthEndDates(s.store, 12, 1990, 6);
+    s.store.PriceDate(13) = DateRecord(1989, 6, 27);  // the approximate 12-month start
+    // The other series has every price, so that only the case's own cells change.
+    const int other = c.series == 1 ? kIndexSeries : 1;
+    for (int d : {1, 2, 13}) s.store.Price(d, other) = d == 1 ? 11.0f : 10.0f;
+    s.store.Price(2, c.series) = c.start_exact;
+    s.store.Price(13, c.series) = c.start_approx;
+    s.store.Price(1, c.series) = c.end;
+    PerformanceResult r = s.Compute();
+    ASSERT_EQ(r.start_record[0], 2);
+    ASSERT_EQ(r.start_record[1], 13);
+    ASSERT_EQ(r.period_scale[0], 1.0f);
+    ASSERT_LT(r.period_scale[1], 1.0f);
+    const bool figure = c.start_exact > 0 && c.end > 0;
+    for (int col : {1, 2}) {
+      SCOPED_TRACE(col);
+      const float p0 = col == 1 ? c.start_exact : c.start_approx;
+      for (int table : {1, 2}) EXPECT_EQ(CellShown(r, table, c.series, col), figure);
+      if (!figure) {
+        EXPECT_EQ(r.growth[c.series - 1][col - 1], 0.0f);
+        EXPECT_EQ(Shown(r, 1, c.series, col), "-");
+        continue;
+      }
+      // Independently: the end rescaled to the nominal length, the index credited with no
+      // annual return.
+      const double scale = r.period_scale[col - 1];
+      const float p1 = F(p0 + (c.end - static_cast<double>(p0)) * scale);
+      EXPECT_EQ(r.growth[c.series - 1][col - 1], F(p1 / static_cast<double>(p0)));
+    }
+    // The relative table needs the index at both ends; the fund without a figure shows none.
+    for (int col : {1, 2}) {
+      const bool fund_figure = c.series == 1 ? figure : true;
+      const bool index_figure = c.series == kIndexSeries ? figure : true;
+      EXPECT_EQ(CellShown(r, 3, 1, col), fund_figure && index_figure) << col;
+      EXPECT_EQ(CellShown(r, 3, kIndexSeries, col), index_figure) << col;
+    }
+  }
+  // The audit's case: one month to a date three days before the month's end, no end price.
+  Scenario s(1, {1, 0, 0, 0});
+  MonthEndDates(s.store, 3, 1990, 6);
+  s.store.PriceDate(2) = DateRecord(1990, 5, 28);
+  s.store.Price(2, 1) = 10.0f;
   PerformanceResult r = s.Compute();
-  EXPECT_FALSE(CellShown(r, 1, 1, 1));
-  EXPECT_FALSE(CellShown(r, 2, 1, 2));
-  // No end price and an exact start: the rescaled end is 0, a blank cell.
-  EXPECT_FALSE(CellShown(r, 1, 2, 1));
-  // No end price and an approximate start with a scale below 1: close to -100 %.
-  ASSERT_LT(r.period_scale[1], 1.0f);
-  EXPECT_TRUE(CellShown(r, 1, 2, 2));
-  EXPECT_EQ(r.growth[1][1], F(F(10.0 + (0.0 - 10.0) * r.period_scale[1]) / 10.0));
-  EXPECT_EQ(Shown(r, 1, 2, 2), "       -99.2");
-  EXPECT_EQ(Shown(r, 1, 3, 1), "        20.0");
+  ASSERT_EQ(r.approx_mark[0], '*');
+  EXPECT_EQ(Shown(r, 1, 1, 1), "-");
+  EXPECT_EQ(Shown(r, 2, 1, 1), "-");
 }
 
 TEST(PerformanceTest, DividendsInsideThePeriodAreReinvested) {

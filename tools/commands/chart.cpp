@@ -33,6 +33,15 @@ int RunChart(const Args& args) {
   if (args.Has("--ascii") && format != "text") {
     return Usage("--ascii is for --format text", "chart");
   }
+  const std::string scale_name = args.Value("--scale", "auto");
+  ChartScale scale = ChartScale::kAuto;
+  if (scale_name == "log") {
+    scale = ChartScale::kLog;
+  } else if (scale_name == "linear") {
+    scale = ChartScale::kLinear;
+  } else if (scale_name != "auto") {
+    return Usage("--scale is log, linear or auto", "chart");
+  }
 
   Store store;
   Settings settings;
@@ -48,8 +57,11 @@ int RunChart(const Args& args) {
     }
     const GrowthChart chart = ComputeGrowthChart(store, request);
     const std::string title = Cp437ToUtf8(settings.title);
-    picture =
-        format == "svg" ? ChartSvg(chart, title) : ChartText(chart, title, args.Has("--ascii"));
+    ChartLook look;
+    look.title = title;
+    look.scale = scale;
+    picture = format == "svg" ? ChartSvg(chart, look)
+                              : ChartText(chart, title, args.Has("--ascii"), scale);
   } catch (const ChartError& e) {
     return Fail(e.what());
   }

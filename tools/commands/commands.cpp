@@ -207,7 +207,7 @@ const std::vector<Command>& Commands() {
        RunImport},
       {"chart",
        "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
-       "[--output FILE] [--ascii]",
+       "[--scale S] [--output FILE] [--ascii]",
        "draw the growth of 10,000 as SVG or text",
        "Draws how 10,000 invested at the start of a period grew, one point per stored price "
        "date, with dividends reinvested exactly as the percent table counts them.\n\n"
@@ -235,6 +235,11 @@ const std::vector<Command>& Commands() {
          ".txt or no extension text; any other extension is refused, and so is a name that "
          "asks for the other format.",
          "svg|text"},
+        {"--scale", 0, "S",
+         "The value axis: log, linear, or auto (the default), which is logarithmic when the "
+         "largest final value is at least 10 times the smallest, so that one fund's long growth "
+         "does not flatten the others.",
+         "log|linear|auto"},
         kOutput,
         {"--ascii", 0, nullptr,
          "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
@@ -286,17 +291,27 @@ const std::vector<Command>& Commands() {
        "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
        RunUpdate},
       {"page",
-       "[DIR] [--date DATE] [--output FILE]",
+       "[DIR] [--date DATE] [--format html] [--output FILE]",
        "write the whole record as one HTML page",
        "Writes one self-contained HTML5 page (UTF-8, inline style and SVG, no scripts, nothing "
-       "fetched from elsewhere) with the title from torvex.ini and the end date: the five "
+       "fetched from elsewhere) with the title from torvex.ini, the end date, the index annual "
+       "return and a contents list; then the growth chart of table 1's longest period with "
+       "the index (logarithmic when the final values lie ten times apart); the five "
        "performance tables, each in its three kinds with the digits, stars and captions of "
-       "the print-outs; the growth chart of table 1's longest period with the index; the "
-       "calendar years; and the risk figures over 12, 36 and 60 months, as report --kind "
-       "calendar and --kind risk define them. Every table cell reads as report --format csv "
-       "writes it. The page reads on a phone and a wide screen, and prints on A4 or Letter "
-       "without cutting a table.",
-       {kDate, kOutput},
+       "the print-outs (a column without a period left out); the calendar years; the risk "
+       "figures over 12, 36 and 60 months, as report --kind calendar and --kind risk define "
+       "them; and a folded section per fund and the index with its monthly returns as a grid "
+       "of years by months with each year's total, its prices and its dividends. Every table "
+       "cell of the tables, the calendar and the risk figures reads as report --format csv "
+       "writes it. The page reads on a phone (the names stay in view while the figures scroll "
+       "sideways) and a wide screen, names every table and the chart for screen readers, and "
+       "prints on A4 or Letter without cutting a table, the folded sections open.",
+       {kDate,
+        {"--format", 'f', "F",
+         "html, the only one; needed only to write a file whose name ends in neither .html nor "
+         ".htm, which is refused without it.",
+         "html"},
+        kOutput},
        "torvex-data page ~/funds --output funds.html",
        RunPage},
       {"backups",
