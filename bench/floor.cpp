@@ -309,9 +309,22 @@ int Rounds() {
 }
 
 // From the start of the program to its first frame on the terminal.
-double FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
-                       const std::filesystem::path& screens, int rounds, long& torvex_bytes) {
+struct Ratio {
+  double ratio = 0;
+  double torvex_ms = 0;  // the medians of the two programs' times
+  double bare_ms = 0;
+};
+
+// The median of the rounds' ratios, with the medians of the times.
+Ratio RatioOf(const std::vector<double>& torvex, const std::vector<double>& bare) {
   std::vector<double> ratios;
+  for (size_t i = 0; i < torvex.size(); ++i) ratios.push_back(torvex[i] / bare[i]);
+  return {Median(ratios), 1000 * Median(torvex), 1000 * Median(bare)};
+}
+
+Ratio FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
+                      const std::filesystem::path& screens, int rounds, long& torvex_bytes) {
+  std::vector<double> torvex_times, bare_times;
   for (int round = -5; round < rounds; ++round) {
     double torvex = 0, bare = 0;
     for (int turn = 0; turn < 2; ++turn) {
@@ -328,9 +341,12 @@ double FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
       if (!t) Die(std::string(torvex_turn ? "TORVEX" : "the bare program") + " showed no menu");
       (torvex_turn ? torvex : bare) = *t;
     }
-    if (round >= 0) ratios.push_back(torvex / bare);
+    if (round >= 0) {
+      torvex_times.push_back(torvex);
+      bare_times.push_back(bare);
+    }
   }
-  return Median(ratios);
+  return RatioOf(torvex_times, bare_times);
 }
 
 std::vector<Key> KeysOf(const Figure& figure) {
@@ -342,8 +358,8 @@ std::vector<Key> KeysOf(const Figure& figure) {
 
 // The timed keys of a figure: both programs started, led to the place, each cycle key typed on
 // both in turns; a timed key's ratio is TORVEX's time over the bare program's.
-double KeyRatio(const Build& build, const Figure& figure, const std::filesystem::path& dir,
-                const std::filesystem::path& work, int rounds, long& torvex_bytes) {
+Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::path& dir,
+               const std::filesystem::path& work, int rounds, long& torvex_bytes) {
   const std::vector<Frame> screens = RecordScreens(dir, KeysOf(figure));
   const size_t lead = figure.lead.size();
   const Frame &end = screens.back(), &start = screens[lead];
@@ -383,7 +399,7 @@ double KeyRatio(const Build& build, const Figure& figure, const std::filesystem:
                    bare_expected.back());
     }
   }
-  std::vector<double> ratios;
+  std::vector<double> torvex_times, bare_times;
   for (int round = 0; round < rounds;) {
     for (size_t k = 0; k < figure.cycle.size(); ++k) {
       const Press& p = figure.cycle[k];
@@ -396,13 +412,14 @@ double KeyRatio(const Build& build, const Figure& figure, const std::filesystem:
         t = torvex.Type(p.bytes, torvex_expected[k]).first;
       }
       if (p.timed) {
-        ratios.push_back(t / b);
+        torvex_times.push_back(t);
+        bare_times.push_back(b);
         torvex_bytes = torvex_expected[k];
         ++round;
       }
     }
   }
-  return Median(ratios);
+  return RatioOf(torvex_times, bare_times);
 }
 
 // The next month's end after the newest date of the record, as the date field takes it.
@@ -523,23 +540,35 @@ int main() {
       "rounds' ratios; at most 1.1 is the aim)\n\n",
       rounds);
   std::printf("  %-18s", "");
-  for (const Build& b : builds) std::printf("  %-18s", b.name);
+  for (const Build& b : builds) std::printf("  %-28s", b.name);
   std::printf("  bytes\n");
+  auto show = [](const Ratio& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.3f / %.3f ms)", r.ratio, r.torvex_ms, r.bare_ms);
+    std::printf("  %-28s", text);
+    std::fflush(stdout);
+  };
   std::fflush(stdout);
+  // TORVEX_FLOOR_ONLY=first: the first frame alone (while working on the start-up).
+  const char* only = std::getenv("TORVEX_FLOOR_ONLY");
+  const bool first_only = only != nullptr && std::string(only) == "first";
   long bytes = 0;
   std::printf("  %-18s", "first frame");
-  for (const Build& b : builds) {
-    std::printf("  %-18.2f", FirstFrameRatio(b, dir, first_file, rounds, bytes));
-    std::fflush(stdout);
-  }
+  for (const Build& b : builds) show(FirstFrameRatio(b, dir, first_file, rounds, bytes));
   std::printf("  %ld\n", bytes);
-  for (const Figure& figure : Figures(dir)) {
+  for (const Figure& figure : first_only ? std::vector<Figure>{} : Figures(dir)) {
     std::printf("  %-18s", figure.name.c_str());
-    for (const Build& b : builds) {
-      std::printf("  %-18.2f", KeyRatio(b, figure, dir, work, rounds, bytes));
-      std::fflush(stdout);
-    }
+    for (const Build& b : builds) show(KeyRatio(b, figure, dir, work, rounds, bytes));
     std::printf("  %ld\n", bytes);
+  }
+  auto clean = [&] {
+    if (std::getenv("TORVEX_FLOOR_DEBUG") != nullptr) return;
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(work);
+  };
+  if (first_only) {
+    clean();
+    return 0;
   }
   std::printf("\n  a whole monthly update (release build): %ld bytes on the line\n",
               MonthlySessionBytes(builds[0], dir, work));
@@ -547,9 +576,6 @@ int main() {
   std::printf("  torvex-data check: %.2f x /bin/true; export: %.2f x /bin/true (at most 2)\n",
               CommandRatio({data_tool, "check", dir.string()}, rounds),
               CommandRatio({data_tool, "export", dir.string()}, rounds));
-  if (std::getenv("TORVEX_FLOOR_DEBUG") == nullptr) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove_all(work);
-  }
+  clean();
   return 0;
 }

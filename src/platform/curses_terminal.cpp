@@ -116,7 +116,9 @@ char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
 void OneWritePerFrame(FILE* out) {
   const int fd = fileno(out);
   if (fd < 0) return;
-  delay_output(0);  // what the set-up has sent so far (full-screen mode, the keypad) goes out
+  // What the set-up has sent so far (full-screen mode, the keypad) goes out: hiding the cursor
+  // flushes it (the first frame sets the cursor as it needs).
+  if (curs_set(0) == ERR) delay_output(0);
   const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0) return;
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
