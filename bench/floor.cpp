@@ -235,9 +235,8 @@ class Session {
     }
     return Seconds(last_read_ - begin_);
   }
-  // Sends keys, then reads until `expected` bytes have come (or, with none expected, until the
-  // output has been quiet for a while). Gives the seconds from the keys to the last byte, and
-  // the bytes.
+  // Sends keys, then reads what they bring. Gives the seconds from the keys to the last byte,
+  // and the bytes.
   std::pair<double, long> Type(const std::string& keys, long expected = -1) {
     seen_.clear();
     const Clock::time_point sent = Clock::now();
@@ -245,14 +244,12 @@ class Session {
       Die("cannot type on the pseudo-terminal");
     }
     last_read_ = sent;
-    if (expected < 0) {
-      // Longer than the wait that tells a lone Esc from the start of a key's sequence.
-      while (ReadSome(60)) {
-      }
-    } else {
-      while (static_cast<long>(seen_.size()) < expected) {
-        if (!ReadSome(5000)) Die("a program stopped answering");
-      }
+    // Until the expected bytes are in and no more are waiting; with none expected, or when
+    // fewer come (a program may draw a frame a little differently once), until the output has
+    // been quiet for longer than the wait that tells a lone Esc from a key's sequence.
+    while (true) {
+      const long got = static_cast<long>(seen_.size());
+      if (!ReadSome(expected >= 0 && got >= expected ? 0 : 60)) break;
     }
     return {Seconds(last_read_ - sent), static_cast<long>(seen_.size())};
   }
