@@ -306,6 +306,12 @@ int Rounds() {
 }
 
 // From the start of the program to its first frame on the terminal.
+// What a figure's update sent to the terminal.
+struct Bytes {
+  long torvex = 0;
+  long bare = 0;
+};
+
 struct Ratio {
   double ratio = 0;
   double torvex_ms = 0;  // the medians of the two programs' times
@@ -320,7 +326,7 @@ Ratio RatioOf(const std::vector<double>& torvex, const std::vector<double>& bare
 }
 
 Ratio FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
-                      const std::filesystem::path& screens, int rounds, long& torvex_bytes) {
+                      const std::filesystem::path& screens, int rounds, Bytes& bytes) {
   std::vector<double> torvex_times, bare_times;
   for (int round = -5; round < rounds; ++round) {
     double torvex = 0, bare = 0;
@@ -333,7 +339,7 @@ Ratio FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
             torvex_turn ? std::vector<std::string>{} : std::vector<std::string>{screens.string()},
             dir);
         t = session.Until(kHints);
-        if (torvex_turn) torvex_bytes = session.Bytes();
+        (torvex_turn ? bytes.torvex : bytes.bare) = session.Bytes();
       }
       if (!t) Die(std::string(torvex_turn ? "TORVEX" : "the bare program") + " showed no menu");
       (torvex_turn ? torvex : bare) = *t;
@@ -356,23 +362,14 @@ std::vector<Key> KeysOf(const Figure& figure) {
 // The timed keys of a figure: both programs started, led to the place, each cycle key typed on
 // both in turns; a timed key's ratio is TORVEX's time over the bare program's.
 Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::path& dir,
-               const std::filesystem::path& work, int rounds, long& torvex_bytes) {
+               const std::filesystem::path& work, int rounds, Bytes& bytes) {
   const std::vector<Frame> screens = RecordScreens(dir, KeysOf(figure));
   const size_t lead = figure.lead.size();
   const Frame &end = screens.back(), &start = screens[lead];
   const bool same = end.cells == start.cells && end.cursor_visible == start.cursor_visible &&
                     (!end.cursor_visible ||
                      (end.cursor_row == start.cursor_row && end.cursor_col == start.cursor_col));
-  if (!same) {
-    for (int r = 1; r <= kRows; ++r)
-      for (int c = 1; c <= kCols; ++c)
-        if (!(end.At(r, c) == start.At(r, c)))
-          std::fprintf(stderr, "%d,%d: '%c' %02x / '%c' %02x\n", r, c, end.At(r, c).ch,
-                       end.At(r, c).attr, start.At(r, c).ch, start.At(r, c).attr);
-    std::fprintf(stderr, "cursor %d %d,%d / %d %d,%d\n", end.cursor_visible, end.cursor_row,
-                 end.cursor_col, start.cursor_visible, start.cursor_row, start.cursor_col);
-    Die(figure.name + ": the cycle does not come back");
-  }
+  if (!same) Die(figure.name + ": the keys of the cycle do not come back to its first screen");
   std::string file_name = figure.name + ".screens";
   std::replace(file_name.begin(), file_name.end(), ' ', '-');
   const std::filesystem::path file = work / file_name;
@@ -411,7 +408,7 @@ Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::
       if (p.timed) {
         torvex_times.push_back(t);
         bare_times.push_back(b);
-        torvex_bytes = torvex_expected[k];
+        bytes = {torvex_expected[k], bare_expected[k]};
         ++round;
       }
     }
@@ -538,7 +535,7 @@ int main() {
       rounds);
   std::printf("  %-18s", "");
   for (const Build& b : builds) std::printf("  %-28s", b.name);
-  std::printf("  bytes\n");
+  std::printf("  bytes (bare)\n");
   auto show = [](const Ratio& r) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f (%.3f / %.3f ms)", r.ratio, r.torvex_ms, r.bare_ms);
@@ -549,14 +546,14 @@ int main() {
   // TORVEX_FLOOR_ONLY=first: the first frame alone (while working on the start-up).
   const char* only = std::getenv("TORVEX_FLOOR_ONLY");
   const bool first_only = only != nullptr && std::string(only) == "first";
-  long bytes = 0;
+  Bytes bytes;
   std::printf("  %-18s", "first frame");
   for (const Build& b : builds) show(FirstFrameRatio(b, dir, first_file, rounds, bytes));
-  std::printf("  %ld\n", bytes);
+  std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
   for (const Figure& figure : first_only ? std::vector<Figure>{} : Figures(dir)) {
     std::printf("  %-18s", figure.name.c_str());
     for (const Build& b : builds) show(KeyRatio(b, figure, dir, work, rounds, bytes));
-    std::printf("  %ld\n", bytes);
+    std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
   }
   auto clean = [&] {
     if (std::getenv("TORVEX_FLOOR_DEBUG") != nullptr) return;
