@@ -36,6 +36,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "store/openrecord.h"
+#include "store/settings.h"
 #include "ui/app.h"
 #include "ui/menubar.h"
 #include "ui/screen.h"
@@ -519,6 +520,12 @@ int main() {
   using namespace torvex;
   const int rounds = Rounds();
   const std::filesystem::path dir = FullDataFolder("torvex-floor");
+  {
+    // torvex.ini as init writes it: the start reads and checks it.
+    std::ofstream ini(dir / kSettingsFile);
+    ini << SettingsFileText("Fund Performance");
+    if (!ini) Die("cannot write torvex.ini");
+  }
   const std::filesystem::path work = FullDataFolder("torvex-floor-work");
   const std::vector<Build> builds = {
       {"release (static)", TORVEX_BIN, BARE_STATIC_BIN},
