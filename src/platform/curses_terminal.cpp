@@ -109,7 +109,8 @@ char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
 }
 
 // Curses flushes its output at every cursor move until the screen has once been ended and
-// resumed, so that a frame reached the terminal in about one write per line. One pass through
+// resumed, so that a frame reached the terminal in about one write per line (and a slow
+// terminal drew it line by line). One pass through
 // endwin and doupdate, with the output descriptor on /dev/null for that moment (nothing of it
 // reaches the terminal, and the terminal modes stay as they are), puts it in the state in which
 // a frame goes out in one write. The next refresh draws the whole screen.
@@ -126,7 +127,8 @@ void OneWritePerFrame(FILE* out) {
     const int lines = LINES, columns = COLS;
     endwin();
     doupdate();
-    dup2(kept, fd);
+    while (dup2(kept, fd) < 0 && errno == EINTR) {
+    }
     // The size curses found at the start stays, whatever it made of /dev/null.
     if (LINES != lines || COLS != columns) resize_term(lines, columns);
     clearok(curscr, TRUE);
