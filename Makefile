@@ -37,11 +37,14 @@ run: release
 	@if [ ! -d demo ]; then $(RELEASE)/torvex-data init --demo demo; fi
 	@cd demo && ../$(RELEASE)/torvex
 
+# The benchmarks, then the figures against bare curses programs linked as each build is (the
+# release build and one built as the package is).
 bench:
 	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON \
 	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
+	@$(BUILD)/bench/bench/torvex_floor
 
 # The example picture of the README, drawn from the demo data.
 chart-example: release

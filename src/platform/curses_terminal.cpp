@@ -3,6 +3,7 @@
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
+#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
@@ -107,6 +108,35 @@ char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
   }
 }
 
+// Curses flushes its output at every cursor move until the screen has once been ended and
+// resumed, so that a frame reached the terminal in about one write per line (and a slow
+// terminal drew it line by line). One pass through
+// endwin and doupdate, with the output descriptor on /dev/null for that moment (nothing of it
+// reaches the terminal, and the terminal modes stay as they are), puts it in the state in which
+// a frame goes out in one write. The next refresh draws the whole screen.
+void OneWritePerFrame(FILE* out) {
+  const int fd = fileno(out);
+  if (fd < 0) return;
+  // What the set-up has sent so far (full-screen mode, the keypad) goes out: hiding the cursor
+  // flushes it (the first frame sets the cursor as it needs).
+  if (curs_set(0) == ERR) delay_output(0);
+  const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) return;
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0 && dup2(null, fd) == fd) {
+    const int lines = LINES, columns = COLS;
+    endwin();
+    doupdate();
+    while (dup2(kept, fd) < 0 && errno == EINTR) {
+    }
+    // The size curses found at the start stays, whatever it made of /dev/null.
+    if (LINES != lines || COLS != columns) resize_term(lines, columns);
+    clearok(curscr, TRUE);
+  }
+  if (null >= 0) close(null);
+  close(kept);
+}
+
 }  // namespace
 
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
@@ -155,6 +185,7 @@ CursesTerminal::CursesTerminal(FILE* out, FILE* in, const char* term_type) {
                           "TORVEX in a full-screen terminal (xterm-256color, say)");
   }
   Setup();
+  OneWritePerFrame(out);
 }
 
 void CursesTerminal::Setup() {

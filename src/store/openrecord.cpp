@@ -109,7 +109,8 @@ bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, 
                       : LockForReading(record, options, error))) {
     return false;
   }
-  record.identities = DataFileIdentities(dir);
+  // Only a record read without the lock needs them (a save may run meanwhile).
+  if (!record.lock.Held()) record.identities = DataFileIdentities(dir);
   const bool loaded = Load(record, options, error);
   // Read beside the running program: a save that began meanwhile may have been half seen, and
   // a fault found then may be one of the mix, not of the files.

@@ -183,14 +183,38 @@ bool CommitRecordPresent(const std::filesystem::path& dir) {
   return NameExists(dir / kCommitRecordName) != 0;
 }
 
+namespace {
+
+// The folder's names, read in one pass, so that recovery looks only at the names of its own
+// that are there. When the folder cannot be listed, every name may be there and is looked at.
+class FolderNames {
+ public:
+  // Not listed: every name may be there.
+  FolderNames() = default;
+  explicit FolderNames(const std::filesystem::path& dir)
+      : listed_(Files().ListFolder(dir.c_str(), names_) == 0) {}
+  bool MayHave(const std::string& name) const {
+    return !listed_ || std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+
+ private:
+  std::vector<std::string> names_;
+  bool listed_ = false;
+};
+
+}  // namespace
+
 bool RecoveryNeeded(const std::filesystem::path& dir) {
-  if (NameExists(dir / kCommitRecordName) != 0) return true;
+  const FolderNames names(dir);
+  auto there = [&](const std::string& name) {
+    return names.MayHave(name) && NameExists(dir / name) != 0;
+  };
+  if (there(kCommitRecordName)) return true;
   for (const DataFileSpec& spec : kDataFiles) {
-    if (NameExists(TempPathFor(dir, spec.file)) != 0) return true;
-    if (NameExists(KeptPathFor(dir, spec.file)) != 0) return true;
+    if (there(TempNameFor(spec.file)) || there(KeptNameFor(spec.file))) return true;
   }
   // What an interrupted backup left is removed by the first run that may, reader or writer.
-  return InterruptedBackupsPresent(dir);
+  return names.MayHave(kBackupsFolder) && InterruptedBackupsPresent(dir);
 }
 
 namespace {
@@ -393,11 +417,12 @@ std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st
 }
 
 // Removes every temporary and kept file that no record needs; returns their names.
-std::vector<std::string> RemoveStrays(const std::filesystem::path& dir) {
+std::vector<std::string> RemoveStrays(const std::filesystem::path& dir, const FolderNames& names) {
   std::vector<std::string> strays;
   for (const DataFileSpec& spec : kDataFiles) {
     for (const std::filesystem::path& path :
          {TempPathFor(dir, spec.file), KeptPathFor(dir, spec.file)}) {
+      if (!names.MayHave(path.filename().string())) continue;
       int there = NameExists(path);
       if (there < 0) CannotFinish(path.filename().string(), -there);
       if (there == 0) continue;
@@ -414,9 +439,10 @@ std::vector<std::string> RemoveStrays(const std::filesystem::path& dir) {
 
 std::string RecoverFolder(const std::filesystem::path& dir) {
   const std::filesystem::path record = dir / kCommitRecordName;
+  const FolderNames names(dir);
   std::string done;
   struct stat st;
-  int exists = NameExists(record, &st);
+  int exists = names.MayHave(kCommitRecordName) ? NameExists(record, &st) : 0;
   if (exists < 0) CannotFinish(kCommitRecordName, -exists);
   if (exists > 0) {
     done = FinishRecord(dir, st);
@@ -426,12 +452,13 @@ std::string RecoverFolder(const std::filesystem::path& dir) {
       CannotFinish(kCommitRecordName, errno);
     }
   }
-  std::vector<std::string> strays = RemoveStrays(dir);
+  // A save that was finished or undone has changed the folder: its names are looked at anew.
+  std::vector<std::string> strays = RemoveStrays(dir, exists > 0 ? FolderNames() : names);
   if (exists > 0 || !strays.empty()) {
     if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
   }
   // A backup cut short was never part of the record: it goes without a word.
-  RemoveInterruptedBackups(dir);
+  if (names.MayHave(kBackupsFolder)) RemoveInterruptedBackups(dir);
   if (done.empty() && !strays.empty()) {
     done = "Removed " + std::string(strays.size() == 1 ? "a temporary file" : "temporary files") +
            " that an interrupted save left behind (" + JoinNames(strays) +

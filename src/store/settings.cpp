@@ -6,12 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 
 #include "core/cp437.h"
+#include "platform/filekind.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
-#include "platform/filekind.h"
 
 namespace torvex {
 
@@ -136,10 +135,13 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
   if (body.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
     body.erase(0, kByteOrderMark.size());
   }
-  std::istringstream in(body);
-  std::string line;
+  // Line by line, as getline splits them; no stream, whose locale costs the start-up more than
+  // the whole rest of the parse.
   int number = 0;
-  while (std::getline(in, line)) {
+  for (size_t start = 0; start < body.size();) {
+    const size_t end = body.find('\n', start);
+    const std::string line = body.substr(start, end == std::string::npos ? end : end - start);
+    start = end == std::string::npos ? body.size() : end + 1;
     ++number;
     std::string t = Trim(line);
     if (t.empty() || t[0] == '#' || t[0] == ';') continue;

@@ -136,9 +136,10 @@ void ShowPerformanceTables(App& app, int table) {
     AnyKeyWait(screen, 11, 24, " Press any key to proceed...  ");
     return;
   }
+  // The wait line is drawn, but the computation of even a full record takes a small part of
+  // one frame of the terminal: the table follows in the same frame, not in one of its own.
   screen.ClearBand(20, 25);
   screen.Write(23, 14, kWaitMessage);
-  screen.Present();
   PerformanceResult result = ComputePerformance(store, table, e);
 
   int shown = 1;
@@ -147,7 +148,6 @@ void ShowPerformanceTables(App& app, int table) {
     DrawTable(screen, store, result, shown);
     if (shown == 1 && !annualized) {
       screen.Write(23, 14, kWaitMessage);
-      screen.Present();
       AnnualizePerformance(result, store.FundCount());
       annualized = true;
     }

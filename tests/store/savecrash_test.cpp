@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "store/store.h"
-#include "store/recovery.h"
 #include "demodata.h"
+#include "store/recovery.h"
+#include "store/store.h"
 #include "support/fault_files.h"
 #include "support/test_app.h"
 
@@ -670,6 +670,33 @@ TEST_F(SaveCrashTest, ADamagedRecordAfterARenameIsRefused) {
     return;
   }
   ADD_FAILURE() << "no crash point after the first rename";
+}
+
+// Recovery reads the folder's names in one pass; a folder it cannot list has each of its own
+// names looked at instead, and what an interrupted save left is found and removed all the same.
+TEST_F(SaveCrashTest, AFolderThatCannotBeListedIsRecoveredNameByName) {
+  for (const char* left : {".div.dta.new", ".tables.dta.old"}) {
+    SCOPED_TRACE(left);
+    Folder state = old_folder;
+    state[left] = "partial";
+    Restore(dir.path(), state);
+    {
+      FaultFiles files(Mode::kFail, 1, EACCES);  // the listing
+      ScopedFileSystem use(files);
+      EXPECT_TRUE(RecoveryNeeded(dir.path()));
+      ASSERT_FALSE(files.log.empty());
+      EXPECT_EQ(files.log[0].rfind("list", 0), 0u) << files.log[0];
+    }
+    {
+      FaultFiles files(Mode::kFail, 1, EACCES);
+      ScopedFileSystem use(files);
+      EXPECT_EQ(RecoverFolder(dir.path()),
+                std::string("Removed a temporary file that an interrupted save left behind (") +
+                    left + "); the data files are unchanged.");
+    }
+    EXPECT_EQ(Snapshot(dir.path()), old_folder);
+    EXPECT_FALSE(RecoveryNeeded(dir.path()));
+  }
 }
 
 }  // namespace
