@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/curses_terminal.h"
+#include "platform/printer.h"
 #include "store/backup.h"
-#include "store/store.h"
 #include "store/folderlock.h"
-#include "ui/menubar.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
 #include "store/settings.h"
+#include "store/store.h"
+#include "ui/menubar.h"
 #include "ui/startnotice.h"
-#include "platform/curses_terminal.h"
-#include "platform/printer.h"
 #include "wiring/menuwiring.h"
 
 namespace {
@@ -39,9 +39,10 @@ constexpr const char* kUsage =
     "your own data, create the files with:  torvex-data init\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys, Enter,\n"
-    "Esc and F1 for help. Every accepted change is saved at once; before the first change\n"
-    "of a run the five files are copied to a dated folder in backups/ (see torvex-data\n"
-    "backups and restore; backups = 0 in torvex.ini turns this off).\n"
+    "Esc and F1 for help. Every accepted change is saved at once; before each change the\n"
+    "files are copied to a numbered folder in backups/, so that torvex-data undo takes\n"
+    "changes back one at a time (see torvex-data backups, undo, redo and restore;\n"
+    "backups = 0 in torvex.ini turns this off).\n"
     "\nThe manual page tells the rest:  man torvex\n";
 
 int Fail(const std::string& message) {
@@ -119,6 +120,9 @@ std::optional<int> LoadFolder(Folder& folder) {
     LoadAllFiles(folder.store);
     folder.settings = LoadSettings(folder.dir);
     folder.notices.push_back(UnwritableNotice(folder.dir));
+    if (folder.notices.back().empty()) {
+      folder.notices.push_back(BackupsUnavailableNotice(folder.dir, folder.settings.backups));
+    }
   } catch (const LoadError& e) {
     folder.TellRecovery();
     return Fail(e.what());
@@ -154,7 +158,10 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   } catch (const SaveError& e) {
     terminal.Close();
     Fail(e.what());
-    if (std::string line = NewestBackupLine(folder.dir, ""); !line.empty()) Fail(line);
+    // Going back is advice only when the record on disk is not the one from before.
+    if (e.outcome() != SaveError::Outcome::kNotMade) {
+      if (std::string line = NewestBackupLine(folder.dir, ""); !line.empty()) Fail(line);
+    }
     return 1;
   } catch (const std::exception& e) {
     terminal.Close();
