@@ -668,10 +668,16 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
 }
 
 RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name) {
-  LoadBackup(dir, name);
-  const std::filesystem::path folder = dir / kBackupsFolder / name;
-  RecordImage image = ReadRecordImage(folder);
-  if (image.data.size() != kDataFiles.size()) {
+  // The files are read once, and checked from those bytes as the loader checks them; only a
+  // fault is looked up again by the loader, for its words.
+  RecordImage image = ReadRecordImage(dir / kBackupsFolder / name);
+  try {
+    if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
+    Store store;
+    for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
+    CheckContents(store);
+  } catch (const LoadError&) {
+    LoadBackup(dir, name);
     throw LoadError(Relative(name), "changed while it was read");
   }
   return image;

@@ -115,7 +115,8 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
   const std::string folder = dir == "." ? "" : dir.string();
   if (run == nullptr || run->Keep() <= 0) {
     std::printf("Backups are off (backups = 0 in torvex.ini): this cannot be undone.\n");
-  } else if (run->Taken() != before && !run->Taken().empty()) {
+  } else if (note.kind == SaveNote::Kind::kChange && run->Taken() != before &&
+             !run->Taken().empty()) {
     std::printf("The record from before is backup %s: %s undoes this.\n", run->Taken().c_str(),
                 CommandLine("undo", folder).c_str());
   }
@@ -151,10 +152,9 @@ int RunStep(const Args& args, bool redo) {
   }
   if (SavedWhileReading(dir, lock, before, error)) return Fail(error);
   if (!step) return Fail("nothing to " + std::string(command) + ": " + error);
-  std::printf("%s %s (the record becomes backup %s).\n",
-              redo ? "Redoes:" : "Undoes:", step->words.c_str(), step->source.c_str());
   if (dry_run) {
-    std::printf("Dry run: nothing was written.\n");
+    std::printf("%s %s (the record would become backup %s).\nDry run: nothing was written.\n",
+                redo ? "Would redo:" : "Would undo:", step->words.c_str(), step->source.c_str());
     return 0;
   }
   SaveNote note;
