@@ -140,7 +140,10 @@ std::vector<Original> ReadOriginals(const std::filesystem::path& dir, bool keep_
     const size_t valid = size_t{kHeaderSize} + spec.length;
     Original o(spec.name);
     std::string why = ReadOriginal(dir / spec.name, keep_what_can ? kKeptLimit : valid, o);
-    if (!keep_what_can) {
+    // What can stand in a data file's place for a while; any other fault of reading it stops
+    // the backup, as it would stop the save.
+    const bool lasting = why.empty() || why.starts_with("is ") || why == SystemMessage(EACCES);
+    if (!keep_what_can || !lasting) {
       if (why == "is missing") BackupFailed(spec.name, "File not found");
       if (why.starts_with("is ")) BackupFailed(spec.name, why + " now");
       if (!why.empty()) BackupFailed(spec.name, why);
@@ -157,7 +160,9 @@ std::vector<Original> ReadOriginals(const std::filesystem::path& dir, bool keep_
   if (why == "is missing") {
     archive = Original(kArchiveFile);
   } else if (!why.empty()) {
-    if (!keep_what_can) BackupFailed(kArchiveFile, why);
+    if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
+      BackupFailed(kArchiveFile, why);
+    }
     archive = Original(kArchiveFile);
     archive.missing = why;
   }

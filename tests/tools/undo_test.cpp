@@ -320,7 +320,9 @@ TEST_F(UndoHistoryTest, AKilledUndoOrRedoLeavesTheHistoryWhole) {
       ASSERT_EQ(cli::RunRedo(FolderArgs(dir.path())), 0);
     }
   }
-  EXPECT_GT(rounds_in_state_1, 3);
+  // Killed both after an undo and after a redo, or the test proves little.
+  EXPECT_GT(rounds_in_state_1, 0);
+  EXPECT_LT(rounds_in_state_1, 30);
 }
 
 }  // namespace
