@@ -1,9 +1,13 @@
 // What the writing commands say about the record they changed, whatever becomes of standard
-// output, and when a restore cannot be undone.
+// output, and when a restore cannot be undone; the words each one's backup keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "demodata.h"
+#include "exchange/records.h"
 #include "store/backup.h"
+#include "store/changewords.h"
 #include "store/store.h"
 #include "support/folder_tree.h"
 #include "support/run_binary.h"
@@ -81,6 +85,52 @@ TEST_F(SavedOutputTest, ARestoreWithBackupsOffSaysItCannotBeUndone) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(ListBackups(dir.path()).size(), backups);
+}
+
+// Every writing command's change is listed by backups with its own words, one line a change.
+TEST_F(SavedOutputTest, BackupsListsEachCommandsChangeInWords) {
+  WriteFile(dir.path() / "d.csv", "fund,date,fraction\nDemo Growth Fund,2026-10-15,0.01\n");
+  // The demo's funds, the first two changing places.
+  Store demo;
+  FillDemo(demo);
+  demo.BuildDisplayOrder();
+  std::string funds = exchange::FundsCsv(demo);
+  const std::string first = FundInWords(demo, demo.DisplayOrder(1));
+  const std::string second = FundInWords(demo, demo.DisplayOrder(2));
+  funds.replace(funds.find("1," + first), 2 + first.size(), "1," + second);
+  funds.replace(funds.find("2," + second), 2 + second.size(), "2," + first);
+  WriteFile(dir.path() / "f.csv", funds);
+  WriteFile(dir.path() / "q.journal", "P 2026-12-31 VT 51.00 USD\n");
+  struct Case {
+    std::string command;
+    std::string words;  // what the backup before it says
+  };
+  const std::vector<Case> cases = {
+      {"import --prices p.csv", "import --prices p.csv: 1 value"},
+      {"import --dividends d.csv", "import --dividends d.csv: 1 value"},
+      {"import --funds f.csv", "import --funds f.csv: 2 values"},
+      {"update --date 2026-12-31 --quotes q.journal -s VT='Demo Growth Fund' --allow-missing",
+       "monthly update 12/31/26 from quotes"},
+      {"undo", "undo: monthly update 12/31/26 from quotes"},
+      {"redo", "redo: monthly update 12/31/26 from quotes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Result r = Data(dir.path(), c.command);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> listed = ListBackups(dir.path());
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(ReadBackupChange(dir.path(), listed[0]).words, c.words);
+  }
+  // Restore names the backup it puts back.
+  const std::string oldest = ListBackups(dir.path()).back();
+  ASSERT_EQ(Data(dir.path(), "restore " + oldest).status, 0);
+  EXPECT_EQ(ReadBackupChange(dir.path(), ListBackups(dir.path())[0]).words, "restore " + oldest);
+  // The text listing: one line a backup, each with its change.
+  Result text = Data(dir.path(), "backups");
+  EXPECT_EQ(static_cast<size_t>(std::count(text.out.begin(), text.out.end(), '\n')),
+            ListBackups(dir.path()).size() + 1);
+  for (const Case& c : cases) EXPECT_NE(text.out.find(c.words), std::string::npos) << c.words;
 }
 
 }  // namespace
