@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "core/shellword.h"
 #include "demodata.h"
 #include "funds/namelist.h"
 #include "store/backup.h"
@@ -140,6 +141,41 @@ TEST_F(SafetyNetTest, RestoreAndSameAreByteForByte) {
   SaveImages(dir.path(), image.data, {.words = "restore", .source = name});
   EXPECT_EQ(testing::ReadFile(dir.path() / "tables.dta"), bytes);
   EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())), "same");
+}
+
+// A folder with an archive: each backup holds it byte for byte, and the comparison counts it.
+TEST_F(SafetyNetTest, ABackupHoldsTheArchiveAsItIs) {
+  const std::string archive = "kind,date,series,value\r\nprice,2016-10-31,Demo Growth Fund,9.5\r\n";
+  testing::WriteFile(dir.path() / kArchiveFile, archive);
+  const std::string name = TakeBackup(dir.path(), 20, kLongAgo);
+  EXPECT_EQ(testing::ReadFile(dir.path() / "backups" / name / kArchiveFile), archive);
+  const Store backup = LoadBackup(dir.path(), name);
+  const RecordImage image = LoadBackupImage(dir.path(), name);
+  ASSERT_TRUE(image.archive.has_value());
+  EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())), "same");
+  testing::WriteFile(dir.path() / kArchiveFile,
+                     archive + "price,2016-09-30,Demo Growth Fund,9\r\n");
+  EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())),
+            "the archive differs");
+  std::filesystem::remove(dir.path() / kArchiveFile);
+  EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())),
+            "an archive more");
+  // Pruned, it goes with the rest of the backup.
+  TakeBackup(dir.path(), 1, kLongAgo + 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "backups" / name));
+}
+
+// Commands in messages are written so that a shell reads them back as they are.
+TEST(ShellWordTest, AFolderWithBlanksOrQuotesIsQuoted) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"funds", "funds"},       {"/home/ann/my funds", "'/home/ann/my funds'"},
+      {"it's", "'it'\\''s'"},   {"$HOME", "'$HOME'"},
+      {"a;b", "'a;b'"},         {"", "''"},
+      {"~/funds", "'~/funds'"},
+  };
+  for (const auto& [word, quoted] : cases) EXPECT_EQ(ShellWord(word), quoted) << word;
+  EXPECT_EQ(CommandLine("undo", "my funds"), "torvex-data undo 'my funds'");
+  EXPECT_EQ(CommandLine("undo", ""), "torvex-data undo");
 }
 
 // A restore is what a folder with a missing or damaged data file needs: its backup of the

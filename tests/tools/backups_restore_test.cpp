@@ -286,6 +286,15 @@ TEST_F(BackupsCommandTest, RestoreReplacesARecordThatDoesNotLoad) {
   std::vector<std::string> listed = ListBackups(dir.path());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(DataFiles(listed[0]), damaged);
+  // A data file that is missing cannot be kept; the restore says so, and goes on.
+  std::filesystem::remove(dir.path() / "div.dta");
+  Result missing = Data(dir.path(), "restore " + name);
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_NE(missing.out.find("The backup of the record it replaced does not hold div.dta: it is "
+                             "missing.\n"),
+            std::string::npos)
+      << missing.out;
+  EXPECT_EQ(DataFiles(), good);
 }
 
 }  // namespace

@@ -120,6 +120,15 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
     std::printf("The record from before is backup %s: %s undoes this.\n", run->Taken().c_str(),
                 CommandLine("undo", folder).c_str());
   }
+  if (run != nullptr && run->Taken() != before && !run->Taken().empty()) {
+    // "div.dta is missing": the file's name, then why it could not be kept.
+    for (const std::string& line : ReadBackupChange(dir, run->Taken()).not_kept) {
+      const size_t blank = line.find(' ');
+      const std::string why = blank == std::string::npos ? "" : line.substr(blank + 1);
+      std::printf("The backup of the record it replaced does not hold %s: %s%s.\n",
+                  line.substr(0, blank).c_str(), why.starts_with("is ") ? "it " : "", why.c_str());
+    }
+  }
   return 0;
 }
 
