@@ -94,4 +94,17 @@ wait_for "Demo Tech Fund"
 keys Escape
 wait_for "Fund Performance - TORVEX, V1.1"
 quit_from_any_menu
+
+# When no backup can be made, the start says so before the first change is refused.
+stop
+mv "$DATA/backups" "$WORK/backups"
+printf 'not a folder' >"$DATA/backups"
+start
+wait_for "Press any key to continue..."
+said=$(pane | tr -s ' \n' ' ')
+grep -qF "No backup can be made (backups is a plain file, not a folder), so no change can be saved" <<<"$said" ||
+  fail "the start does not say that no backup can be made"
+keys Enter
+wait_for "Fund Performance - TORVEX, V1.1"
+quit_from_any_menu
 echo "ok"
