@@ -1,6 +1,8 @@
-// Backups through the file-system seam: taken once per run before the first change, whole or
-// absent when any of their calls fails or the process dies after it, pruned to the newest,
-// with the modes of the originals; and the few words that compare a backup with the record.
+// Backups through the file-system seam: taken before every save that changes the record, with
+// its words, in the order taken whatever the clock; whole or absent when any of their calls
+// fails or the process dies after it, pruned to the newest whole ones only once the change is
+// saved, with the modes of the originals and of the data folder; and the few words that
+// compare a backup with the record.
 #include "store/backup.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ using testing::SimulatedCrash;
 using testing::TempDir;
 using Mode = FaultFiles::Mode;
 using Tree = testing::FolderTree;
+using testing::PutTree;
 
 constexpr std::time_t kChristmasEve = 1798071312;  // 2026-12-24 00:15:12 UTC
 constexpr std::time_t kLongAgo = 1000000000;       // 2001
@@ -57,19 +60,6 @@ std::vector<std::string> Untidy(const Tree& tree, const std::vector<std::string>
     if (std::find(listed.begin(), listed.end(), top) == listed.end()) strays.push_back(name);
   }
   return strays;
-}
-
-void PutTree(const std::filesystem::path& dir, const Tree& tree) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::filesystem::remove_all(entry.path());
-  }
-  for (const auto& [name, bytes] : tree) {
-    if (name.back() == '/') {
-      std::filesystem::create_directories(dir / name);
-    } else {
-      std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-  }
 }
 
 class BackupTest : public ::testing::Test {
