@@ -567,6 +567,8 @@ bool RecordImage::operator==(const RecordImage& other) const {
   return true;
 }
 
+std::vector<FileImage> FilesToPutBack(const RecordImage& image) { return image.data; }
+
 RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::string>* missing) {
   std::vector<Original> originals = ReadOriginals(dir, true);
   if (missing != nullptr) {

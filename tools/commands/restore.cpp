@@ -105,9 +105,7 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
   const BackupRun* run = CurrentBackupRun();
   const std::string before = run != nullptr ? run->Taken() : "";
   try {
-    // The archive, where the backup holds one, goes back in the same commit once the save
-    // protocol carries it (FileImage of the archive); until then the five files go back.
-    SaveImages(dir, image.data, note);
+    SaveImages(dir, FilesToPutBack(image), note);
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
