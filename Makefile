@@ -29,7 +29,7 @@ release:
 test:
 	@cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DTORVEX_SANITIZE=ON -DTORVEX_TESTS=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
-	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz FUZZ_TIME=20; \
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) --no-print-directory fuzz FUZZ_TIME=4; \
 	else echo "clang++ is not installed: no fuzzing"; fi
 	@cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -69,11 +69,13 @@ man: release
 	@cmake --build $(RELEASE) -j $(JOBS) --target torvex-mangen
 	@$(RELEASE)/torvex-mangen man/torvex-data.1 completions
 
-# The loader fuzzer (clang, libFuzzer with the sanitizers), FUZZ_TIME seconds.
+# The fuzzers (clang, libFuzzer with the sanitizers) of the loader, the quote reader and the
+# three CSV imports, FUZZ_TIME seconds each (make test runs each for 4).
 fuzz:
 	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTORVEX_FUZZ=ON -DTORVEX_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex_fuzz_seeds \
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex_quotes_fuzz \
+	  torvex_prices_fuzz torvex_dividends_fuzz torvex_funds_fuzz torvex_fuzz_seeds \
 	  -- --no-print-directory
 	@bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_TIME)
 

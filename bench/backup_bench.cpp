@@ -4,9 +4,18 @@
 
 #include "benchdata.h"
 #include "store/backup.h"
+#include "store/settings.h"
 
 namespace torvex {
 namespace {
+
+// A full record with as many earlier backups as are kept by default: a folder as a user who
+// has saved for a while has it.
+std::filesystem::path FolderWithBackups(const char* name) {
+  const std::filesystem::path dir = FullDataFolder(name);
+  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
+  return dir;
+}
 
 // A monthly update's save of the full record, alone: the yardstick for the backup below.
 void BM_SaveUpdate(benchmark::State& state) {
@@ -22,30 +31,31 @@ void BM_SaveUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveUpdate)->Unit(benchmark::kMillisecond);
 
-// The same save as the first of a run: a backup of the five files comes first, and the 20
-// newest are kept, so that from the 21st on each one also removes the oldest.
+// The same save as every save of a run makes it: a backup of the files with the change's words
+// first, then the save, then the oldest of the 100 kept goes.
 void BM_SaveUpdateWithBackup(benchmark::State& state) {
-  const std::filesystem::path dir = FullDataFolder("torvex-bench-backup");
+  const std::filesystem::path dir = FolderWithBackups("torvex-bench-backup");
   Store store;
   store.dir = dir;
   LoadAllFiles(store);
+  BackupRun run(dir, kDefaultBackups);
   for (auto _ : state) {
-    BackupRun run(dir, 20);
     store.Price(1, 1) += 0.01f;
-    SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+    SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
+              {.words = "monthly update 12/31/26"});
   }
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveUpdateWithBackup)->Unit(benchmark::kMillisecond);
 
-// The backup alone, with pruning (keep) or without (keep large).
+// The backup alone, with pruning (keep 100) or without (keep large).
 void BM_TakeBackup(benchmark::State& state) {
-  const std::filesystem::path dir = FullDataFolder("torvex-bench-take");
+  const std::filesystem::path dir = FolderWithBackups("torvex-bench-take");
   std::time_t when = 1000000000;
   for (auto _ : state) TakeBackup(dir, static_cast<int>(state.range(0)), ++when);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_TakeBackup)->Arg(20)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeBackup)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace torvex

@@ -1,14 +1,17 @@
-// Writes the fuzzer's seeds into a folder: each demo data file, the demo torvex.ini and a commit
-// record, each behind the byte that picks its loader (see loader_target.h).
+// Writes the fuzzers' seeds into a folder, one folder a target: for the loader each demo data
+// file, the demo torvex.ini and a commit record, each behind the byte that picks its loader (see
+// loader_target.h); for the quote reader a file of each form, and for the imports the CSV
+// files that export writes of the demo record (see exchange_target.h).
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "store/store.h"
+#include "demodata.h"
+#include "exchange/records.h"
 #include "store/recovery.h"
 #include "store/settings.h"
-#include "demodata.h"
+#include "store/store.h"
 
 int main(int argc, char** argv) {
   using namespace torvex;
@@ -16,8 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: torvex_fuzz_seeds FOLDER\n");
     return 2;
   }
-  const std::filesystem::path dir = argv[1];
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path top = argv[1];
+  const std::filesystem::path dir = top / "loader";
+  for (const char* name : {"loader", "quotes", "prices", "dividends", "funds"}) {
+    std::filesystem::create_directories(top / name);
+  }
   Store store;
   FillDemo(store);
   auto put = [&](const std::string& name, int which, const std::string& bytes) {
@@ -29,12 +35,36 @@ int main(int argc, char** argv) {
   std::vector<CommitEntry> entries;
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
     std::vector<uint8_t> image = EncodeFile(store, kDataFiles[i].file);
-    ok = put(kDataFiles[i].name, static_cast<int>(i), std::string(image.begin(), image.end())) &&
-         ok;
+    ok =
+        put(kDataFiles[i].name, static_cast<int>(i), std::string(image.begin(), image.end())) && ok;
     entries.push_back({kDataFiles[i].file, static_cast<uint32_t>(image.size()),
                        Crc32(image.data(), image.size())});
   }
   ok = put(kSettingsFile, 5, SettingsFileText(kDemoTitle)) && ok;
   ok = put(kCommitRecordName + 1, 6, EncodeCommitRecord(entries)) && ok;
+
+  auto write = [&](const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+  };
+  store.BuildDisplayOrder();
+  // The byte in front picks the file's name (quotes) or whether the oldest dates drop (prices).
+  const char* quote_files[] = {
+      ("Date,Open,High,Low,Close,Adj Close,Volume\n2026-11-27,1,2,0.5,1.5,1.5,100\n"
+       "2026-11-30,1.5,2,1,1.75,1.75,200\n"),
+      "P 2026-11-30 VTSAX 112.34 USD\nP 2026/11/27 00:00:00 \"Demo Growth\" $18.40\n",
+      "2026-11-30 price VTSAX 112.34 USD\n2026-10-30 price VTSAX 110.00 USD\n",
+      "date,base,quote,amount,source,type\n2026-11-30,VTSAX,USD,112.34,yahoo,close\n",
+  };
+  for (int i = 0; i < 4; ++i) {
+    ok = write(top / "quotes" / ("form-" + std::to_string(i)),
+               std::string(1, static_cast<char>(i)) + quote_files[i]) &&
+         ok;
+  }
+  ok = write(top / "prices" / "demo", std::string(1, '\0') + exchange::PricesCsv(store)) && ok;
+  ok = write(top / "prices" / "demo-drop", std::string(1, '\1') + exchange::PricesCsv(store)) && ok;
+  ok = write(top / "dividends" / "demo", exchange::DividendsCsv(store)) && ok;
+  ok = write(top / "funds" / "demo", exchange::FundsCsv(store)) && ok;
   return ok ? 0 : 1;
 }

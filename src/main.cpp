@@ -38,9 +38,10 @@ constexpr const char* kUsage =
     "To start on your own data, create the files with:  torvex-data init\n"
     "\n"
     "It needs a terminal of at least 80 columns and 25 rows. Keys: the cursor keys,\n"
-    "Enter, Esc and F1 for help. Every accepted change is saved at once; before the\n"
-    "first change of a run the five files are copied to a dated folder in backups/\n"
-    "(see torvex-data backups and restore; backups = 0 in torvex.ini turns this off).\n"
+    "Enter, Esc and F1 for help. Every accepted change is saved at once; before each\n"
+    "change the files are copied to a numbered folder in backups/, so that\n"
+    "torvex-data undo takes changes back one at a time (see torvex-data backups,\n"
+    "undo, redo and restore; backups = 0 in torvex.ini turns this off).\n"
     "\nThe manual page tells the rest:  man torvex\n";
 
 // A usage error is one line and where the help is.
@@ -116,6 +117,11 @@ std::optional<int> LoadFolder(Folder& folder) {
     return Fail(error);
   }
   folder.notices = {folder.record.recovered, folder.record.newest_backup, folder.record.unwritable};
+  // Where changes can be saved but no backup can be made, they are refused too: said at start.
+  if (folder.record.unwritable.empty()) {
+    folder.notices.push_back(
+        BackupsUnavailableNotice(folder.record.dir, folder.record.settings.backups));
+  }
   return std::nullopt;
 }
 
@@ -147,7 +153,10 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   } catch (const SaveError& e) {
     terminal.Close();
     Fail(e.what());
-    if (std::string line = NewestBackupLine(folder.record.dir, ""); !line.empty()) Fail(line);
+    // Going back is advice only when the record on disk is not the one from before.
+    if (e.outcome() != SaveError::Outcome::kNotMade) {
+      if (std::string line = NewestBackupLine(folder.record.dir, ""); !line.empty()) Fail(line);
+    }
     return 1;
   } catch (const std::exception& e) {
     terminal.Close();

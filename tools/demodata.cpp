@@ -145,8 +145,8 @@ std::string SettingsFileText(const std::string& title) {
          "# them to a command's input, for example: printer = |lp\n"
          "printer = printout.txt\n"
          "# backups: how many backups of the record are kept in backups/; one is taken before\n"
-         "# the first change of each run (0: none are taken).\n"
-         "backups = 20\n";
+         "# each change, so that torvex-data undo can take it back (0: none are taken).\n"
+         "backups = 100\n";
 }
 
 }  // namespace torvex

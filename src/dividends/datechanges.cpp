@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entry/dateentry.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -125,9 +126,11 @@ void AlterDividendDate(App& app, int slot, int g) {
 
   DividendEntry& entry = store.Dividend(g, slot);
   const bool appended = !HasDate(entry);
+  const std::string before = appended ? std::string("none") : DateInWords(entry.date_text);
   entry.date_text = DateText::From(date->text);
   entry.date_value = date->value;
-  SaveDividends(store);
+  SaveDividends(store, {.words = "dividend date of " + FundInWords(store, slot) + ": " + before +
+                                 " -> " + DateInWords(entry.date_text)});
   if (appended) NoDividendNotice(screen);
 }
 
@@ -148,8 +151,10 @@ void EraseDividendDate(App& app, int slot, int g) {
   screen.WriteRepeat(8, 19, ' ', 41);
   screen.Write(9, 19, kPleaseWait);
   screen.WriteRepeat(10, 19, ' ', 41);
+  const std::string erased = DateInWords(store.Dividend(g, slot).date_text);
   EraseDividendEntry(store, slot, g);
-  SaveDividends(store);
+  SaveDividends(store,
+                {.words = "erased dividend of " + FundInWords(store, slot) + " on " + erased});
 }
 
 void InsertDividendDate(App& app, int slot, int g) {
@@ -211,7 +216,9 @@ void InsertDividendDate(App& app, int slot, int g) {
   for (int row = prompt_row + 1; row <= prompt_row + 4; ++row) screen.WriteRepeat(row, 1, ' ', 80);
   screen.Write(15, 19, kPleaseWait);
   InsertDividendEntry(store, slot, g, date->value, date->text);
-  SaveDividends(store);
+  SaveDividends(store,
+                {.words = "inserted dividend date " + DateInWords(DateText::From(date->text)) +
+                          " for " + FundInWords(store, slot)});
   NoDividendNotice(screen);
 }
 

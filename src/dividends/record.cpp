@@ -2,11 +2,12 @@
 
 #include <array>
 
-#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "dividends/datechanges.h"
 #include "dividends/update.h"
 #include "entry/numberentry.h"
+#include "store/changewords.h"
+#include "ui/fundpicker.h"
 
 namespace torvex {
 
@@ -160,8 +161,11 @@ void EditFraction(App& app, int slot, int entry) {
   screen.Use(Role::kNormal);
   DrawChoiceBox(screen, 18, 21, 36, {" " + choices[0].text + " ", " " + choices[1].text + " "});
   if (HiLiteBarList(screen, choices, {.start = 0, .esc_abandons = false}) != 0) return;
+  const float before = dividend.fraction;
   dividend.fraction = fraction->value;
-  SaveDividends(store);
+  SaveDividends(store, {.words = "dividend of " + FundInWords(store, slot) + " on " +
+                                 DateInWords(dividend.date_text) + ": " + NumberInWords(before) +
+                                 " -> " + NumberInWords(fraction->value)});
 }
 
 }  // namespace

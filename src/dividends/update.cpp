@@ -1,9 +1,10 @@
 #include "dividends/update.h"
 
-#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "entry/dateentry.h"
 #include "entry/numberentry.h"
+#include "store/changewords.h"
+#include "ui/fundpicker.h"
 
 namespace torvex {
 
@@ -167,7 +168,9 @@ void UpdateDividendRecords(App& app) {
   int choice = HiLiteBarList(screen, choices, {.start = 0, .esc_abandons = false});
   if (choice != 0) return;
   StoreNewestDividend(store, slot, fraction->value, date->value, date->text);
-  SaveDividends(store);
+  SaveDividends(store, {.words = "dividend of " + FundInWords(store, slot) + " on " +
+                                 DateInWords(DateText::From(date->text)) + ": " +
+                                 NumberInWords(fraction->value)});
 }
 
 }  // namespace torvex

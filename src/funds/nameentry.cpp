@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/changewords.h"
+
 namespace torvex {
 
 NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int row, int col) {
@@ -83,7 +85,8 @@ void AddFund(Store& store, const std::string& name) {
   store.FundName(slot).name = NameText::From(name);
   store.FundName(slot).position = static_cast<int16_t>(slot);
   store.ClearFundSlot(slot);
-  SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices});
+  SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices},
+            {.words = "added fund " + FundInWords(store, slot)});
 }
 
 }  // namespace torvex

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "funds/nameentry.h"
+#include "store/changewords.h"
 
 namespace torvex {
 namespace {
@@ -51,8 +52,9 @@ bool RenameFund(App& app, int slot) {
     AnyKeyWait(screen, 23, 26, kPressAnyKeyProceed);
     return false;
   }
+  const std::string before = FundInWords(store, slot);
   store.FundName(slot).name = NameText::From(result.text);
-  SaveFundNames(store);
+  SaveFundNames(store, {.words = "renamed fund " + before + " to " + FundInWords(store, slot)});
   return true;
 }
 
@@ -68,11 +70,13 @@ void ConfirmErasure(App& app, int slot) {
   screen.ClearWindow();
   screen.Write(21, 21, "Please wait while files are adjusted.");
   screen.Present();
+  const std::string erased = FundInWords(store, slot);
   EraseFund(store, slot);
   // One commit of all four files: a failed save leaves the old fund list with its own
   // prices and dividends, never a mix.
   SaveFiles(store,
-            {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates});
+            {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates},
+            {.words = "erased fund " + erased});
 }
 
 }  // namespace

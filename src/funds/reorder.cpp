@@ -124,7 +124,7 @@ void ReorderFunds(App& app) {
   }
   screen.Use(Role::kNormal);
   screen.ResetTextWindow();
-  if (changed) SaveFundNames(store);
+  if (changed) SaveFundNames(store, {.words = "changed the order of the funds"});
 }
 
 }  // namespace torvex

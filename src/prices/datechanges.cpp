@@ -6,6 +6,7 @@
 #include "entry/dateentry.h"
 #include "prices/datelist.h"
 #include "prices/update.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -120,8 +121,10 @@ DateActionEnd AlterPriceDate(App& app, int date) {
   }
 
   // The prices of the date stay as they are.
+  const std::string before = DateInWords(store.PriceDate(date).date_text);
   store.PriceDate(date) = PriceDateRecord{entry->value, DateText::From(entry->text)};
-  SavePriceDates(store);
+  SavePriceDates(store, {.words = "price date " + before + " -> " +
+                                  DateInWords(store.PriceDate(date).date_text)});
   return DateActionEnd::kLeaveOption;
 }
 
@@ -139,6 +142,7 @@ DateActionEnd ErasePriceDate(App& app, int date) {
   screen.Write(24, 10, "To complete this erasure, press <Y>...any other key aborts.");
   if (!ConfirmedWithY(screen)) return DateActionEnd::kBackToList;
   screen.Write(9, 19, kPleaseWait);
+  const std::string erased = DateInWords(store.PriceDate(date).date_text);
 
   for (int d = date; d < kPriceDates; ++d) {
     ForEachSeriesInUse(store, [&](int s) { store.Price(d, s) = store.Price(d + 1, s); });
@@ -147,7 +151,8 @@ DateActionEnd ErasePriceDate(App& app, int date) {
   ForEachSeriesInUse(store, [&](int s) { store.Price(kPriceDates, s) = 0.0f; });
   store.PriceDate(kPriceDates) = PriceDateRecord{0.0f, DateText::From(kEmptyDateMarker)};
   // Both files or neither: the prices and the dates must keep belonging together.
-  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
+            {.words = "erased price date " + erased});
   return DateActionEnd::kBackToList;
 }
 
@@ -208,7 +213,8 @@ DateActionEnd InsertPriceDate(App& app, int date) {
   }
   ForEachSeriesInUse(store, [&](int s) { store.Price(date + 1, s) = 0.0f; });
   store.PriceDate(date + 1) = PriceDateRecord{entry->value, DateText::From(entry->text)};
-  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
+            {.words = "inserted price date " + DateInWords(store.PriceDate(date + 1).date_text)});
 
   screen.Write(15, 14, "There are no share prices on file for the new date.");
   screen.Write(16, 14, "Use the `View prices for a date' option to enter prices.");

@@ -7,6 +7,7 @@
 #include "core/numfmt.h"
 #include "entry/pricecolumn.h"
 #include "prices/datechanges.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -198,8 +199,12 @@ void EditPricesOfDate(App& app, int date) {
   std::vector<BarLine> bar = {{8, 49, std::string(kAcceptLabels[0])},
                               {9, 49, std::string(kAcceptLabels[1])}};
   if (HiLiteBarList(screen, bar, {}) != 0) return;
+  int changed = 0;
+  for (int s : series) changed += store.Price(date, s) != edit[s - 1] ? 1 : 0;
   for (int s : series) store.Price(date, s) = edit[s - 1];
-  SaveSharePrices(store);
+  SaveSharePrices(
+      store, {.words = "share prices on " + DateInWords(store.PriceDate(date).date_text) + ": " +
+                       std::to_string(changed) + (changed == 1 ? " value" : " values")});
 }
 
 // The prices of a date beside those of its two neighbours, with the way on to editing them.

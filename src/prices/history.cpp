@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/fundpicker.h"
 #include "core/numfmt.h"
 #include "entry/entryhelp.h"
 #include "entry/numberentry.h"
+#include "store/changewords.h"
+#include "ui/fundpicker.h"
 
 namespace torvex {
 
@@ -198,8 +199,12 @@ class HistoryScreen {
         EditNumberCells(screen_, kFieldRow, kFieldCol, toggle_help, kFieldCells);
     if (!entry) return;
     values_[d - 1] = entry->value;
+    const float before = store_.Price(d, series_);
     store_.Price(d, series_) = entry->value;
-    SaveSharePrices(store_);
+    SaveSharePrices(store_,
+                    {.words = "share price of " + FundInWords(store_, series_) + " on " +
+                              DateInWords(store_.PriceDate(d).date_text) + ": " +
+                              NumberInWords(before) + " -> " + NumberInWords(entry->value)});
   }
 
   Screen& screen_;

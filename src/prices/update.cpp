@@ -7,6 +7,7 @@
 #include "entry/entryhelp.h"
 #include "entry/numberentry.h"
 #include "entry/pricecolumn.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -130,7 +131,8 @@ void UpdateSharePrices(App& app) {
     if (choice == 0) {
       StoreMonthlyUpdate(store, update_prices,
                          PriceDateRecord{date->value, DateText::From(date->text)});
-      SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates});
+      SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
+                {.words = "monthly update " + DateInWords(DateText::From(date->text))});
       return;
     }
     if (choice == 2) return;

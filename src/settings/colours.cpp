@@ -166,7 +166,7 @@ void SelectNewColours(App& app) {
       store.Tables(r + 1).foreground = static_cast<int16_t>(pairs[r].fg);
       store.Tables(r + 1).background = static_cast<int16_t>(pairs[r].bg);
     }
-    SaveTables(store);
+    SaveTables(store, {.words = "changed the colours"});
     screen.SetScheme(ColourScheme{pairs[0], pairs[1], pairs[2]});
   }
   screen.ResetTextWindow();

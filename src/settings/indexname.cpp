@@ -1,6 +1,7 @@
 #include "settings/indexname.h"
 
 #include "funds/nameentry.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -27,7 +28,7 @@ void SelectMarketIndexName(App& app) {
   if (entry.mode == NameMode::kEscaped) return;
   if (entry.text.find_first_not_of(' ') == std::string::npos) return;
   store.FundName(kIndexSeries).name = NameText::From(entry.text);
-  SaveFundNames(store);
+  SaveFundNames(store, {.words = "named the index " + FundInWords(store, kIndexSeries)});
 }
 
 }  // namespace torvex

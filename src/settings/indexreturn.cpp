@@ -5,6 +5,7 @@
 
 #include "core/numfmt.h"
 #include "entry/numberentry.h"
+#include "store/changewords.h"
 
 namespace torvex {
 
@@ -103,8 +104,10 @@ void SelectIndexAnnualReturn(App& app) {
   } else {
     AnyKeyWait(screen, 9, 23, kPressAnyKeyProceed);
   }
+  const float before = store.Tables(1).index_annual_return;
   store.Tables(1).index_annual_return = value;
-  SaveTables(store);
+  SaveTables(store, {.words = "index annual return: " + NumberInWords(before) + " -> " +
+                              NumberInWords(value)});
 }
 
 }  // namespace torvex

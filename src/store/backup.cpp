@@ -1,6 +1,8 @@
 #include "store/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,36 +11,33 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "core/cp437.h"
+#include "core/shellword.h"
 #include "store/filesystem.h"
+#include "store/recovery.h"
 
 namespace torvex {
 
 namespace {
 
 constexpr size_t kStampLength = 17;  // "2026-12-24_001512"
-// Backups taken in one second: the name's suffix runs up to this.
+// The earlier form's suffix for backups taken in one second runs up to this.
 constexpr int kMaxSameSecond = 999999;
+// The sequence number is written with at least this many digits, so that the names also list
+// in order where they are sorted as text.
+constexpr size_t kSequenceDigits = 4;
+constexpr int kMaxSequence = 99999999;
+// A backup keeps an archive up to this size; the archive of a lifetime's record is far smaller.
+constexpr size_t kArchiveLimit = 64u << 20;
+constexpr const char* kChangeHeader = "TORVEX change 1";
 
 constexpr const char* kNotSavedText =
     " No backup of the record could be made before the change, so the change was not saved: "
     "the record on disk is the one from before the change. To save changes without backups, "
     "set backups = 0 in torvex.ini.";
-
-struct Original {
-  std::vector<uint8_t> bytes;
-  struct stat st {};
-};
-using Originals = std::array<Original, kDataFiles.size()>;
-
-size_t IndexOf(DataFile file) {
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (kDataFiles[i].file == file) return i;
-  }
-  return 0;
-}
 
 [[noreturn]] void BackupFailed(const std::string& where, const std::string& reason) {
   throw SaveError(where + ": " + reason + "." + kNotSavedText, SaveError::Outcome::kNotMade);
@@ -53,54 +52,167 @@ bool Digits(const std::string& text, size_t from, size_t count) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether a name is a backup's, and its number: "..._001512" is 1, "..._001512-2" is 2.
-bool ParseName(const std::string& name, int& number) {
-  if (name.size() < kStampLength || !Digits(name, 0, 4) || name[4] != '-' || !Digits(name, 5, 2) ||
-      name[7] != '-' || !Digits(name, 8, 2) || name[10] != '_' || !Digits(name, 11, 6)) {
-    return false;
+bool IsStamp(const std::string& text, size_t from) {
+  return Digits(text, from, 4) && text[from + 4] == '-' && Digits(text, from + 5, 2) &&
+         text[from + 7] == '-' && Digits(text, from + 8, 2) && text[from + 10] == '_' &&
+         Digits(text, from + 11, 6);
+}
+
+// A backup's place in the order they were taken: its sequence number (0 for the earlier form),
+// then its time, then the earlier form's suffix.
+struct Order {
+  int sequence = 0;
+  std::string stamp;
+  int suffix = 1;
+  bool operator<(const Order& o) const {
+    if (sequence != o.sequence) return sequence < o.sequence;
+    if (stamp != o.stamp) return stamp < o.stamp;
+    return suffix < o.suffix;
   }
-  number = 1;
+};
+
+// "0042_2026-12-24_001512", or the earlier "2026-12-24_001512" and "2026-12-24_001512-2".
+bool ParseName(const std::string& name, Order& order) {
+  const size_t underscore = name.find('_');
+  if (underscore != std::string::npos && underscore >= kSequenceDigits && underscore <= 8 &&
+      Digits(name, 0, underscore) && name.size() == underscore + 1 + kStampLength &&
+      IsStamp(name, underscore + 1)) {
+    if (underscore > kSequenceDigits && name[0] == '0') return false;
+    order.sequence = std::stoi(name.substr(0, underscore));
+    order.stamp = name.substr(underscore + 1);
+    order.suffix = 1;
+    return order.sequence >= 1;
+  }
+  if (name.size() < kStampLength || !IsStamp(name, 0)) return false;
+  order = {0, name.substr(0, kStampLength), 1};
   if (name.size() == kStampLength) return true;
   const size_t digits = name.size() - kStampLength - 1;
   if (name[kStampLength] != '-' || digits < 1 || digits > 6 ||
       !Digits(name, kStampLength + 1, digits) || name[kStampLength + 1] == '0') {
     return false;
   }
-  number = std::stoi(name.substr(kStampLength + 1));
-  return number >= 2;
+  order.suffix = std::stoi(name.substr(kStampLength + 1));
+  return order.suffix >= 2 && order.suffix <= kMaxSameSecond;
 }
 
-// Newest first: by the time in the name, then by the suffix.
-bool Newer(const std::string& a, const std::string& b) {
-  int na = 0, nb = 0;
-  ParseName(a, na);
-  ParseName(b, nb);
-  int by_stamp = a.compare(0, kStampLength, b, 0, kStampLength);
-  return by_stamp != 0 ? by_stamp > 0 : na > nb;
+Order OrderOf(const std::string& name) {
+  Order order;
+  ParseName(name, order);
+  return order;
 }
 
-bool IsDataFileName(const std::string& name) {
-  return std::any_of(kDataFiles.begin(), kDataFiles.end(),
+bool Newer(const std::string& a, const std::string& b) { return OrderOf(b) < OrderOf(a); }
+
+// The names a backup folder holds: the five data files, the archive and the change's line.
+bool IsBackupFileName(const std::string& name) {
+  return name == kChangeFile || name == kArchiveFile ||
+         std::any_of(kDataFiles.begin(), kDataFiles.end(),
                      [&](const DataFileSpec& s) { return name == s.name; });
 }
 
-// The five files as they are on disk, with their modes and owners.
-Originals ReadOriginals(const std::filesystem::path& dir) {
-  Originals originals;
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    const DataFileSpec& spec = kDataFiles[i];
+// One file of the record as it lies on disk, with its mode and owner for the copy.
+struct Original {
+  explicit Original(std::string file) : name(std::move(file)) {}
+  std::string name;
+  bool there = false;
+  std::vector<uint8_t> bytes;
+  struct stat st {};
+  std::string missing;  // why it could not be kept, when there is a reason
+};
+
+// Reads one file of the record: "" when it was read whole, else why it was not.
+std::string ReadOriginal(const std::filesystem::path& path, size_t limit, Original& o) {
+  int err = ReadPlainFile(path, limit + 1, o.bytes, o.st);
+  if (err == ENOENT) return "is missing";
+  if (err == ELOOP) return "is a symbolic link";
+  if (err == kNotPlainFile) return "is " + KindOfFile(o.st);
+  if (err != 0) return SystemMessage(err);
+  if (o.bytes.size() > limit) return "is too large to keep";
+  o.there = true;
+  return "";
+}
+
+// The five files and the archive as they are on disk. A change's backup needs every data file
+// (the record was loaded from them); a restore's keeps what it can and says what it could not.
+std::vector<Original> ReadOriginals(const std::filesystem::path& dir, bool keep_what_can) {
+  std::vector<Original> originals;
+  for (const DataFileSpec& spec : kDataFiles) {
     const size_t valid = size_t{kHeaderSize} + spec.length;
-    Original& o = originals[i];
-    int err = ReadPlainFile(dir / spec.name, valid + 1, o.bytes, o.st);
-    if (err == kNotPlainFile) BackupFailed(spec.name, "is " + KindOfFile(o.st) + " now");
-    if (err != 0) BackupFailed(spec.name, SystemMessage(err));
-    if (o.bytes.size() > valid) BackupFailed(spec.name, "is longer than a data file now");
+    Original o(spec.name);
+    std::string why = ReadOriginal(dir / spec.name, keep_what_can ? kKeptLimit : valid, o);
+    // What can stand in a data file's place for a while; any other fault of reading it stops
+    // the backup, as it would stop the save.
+    const bool lasting = why.empty() || why.starts_with("is ") || why == SystemMessage(EACCES);
+    if (!keep_what_can || !lasting) {
+      if (why == "is missing") BackupFailed(spec.name, "File not found");
+      if (why.starts_with("is ")) BackupFailed(spec.name, why + " now");
+      if (!why.empty()) BackupFailed(spec.name, why);
+      if (o.bytes.size() > valid) BackupFailed(spec.name, "is longer than a data file now");
+    }
+    if (!why.empty()) {
+      o = Original(spec.name);
+      o.missing = why;
+    }
+    originals.push_back(std::move(o));
   }
+  Original archive(kArchiveFile);
+  std::string why = ReadOriginal(dir / kArchiveFile, kArchiveLimit, archive);
+  if (why == "is missing") {
+    archive = Original(kArchiveFile);
+  } else if (!why.empty()) {
+    if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
+      BackupFailed(kArchiveFile, why);
+    }
+    archive = Original(kArchiveFile);
+    archive.missing = why;
+  }
+  originals.push_back(std::move(archive));
   return originals;
 }
 
+// The mode a folder of backups takes: the data folder's, never writable by others.
+struct stat FolderLike(const struct stat& data_folder) {
+  struct stat like = data_folder;
+  like.st_mode = data_folder.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO | S_ISGID) & ~S_IWOTH;
+  return like;
+}
+
+// The mode a backup's file takes: the file's own, never more than the data folder allows.
+struct stat FileLike(const struct stat& file, const struct stat& data_folder) {
+  struct stat like = file;
+  like.st_mode = file.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO) & ~S_IWOTH &
+                 (data_folder.st_mode | S_IRUSR | S_IWUSR);
+  like.st_gid = data_folder.st_gid;
+  return like;
+}
+
+// Gives a folder this process made the owner, group and mode of like, as far as it may.
+int MatchFolder(const std::filesystem::path& folder, const struct stat& like) {
+  int fd = Files().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  int err = MatchOwnerAndMode(fd, like);
+  if (Files().Close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Makes a folder private first, then gives it its group and mode, whatever the umask.
+int MakeFolder(const std::filesystem::path& folder, const struct stat& like) {
+  if (Files().Mkdir(folder.c_str(), 0700) != 0) return errno;
+  int err = MatchFolder(folder, like);
+  if (err != 0) Files().Rmdir(folder.c_str());
+  return err;
+}
+
+struct stat DataFolderStat(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (Files().Lstat(dir.c_str(), &st) != 0) {
+    BackupFailed(dir.string(), SystemMessage(errno));
+  }
+  return st;
+}
+
 // Makes sure that dir/backups is a folder, creating it when it is missing.
-void NeedBackupsFolder(const std::filesystem::path& dir) {
+void NeedBackupsFolder(const std::filesystem::path& dir, const struct stat& dir_st) {
   const std::filesystem::path backups = dir / kBackupsFolder;
   struct stat st;
   int there = NameExists(backups, &st);
@@ -112,7 +224,9 @@ void NeedBackupsFolder(const std::filesystem::path& dir) {
     }
     return;
   }
-  if (Files().Mkdir(backups.c_str(), 0777) != 0) BackupFailed(kBackupsFolder, SystemMessage(errno));
+  if (int err = MakeFolder(backups, FolderLike(dir_st)); err != 0) {
+    BackupFailed(kBackupsFolder, SystemMessage(err));
+  }
   if (int err = SyncFolder(dir); err != 0) {
     BackupFailed(kBackupsFolder, SystemMessage(err) + " (syncing the data folder)");
   }
@@ -126,76 +240,123 @@ bool IsLeftoverName(const std::string& name) {
          IsBackupName(name.substr(1, name.size() - 5));
 }
 
-// The name for a backup taken at when: its local time, but never older than the newest name
-// there (a clock put back, the hour that repeats in autumn), so that the names sort as the
-// backups were taken; with a suffix above any that second has had.
+std::string Padded(int number) {
+  std::string text = std::to_string(number);
+  return std::string(text.size() < kSequenceDigits ? kSequenceDigits - text.size() : 0, '0') + text;
+}
+
+// The name for a backup taken at when: the number after every one there (left-over names
+// too, so that no name is used twice), and the local time.
 std::string FreeName(const std::filesystem::path& backups, std::time_t when) {
   std::vector<std::string> names;
   if (Files().ListFolder(backups.c_str(), names) != 0) {
     BackupFailed(kBackupsFolder, SystemMessage(errno));
   }
-  std::string stamp = BackupStamp(when);
-  std::vector<std::pair<std::string, int>> taken;
+  int highest = 0;
   for (std::string name : names) {
     if (IsLeftoverName(name)) name = name.substr(1, name.size() - 5);
-    int number = 0;
-    if (!ParseName(name, number)) continue;
-    taken.emplace_back(name.substr(0, kStampLength), number);
-    stamp = std::max(stamp, taken.back().first);
+    Order order;
+    if (ParseName(name, order)) highest = std::max(highest, order.sequence);
   }
-  int highest = 0;
-  for (const auto& [s, n] : taken) {
-    if (s == stamp) highest = std::max(highest, n);
-  }
-  if (highest >= kMaxSameSecond) BackupFailed(Relative(stamp), "too many backups in one second");
-  return highest == 0 ? stamp : stamp + "-" + std::to_string(highest + 1);
+  if (highest >= kMaxSequence) BackupFailed(kBackupsFolder, "too many backups");
+  return Padded(highest + 1) + "_" + BackupStamp(when);
 }
 
-// Removes a folder that holds data files only; what it cannot remove stays.
+// Removes a folder that holds a backup's files only; what it cannot remove stays.
 void RemoveLeftover(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   if (Files().ListFolder(folder.c_str(), names) != 0) return;
   for (const std::string& name : names) {
-    if (IsDataFileName(name)) Files().Unlink((folder / name).c_str());
+    if (IsBackupFileName(name)) Files().Unlink((folder / name).c_str());
   }
   Files().Rmdir(folder.c_str());
 }
 
-// Keeps the keep newest backups, the one just made among them; an older one is renamed out of
-// the list first, so that a removal cut short never leaves a listed backup with files missing.
-void Prune(const std::filesystem::path& dir, const std::string& made, int keep) {
+// Renames a listed backup out of the list first, so that a removal cut short never leaves a
+// listed backup with files missing.
+void RemoveBackup(const std::filesystem::path& dir, const std::string& name) {
+  const std::filesystem::path backups = dir / kBackupsFolder;
+  const std::filesystem::path gone = backups / GoneName(name);
+  if (Files().Rename((backups / name).c_str(), gone.c_str()) != 0) return;
+  RemoveLeftover(gone);
+}
+
+// Whether a backup holds the five data files, each a plain file of a data file's size: only
+// such a one counts among the backups kept.
+bool Whole(const std::filesystem::path& folder) {
+  return std::all_of(kDataFiles.begin(), kDataFiles.end(), [&](const DataFileSpec& spec) {
+    struct stat st;
+    return NameExists(folder / spec.name, &st) == 1 && S_ISREG(st.st_mode) &&
+           st.st_size == off_t{kHeaderSize} + spec.length;
+  });
+}
+
+// Keeps the keep newest whole backups, and every one that is not whole (it is reported by the
+// listing, never removed without a word); never one of those kept.
+void Prune(const std::filesystem::path& dir, int keep, const std::set<std::string>& kept_ones) {
   std::vector<std::string> names;
   try {
     names = ListBackups(dir);
   } catch (const LoadError&) {
-    return;  // tried again after the next backup
+    return;  // tried again after the next save
   }
   const std::filesystem::path backups = dir / kBackupsFolder;
-  int kept = 1;
+  int whole = 0;
   for (const std::string& name : names) {
-    if (name == made) continue;
-    if (kept < keep) {
-      ++kept;
-      continue;
-    }
-    const std::filesystem::path gone = backups / GoneName(name);
-    if (Files().Rename((backups / name).c_str(), gone.c_str()) != 0) continue;
-    RemoveLeftover(gone);
+    if (!Whole(backups / name)) continue;
+    if (++whole <= keep || kept_ones.count(name) > 0) continue;
+    RemoveBackup(dir, name);
   }
 }
 
-// Writes the five files, then syncs them, which is quicker than each in turn.
+// One line of words: a line break or another control code would split change.txt.
+std::string OneLine(const std::string& words) {
+  std::string line;
+  for (char c : words) line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+  return line;
+}
+
+std::string ChangeText(const SaveNote& note, const std::vector<Original>& originals) {
+  const char* kind = note.kind == SaveNote::Kind::kUndo   ? "undo"
+                     : note.kind == SaveNote::Kind::kRedo ? "redo"
+                                                          : "change";
+  std::string text = std::string(kChangeHeader) + "\n";
+  text += std::string("kind ") + kind + "\n";
+  if (note.target > 0) text += "target " + std::to_string(note.target) + "\n";
+  text += "words " + OneLine(note.words.empty() ? "a change" : note.words) + "\n";
+  for (const Original& o : originals) {
+    if (!o.missing.empty()) text += "not kept " + o.name + " " + OneLine(o.missing) + "\n";
+  }
+  return text;
+}
+
+// Writes the files, then syncs them, which is quicker than each in turn.
 void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
-                const Originals& originals) {
-  std::array<int, kDataFiles.size()> fds;
-  fds.fill(-1);
+                const std::vector<Original>& originals, const std::string& change,
+                const struct stat& dir_st) {
+  struct File {
+    std::string name;
+    const std::vector<uint8_t>* bytes;
+    struct stat like;
+  };
+  std::vector<File> files;
+  struct stat change_like = dir_st;
+  change_like.st_mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+  for (const Original& o : originals) {
+    if (!o.there) continue;
+    files.push_back({o.name, &o.bytes, FileLike(o.st, dir_st)});
+    change_like = files.back().like;
+  }
+  const std::vector<uint8_t> change_bytes(change.begin(), change.end());
+  files.push_back({kChangeFile, &change_bytes, change_like});
+  std::vector<int> fds(files.size(), -1);
   int err = 0;
   size_t failed = 0;
-  for (size_t i = 0; i < kDataFiles.size() && err == 0; ++i) {
-    err = WriteNewFileLike(temp / kDataFiles[i].name, originals[i].bytes, originals[i].st, fds[i]);
+  for (size_t i = 0; i < files.size() && err == 0; ++i) {
+    err = WriteNewFileLike(temp / files[i].name, *files[i].bytes, files[i].like, fds[i]);
     failed = i;
   }
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+  for (size_t i = 0; i < files.size(); ++i) {
     if (fds[i] < 0) continue;
     int closed = err == 0 ? SyncAndClose(fds[i]) : Files().Close(fds[i]);
     if (err == 0 && closed != 0) {
@@ -205,19 +366,23 @@ void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
   }
   if (err != 0) {
     RemoveLeftover(temp);
-    BackupFailed(shown + "/" + kDataFiles[failed].name, SystemMessage(err));
+    BackupFailed(shown + "/" + files[failed].name, SystemMessage(err));
   }
 }
 
-std::string WriteBackup(const std::filesystem::path& dir, const Originals& originals, int keep,
-                        std::time_t when) {
-  NeedBackupsFolder(dir);
+// Writes a backup of originals, whole or not at all; returns its name. Nothing is pruned.
+std::string WriteBackup(const std::filesystem::path& dir, const std::vector<Original>& originals,
+                        const SaveNote& note, std::time_t when) {
+  const struct stat dir_st = DataFolderStat(dir);
+  NeedBackupsFolder(dir, dir_st);
   const std::filesystem::path backups = dir / kBackupsFolder;
   const std::string name = FreeName(backups, when);
   const std::filesystem::path temp = backups / TempName(name);
   const std::string shown = Relative(TempName(name));
-  if (Files().Mkdir(temp.c_str(), 0777) != 0) BackupFailed(shown, SystemMessage(errno));
-  WriteFiles(temp, shown, originals);
+  if (int err = MakeFolder(temp, FolderLike(dir_st)); err != 0) {
+    BackupFailed(shown, SystemMessage(err));
+  }
+  WriteFiles(temp, shown, originals, ChangeText(note, originals), dir_st);
   if (int err = SyncFolder(temp); err != 0) {
     RemoveLeftover(temp);
     BackupFailed(shown, SystemMessage(err));
@@ -229,10 +394,19 @@ std::string WriteBackup(const std::filesystem::path& dir, const Originals& origi
   }
   // Whole and listed from here on; the change waits until the backup is sure to stay.
   if (int err = SyncFolder(backups); err != 0) {
+    RemoveBackup(dir, name);
     BackupFailed(Relative(name), SystemMessage(err) + " (syncing the backups folder)");
   }
-  Prune(dir, name, keep);
   return name;
+}
+
+RecordImage ImageOf(const std::vector<Original>& originals) {
+  RecordImage image;
+  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+    if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
+  }
+  if (originals.back().there) image.archive = originals.back().bytes;
+  return image;
 }
 
 // What DescribeDifference compares: each fund by its name, with its slot.
@@ -385,6 +559,26 @@ void OtherWords(const Store& backup, const Store& current, std::vector<std::stri
 
 }  // namespace
 
+bool RecordImage::operator==(const RecordImage& other) const {
+  if (data.size() != other.data.size() || archive != other.archive) return false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i].file != other.data[i].file || data[i].bytes != other.data[i].bytes) return false;
+  }
+  return true;
+}
+
+std::vector<FileImage> FilesToPutBack(const RecordImage& image) { return image.data; }
+
+RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::string>* missing) {
+  std::vector<Original> originals = ReadOriginals(dir, true);
+  if (missing != nullptr) {
+    for (const Original& o : originals) {
+      if (!o.missing.empty()) missing->push_back(o.name + " " + o.missing);
+    }
+  }
+  return ImageOf(originals);
+}
+
 std::string BackupStamp(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
@@ -393,13 +587,16 @@ std::string BackupStamp(std::time_t when) {
   return text;
 }
 
-std::string TakeBackup(const std::filesystem::path& dir, int keep, std::time_t when) {
-  return WriteBackup(dir, ReadOriginals(dir), keep, when);
+std::string TakeBackup(const std::filesystem::path& dir, int keep, std::time_t when,
+                       const SaveNote& note) {
+  std::string name = WriteBackup(dir, ReadOriginals(dir, false), note, when);
+  Prune(dir, keep, {name});
+  return name;
 }
 
 bool IsBackupName(const std::string& name) {
-  int number = 0;
-  return ParseName(name, number);
+  Order order;
+  return ParseName(name, order);
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
@@ -431,6 +628,38 @@ std::string NewestBackup(const std::filesystem::path& dir) {
   }
 }
 
+BackupChange ReadBackupChange(const std::filesystem::path& dir, const std::string& name) {
+  BackupChange change;
+  change.sequence = OrderOf(name).sequence;
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  if (ReadPlainFile(dir / kBackupsFolder / name / kChangeFile, 64 * 1024, bytes, st) != 0) {
+    return change;
+  }
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  if (!std::getline(in, line) || line != kChangeHeader) return change;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (key == "words") {
+      change.words = value;
+    } else if (key == "kind") {
+      change.kind = value == "undo"   ? SaveNote::Kind::kUndo
+                    : value == "redo" ? SaveNote::Kind::kRedo
+                                      : SaveNote::Kind::kChange;
+    } else if (key == "target" && !value.empty() && value.size() <= 8 &&
+               std::all_of(value.begin(), value.end(),
+                           [](char c) { return c >= '0' && c <= '9'; })) {
+      change.target = std::stoi(value);
+    } else if (key == "not" && value.starts_with("kept ")) {
+      change.not_kept.push_back(value.substr(5));
+    }
+  }
+  return change;
+}
+
 Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   Store store;
   store.dir = dir / kBackupsFolder / name;
@@ -443,6 +672,22 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   }
   store.dir = dir;
   return store;
+}
+
+RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name) {
+  // The files are read once, and checked from those bytes as the loader checks them; only a
+  // fault is looked up again by the loader, for its words.
+  RecordImage image = ReadRecordImage(dir / kBackupsFolder / name);
+  try {
+    if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
+    Store store;
+    for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
+    CheckContents(store);
+  } catch (const LoadError&) {
+    LoadBackup(dir, name);
+    throw LoadError(Relative(name), "changed while it was read");
+  }
+  return image;
 }
 
 namespace {
@@ -488,12 +733,161 @@ std::string DescribeDifference(const Store& backup, const Store& current) {
   return text;
 }
 
+std::string DescribeDifference(const Store& backup, const RecordImage& backup_files,
+                               const Store& current, const RecordImage& current_files) {
+  if (backup_files == current_files) return "same";
+  std::string text = DescribeDifference(backup, current);
+  const bool data_same = backup_files.data.size() == current_files.data.size() &&
+                         std::equal(backup_files.data.begin(), backup_files.data.end(),
+                                    current_files.data.begin(), [](const auto& a, const auto& b) {
+                                      return a.file == b.file && a.bytes == b.bytes;
+                                    });
+  if (text == "same" && !data_same) text = "the files differ in fields that no screen shows";
+  if (backup_files.archive != current_files.archive) {
+    const char* archive = !backup_files.archive    ? "no archive"
+                          : !current_files.archive ? "an archive more"
+                                                   : "the archive differs";
+    text = text == "same" ? archive : text + ", " + archive;
+  }
+  return text;
+}
+
+std::string CommandLine(const std::string& words, const std::string& folder_word) {
+  return "torvex-data " + words + (folder_word.empty() ? "" : " " + ShellWord(folder_word));
+}
+
 std::string NewestBackupLine(const std::filesystem::path& dir, const std::string& folder_word) {
   const std::string newest = NewestBackup(dir);
   if (newest.empty()) return "";
   return "The newest backup of the record is " + Relative(newest) +
          "; to go back to it: torvex-data restore " +
-         (folder_word.empty() ? "" : folder_word + " ") + newest;
+         (folder_word.empty() ? "" : ShellWord(folder_word) + " ") + newest;
+}
+
+std::string BackupsUnavailableNotice(const std::filesystem::path& dir, int keep) {
+  if (keep <= 0) return "";
+  const std::string tail =
+      ", so no change can be saved (backups = 0 in torvex.ini saves without backups). You can "
+      "look at everything.";
+  const std::filesystem::path backups = dir / kBackupsFolder;
+  struct stat st;
+  int there = NameExists(backups, &st);
+  if (there < 0) return "No backup can be made (backups: " + SystemMessage(-there) + ")" + tail;
+  if (there == 0) return "";  // made at the first change; an unwritable folder is told apart
+  if (!S_ISDIR(st.st_mode)) {
+    return "No backup can be made (backups is " + KindOfFile(st) + ", not a folder)" + tail;
+  }
+  if (Files().Access(backups.c_str(), W_OK | X_OK) != 0) {
+    return "No backup can be made (the folder backups cannot be written: " + SystemMessage(errno) +
+           ")" + tail;
+  }
+  return "";
+}
+
+namespace {
+
+// One change of the history as the backups tell it, oldest first.
+struct Event {
+  std::string name;
+  BackupChange change;
+  std::optional<RecordImage> image;  // nothing when the backup does not load
+};
+
+// The undo history: what undo and redo would take next, from every numbered backup there.
+struct History {
+  std::vector<HistoryStep> done;    // undo takes the last
+  std::vector<HistoryStep> undone;  // redo takes the last
+};
+
+History Replay(const std::filesystem::path& dir) {
+  std::vector<std::string> names = ListBackups(dir);
+  std::reverse(names.begin(), names.end());
+  std::vector<Event> events;
+  for (const std::string& name : names) {
+    Event e{name, ReadBackupChange(dir, name), std::nullopt};
+    if (e.change.sequence == 0) continue;  // taken before the record had an undo history
+    try {
+      e.image = LoadBackupImage(dir, name);
+    } catch (const LoadError&) {
+    }
+    events.push_back(std::move(e));
+  }
+  const RecordImage current = ReadRecordImage(dir);
+  History h;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    // A backup holds the record from before its change; when the record after it is the same,
+    // the change was never made (a save cut short and undone at the next start).
+    const RecordImage* after =
+        i + 1 < events.size() ? events[i + 1].image ? &*events[i + 1].image : nullptr : &current;
+    if (e.image && after != nullptr && *e.image == *after) continue;
+    const int sequence = e.change.sequence;
+    switch (e.change.kind) {
+      case SaveNote::Kind::kChange:
+        h.done.push_back({e.name, sequence, e.change.words});
+        h.undone.clear();
+        break;
+      case SaveNote::Kind::kUndo: {
+        auto it = std::find_if(h.done.rbegin(), h.done.rend(),
+                               [&](const HistoryStep& s) { return s.target == e.change.target; });
+        std::string words = e.change.words;
+        if (it != h.done.rend()) {
+          words = it->words;
+          h.done.erase(std::next(it).base(), h.done.end());
+        }
+        h.undone.push_back({e.name, e.change.target, words});
+        break;
+      }
+      case SaveNote::Kind::kRedo: {
+        std::string words = e.change.words;
+        if (!h.undone.empty() && h.undone.back().target == e.change.target) {
+          words = h.undone.back().words;
+          h.undone.pop_back();
+        } else {
+          h.undone.clear();
+        }
+        // Undone again, the record goes back to this backup: the one from before the change.
+        h.done.push_back({e.name, e.change.target, words});
+        break;
+      }
+    }
+  }
+  return h;
+}
+
+std::optional<HistoryStep> Usable(const std::filesystem::path& dir, const HistoryStep& step,
+                                  std::string& why) {
+  try {
+    LoadBackup(dir, step.source);
+  } catch (const LoadError& e) {
+    why = "the backup that holds the record for it is damaged (" + std::string(e.what()) + ")";
+    return std::nullopt;
+  }
+  return step;
+}
+
+}  // namespace
+
+std::optional<HistoryStep> NextUndo(const std::filesystem::path& dir, std::string& why) {
+  History h = Replay(dir);
+  if (h.done.empty()) {
+    why = "there is no change to undo in " + Relative("") +
+          " (changes made before backups were kept, or whose backups were pruned, can only be "
+          "restored from a backup)";
+    return std::nullopt;
+  }
+  return Usable(dir, h.done.back(), why);
+}
+
+std::optional<HistoryStep> NextRedo(const std::filesystem::path& dir, std::string& why) {
+  History h = Replay(dir);
+  if (h.undone.empty()) {
+    why =
+        "there is no undone change to redo (a change made after an undo ends what can be "
+        "redone)";
+    return std::nullopt;
+  }
+  return Usable(dir, h.undone.back(), why);
 }
 
 namespace {
@@ -509,16 +903,38 @@ BackupRun::~BackupRun() { current_run = previous_; }
 
 BackupRun* CurrentBackupRun() { return current_run; }
 
-void BackupRun::BeforeSave(const Store& store, const std::vector<DataFile>& files) {
-  if (keep_ <= 0 || !taken_.empty()) return;
-  if (store.dir.lexically_normal() != dir_.lexically_normal()) return;
-  Originals originals = ReadOriginals(dir_);
+std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
+                                  const std::vector<FileImage>& images, const SaveNote& note) {
+  if (keep_ <= 0) return "";
+  if (dir.lexically_normal() != dir_.lexically_normal()) return "";
+  // A restore, an undo or a redo replaces files that may be missing or damaged: its backup
+  // keeps what can be kept and says what it could not.
+  const bool puts_back = !note.source.empty();
+  std::vector<Original> originals = ReadOriginals(dir_, puts_back);
   // A save that writes the bytes already there changes nothing and needs no backup.
-  const bool changes = std::any_of(files.begin(), files.end(), [&](DataFile f) {
-    return EncodeFile(store, f) != originals[IndexOf(f)].bytes;
+  const bool changes = std::any_of(images.begin(), images.end(), [&](const FileImage& image) {
+    for (size_t i = 0; i < kDataFiles.size(); ++i) {
+      if (kDataFiles[i].file == image.file) {
+        return !originals[i].there || image.bytes != originals[i].bytes;
+      }
+    }
+    return true;
   });
-  if (!changes) return;
-  taken_ = WriteBackup(dir_, originals, keep_, std::time(nullptr));
+  if (!changes) return "";
+  taken_ = WriteBackup(dir_, originals, note, std::time(nullptr));
+  return taken_;
+}
+
+void BackupRun::AfterSave(const std::string& taken, const SaveNote& note,
+                          std::optional<SaveError::Outcome> failure) {
+  if (!failure) {
+    std::set<std::string> kept_ones{taken};
+    if (!note.source.empty()) kept_ones.insert(note.source);
+    Prune(dir_, keep_, kept_ones);
+  } else if (*failure == SaveError::Outcome::kNotMade) {
+    RemoveBackup(dir_, taken);
+    if (taken_ == taken) taken_.clear();
+  }
 }
 
 }  // namespace torvex

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "store/backup.h"
-#include "store/store.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
+#include "store/store.h"
 
 namespace torvex {
 
@@ -112,12 +113,15 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
 
 // Writes the temporary of one file beside its target with the target's mode, owner and group.
 // On failure throws (the change not made); created tells whether the temporary was created.
+// A restore may replace a symbolic link that stands where a data file belongs (the link
+// itself, never what it points to): puts_back.
 void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vector<uint8_t>& bytes,
-               bool& created) {
+               bool puts_back, bool& created) {
   const char* name = SpecOf(file).name;
   struct stat target;
   int exists = NameExists(dir / name, &target);
   if (exists < 0) Fail(name, SystemMessage(-exists), SaveError::Outcome::kNotMade);
+  if (exists > 0 && puts_back && S_ISLNK(target.st_mode)) exists = 0;
   if (exists > 0 && !S_ISREG(target.st_mode)) {
     Fail(name, "is " + KindOfFile(target) + " now, which TORVEX does not replace",
          SaveError::Outcome::kNotMade);
@@ -142,13 +146,12 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
 
 void RemoveQuietly(const std::filesystem::path& path) { Files().Unlink(path.c_str()); }
 
-void SaveOne(const Store& store, DataFile file) {
-  const std::filesystem::path& dir = store.dir;
-  const char* name = SpecOf(file).name;
-  std::filesystem::path temp = TempPathFor(dir, file);
+void SaveOne(const std::filesystem::path& dir, const FileImage& image, bool puts_back) {
+  const char* name = SpecOf(image.file).name;
+  std::filesystem::path temp = TempPathFor(dir, image.file);
   bool created = false;
   try {
-    WriteTemp(dir, file, EncodeFile(store, file), created);
+    WriteTemp(dir, image.file, image.bytes, puts_back, created);
   } catch (const SaveError&) {
     if (created) RemoveQuietly(temp);
     throw;
@@ -222,6 +225,8 @@ int KeepOld(const std::filesystem::path& dir, DataFile file, CommitEntry& entry,
   struct stat st;
   int exists = NameExists(target, &st);
   if (exists <= 0) return -exists;
+  // A link that a restore replaces is no data file: there is nothing of the record to keep.
+  if (S_ISLNK(st.st_mode)) return 0;
   if (Files().Unlink(kept.c_str()) != 0 && errno != ENOENT) return errno;
   std::vector<uint8_t> bytes;
   if (Files().Link(target.c_str(), kept.c_str()) == 0) {
@@ -241,8 +246,10 @@ int KeepOld(const std::filesystem::path& dir, DataFile file, CommitEntry& entry,
   return 0;
 }
 
-void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
-  const std::filesystem::path& dir = store.dir;
+void SaveCommit(const std::filesystem::path& dir, const std::vector<FileImage>& images,
+                bool puts_back) {
+  std::vector<DataFile> files;
+  for (const FileImage& image : images) files.push_back(image.file);
   const std::filesystem::path record = dir / kCommitRecordName;
   std::vector<DataFile> created, kept;
   bool record_created = false;
@@ -263,11 +270,12 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
   };
 
   std::vector<CommitEntry> entries;
-  for (DataFile f : files) {
-    std::vector<uint8_t> bytes = EncodeFile(store, f);
+  for (const FileImage& image : images) {
+    const DataFile f = image.file;
+    const std::vector<uint8_t>& bytes = image.bytes;
     bool made = false;
     try {
-      WriteTemp(dir, f, bytes, made);
+      WriteTemp(dir, f, bytes, puts_back, made);
     } catch (const SaveError&) {
       if (made) created.push_back(f);
       undo();
@@ -294,19 +302,27 @@ void SaveCommit(const Store& store, const std::vector<DataFile>& files) {
 
 }  // namespace
 
-void SaveFiles(const Store& store, std::initializer_list<DataFile> files) {
-  SaveFileList(store, std::vector<DataFile>(files));
+void SaveFiles(const Store& store, std::initializer_list<DataFile> files, const SaveNote& note) {
+  SaveFileList(store, std::vector<DataFile>(files), note);
 }
 
-void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
-  if (list.empty()) return;
+void SaveFileList(const Store& store, const std::vector<DataFile>& list, const SaveNote& note) {
+  std::vector<FileImage> images;
+  for (DataFile f : list) images.push_back({f, EncodeFile(store, f)});
+  SaveImages(store.dir, images, note);
+}
+
+void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& images,
+                const SaveNote& note) {
+  if (images.empty()) return;
   SignalsHeld held;
+  const char* first = SpecOf(images.front().file).name;
   // A commit that failed after its record was complete must be finished by a start before
   // anything else is written, or a later save could overwrite one of its temporaries.
-  const std::filesystem::path record = store.dir / kCommitRecordName;
+  const std::filesystem::path record = dir / kCommitRecordName;
   struct stat st;
   if (int there = NameExists(record, &st); there != 0) {
-    Fail(SpecOf(list.front()).name,
+    Fail(first,
          there < 0 ? SystemMessage(-there)
          : !S_ISREG(st.st_mode)
              ? std::string(kCommitRecordName) + " is " + KindOfFile(st) +
@@ -315,13 +331,21 @@ void SaveFileList(const Store& store, const std::vector<DataFile>& list) {
                    "); start TORVEX again to finish it",
          SaveError::Outcome::kNotMade);
   }
-  // The first change of a run is preceded by a backup of the record as it stands.
-  if (BackupRun* run = CurrentBackupRun()) run->BeforeSave(store, list);
-  if (list.size() == 1) {
-    SaveOne(store, list.front());
-  } else {
-    SaveCommit(store, list);
+  // A change is preceded by a backup of the record as it stands; the oldest backups go only
+  // once the change is saved, and a change that was not made takes its backup with it.
+  BackupRun* run = CurrentBackupRun();
+  const std::string taken = run != nullptr ? run->BeforeSave(dir, images, note) : "";
+  try {
+    if (images.size() == 1) {
+      SaveOne(dir, images.front(), !note.source.empty());
+    } else {
+      SaveCommit(dir, images, !note.source.empty());
+    }
+  } catch (const SaveError& e) {
+    if (!taken.empty()) run->AfterSave(taken, note, e.outcome());
+    throw;
   }
+  if (!taken.empty()) run->AfterSave(taken, note, std::nullopt);
 }
 
 std::string UnwritableNotice(const std::filesystem::path& dir) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 #include "store/backup.h"
@@ -365,29 +366,119 @@ std::string RollBack(const std::filesystem::path& dir, const std::vector<EntrySt
       "a save was interrupted and can be neither completed nor undone: " + list + kNothingChanged);
 }
 
-// A record that never became complete: the save did not reach its renames, and each file it
-// kept is still the file itself. One that is not means the record itself was damaged after
-// the renames began.
-std::string UndoIncomplete(const std::filesystem::path& dir) {
-  std::vector<std::string> replaced;
+// What a file holds, in words: "a whole data file (1459 bytes, newest date 11/30/26)".
+std::string Holds(const std::filesystem::path& path, DataFile file) {
+  const DataFileSpec& spec = SpecOf(file);
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  int err = ReadPlainFile(path, size_t{kHeaderSize} + spec.length + 1, bytes, st);
+  if (err == ENOENT) return "is missing";
+  if (err == ELOOP) return "is a symbolic link";
+  if (err == kNotPlainFile) return "is " + KindOfFile(st);
+  if (err != 0) return "cannot be read (" + SystemMessage(err) + ")";
+  const std::string size = std::to_string(st.st_size) + " bytes";
+  Store store;
+  try {
+    LoadFileImage(store, file, bytes);
+  } catch (const LoadError&) {
+    return "holds " + size + " that are no whole data file";
+  }
+  std::string text = "holds a whole data file (" + size;
+  if (file == DataFile::kDates) {
+    const std::string newest = store.PriceDate(1).date_text.Str();
+    text += newest == kEmptyDateMarker ? ", no price date" : ", newest date " + newest;
+  }
+  // When each was written tells most about which one is the newer.
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  return text + ", written " + when + ")";
+}
+
+// A kept file that differs from its data file, with no complete record to say which save it
+// belongs to: either may be the right one, so neither is touched.
+[[noreturn]] void RefuseDiffering(const std::filesystem::path& dir,
+                                  const std::vector<DataFile>& differing, const std::string& why) {
+  std::vector<std::string> files;
+  for (DataFile f : differing) {
+    files.push_back(std::string(SpecOf(f).name) + " " + Holds(dir / SpecOf(f).name, f) + ", " +
+                    KeptNameFor(f) + " (the copy a save keeps of the file it replaces) " +
+                    Holds(KeptPathFor(dir, f), f));
+  }
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : "; ") + f;
+  throw LoadError(kCommitRecordName,
+                  why + ", and " + std::to_string(differing.size()) +
+                      (differing.size() == 1 ? " data file differs" : " data files differ") +
+                      " from the copy kept from before a save: " + list +
+                      ". Nothing was changed: the record may be half old and half new. Keep the "
+                      "right version of each under the data file's name and remove the other "
+                      "(or restore a backup), then start again");
+}
+
+// The data files whose kept copy is there and is not the same file as the data file itself.
+std::vector<DataFile> KeptDiffering(const std::filesystem::path& dir,
+                                    std::vector<std::string>* checked = nullptr) {
+  std::vector<DataFile> differing;
   for (const DataFileSpec& spec : kDataFiles) {
-    // A kept file is one that loaded: never larger than a valid data file.
-    const auto valid = static_cast<uint32_t>(kHeaderSize + spec.length);
-    Seen kept = Look(KeptPathFor(dir, spec.file), valid);
-    if (!kept.there) continue;
-    Seen target = Look(dir / spec.name, valid);
-    if (!kept.plain || !target.Holds(kept.size, kept.crc)) {
-      replaced.push_back(std::string(spec.name) + " (" + KeptNameFor(spec.file) + ")");
+    const size_t valid = size_t{kHeaderSize} + spec.length;
+    std::vector<uint8_t> kept, target;
+    struct stat st;
+    int err = ReadPlainFile(KeptPathFor(dir, spec.file), valid + 1, kept, st);
+    if (err == ENOENT) continue;
+    const bool kept_plain = err == 0;
+    if (err > 0 && err != ELOOP) CannotFinish(KeptNameFor(spec.file), err);
+    err = ReadPlainFile(dir / spec.name, valid + 1, target, st);
+    if (err > 0 && err != ENOENT && err != ELOOP) CannotFinish(spec.name, err);
+    const bool target_plain = err == 0;
+    // Where the file system has no hard links, the copy is written before any record exists:
+    // one cut short holds the start of the data file, and is only a copy that never got done.
+    const bool same_or_unfinished = kept_plain && target_plain && kept.size() <= target.size() &&
+                                    std::equal(kept.begin(), kept.end(), target.begin());
+    if (!same_or_unfinished) {
+      differing.push_back(spec.file);
+    } else if (checked != nullptr && kept.size() == target.size()) {
+      checked->push_back(spec.name);
     }
   }
-  if (!replaced.empty()) {
-    throw LoadError(kCommitRecordName, "the record of an interrupted save is damaged, and " +
-                                           JoinNames(replaced) +
-                                           (replaced.size() == 1 ? " differs" : " differ") +
-                                           " from the one kept from before it" + kNothingChanged);
+  return differing;
+}
+
+std::vector<std::string> TempsThere(const std::filesystem::path& dir) {
+  std::vector<std::string> temps;
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (NameExists(TempPathFor(dir, spec.file)) != 0) temps.push_back(TempNameFor(spec.file));
   }
-  return "A save that was interrupted before it was complete has been undone: the files are "
-         "the ones from before it.";
+  return temps;
+}
+
+// A record that never became complete, or was damaged: what the files are is told from what
+// the save left beside them, checked, and a kept file that is not its data file stops it.
+std::string UndoIncomplete(const std::filesystem::path& dir) {
+  std::vector<std::string> checked;
+  std::vector<DataFile> differing = KeptDiffering(dir, &checked);
+  if (!differing.empty()) {
+    RefuseDiffering(dir, differing, "the record of an interrupted save is incomplete or damaged");
+  }
+  const std::vector<std::string> temps = TempsThere(dir);
+  if (!checked.empty()) {
+    return "A save that was interrupted before it was complete has been undone: " +
+           JoinNames(checked) + (checked.size() == 1 ? " is" : " are") +
+           " the same as the copy kept from before it" +
+           (temps.empty() ? ""
+                          : ", and the new versions that were never put in place (" +
+                                JoinNames(temps) + ") have been removed") +
+           ".";
+  }
+  if (!temps.empty()) {
+    return "A save that was interrupted before it was complete has been undone: its new "
+           "versions were never put in place (" +
+           JoinNames(temps) + ", removed); the data files are unchanged.";
+  }
+  return "The record of a save was damaged and has been removed: no copy kept from before the "
+         "save and no new version was left beside the data files, so they are as that save "
+         "left them (it had put every file in place).";
 }
 
 // Finishes or undoes the save of a record that is there; the record itself stays.
@@ -444,7 +535,13 @@ std::string RecoverFolder(const std::filesystem::path& dir) {
   struct stat st;
   int exists = names.MayHave(kCommitRecordName) ? NameExists(record, &st) : 0;
   if (exists < 0) CannotFinish(kCommitRecordName, -exists);
-  if (exists > 0) {
+  if (exists == 0) {
+    // A kept file that is not the same as its data file is no stray: without a record that
+    // says the save finished, nobody can tell which of the two is right, so nothing is removed.
+    if (std::vector<DataFile> differing = KeptDiffering(dir); !differing.empty()) {
+      RefuseDiffering(dir, differing, "there is no record of a save in this folder");
+    }
+  } else {
     done = FinishRecord(dir, st);
     // The record goes only once its renames are done; the temporaries and kept files go
     // below, with any others.

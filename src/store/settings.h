@@ -3,7 +3,7 @@
 //   title = Smith family funds
 //   printer = |lp -d office
 //   # how many backups of the record to keep in backups/ (0: none)
-//   backups = 20
+//   backups = 100
 //   symbol VTSAX = Demo Growth Fund
 //   currency = USD
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
@@ -25,7 +25,7 @@ namespace torvex {
 inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
-inline constexpr int kDefaultBackups = 20;
+inline constexpr int kDefaultBackups = 100;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.

@@ -233,10 +233,20 @@ void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& imag
   DecodeTable(store, file, image.data() + kHeaderSize, length);
 }
 
-void SaveFundNames(const Store& store) { SaveFiles(store, {DataFile::kFundNames}); }
-void SaveDividends(const Store& store) { SaveFiles(store, {DataFile::kDividends}); }
-void SaveSharePrices(const Store& store) { SaveFiles(store, {DataFile::kSharePrices}); }
-void SavePriceDates(const Store& store) { SaveFiles(store, {DataFile::kDates}); }
-void SaveTables(const Store& store) { SaveFiles(store, {DataFile::kTables}); }
+void SaveFundNames(const Store& store, const SaveNote& note) {
+  SaveFiles(store, {DataFile::kFundNames}, note);
+}
+void SaveDividends(const Store& store, const SaveNote& note) {
+  SaveFiles(store, {DataFile::kDividends}, note);
+}
+void SaveSharePrices(const Store& store, const SaveNote& note) {
+  SaveFiles(store, {DataFile::kSharePrices}, note);
+}
+void SavePriceDates(const Store& store, const SaveNote& note) {
+  SaveFiles(store, {DataFile::kDates}, note);
+}
+void SaveTables(const Store& store, const SaveNote& note) {
+  SaveFiles(store, {DataFile::kTables}, note);
+}
 
 }  // namespace torvex

@@ -206,22 +206,51 @@ std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile fil
 // order. Throws LoadError; nothing is written.
 void LoadAllFiles(Store& store);
 
+// What a save is for, as the backup taken before it keeps it: one line in words a user knows
+// ("erased fund Demo Tech Fund", "monthly update 12/31/26"). What else a caller may tell a
+// save joins this struct, so that the save calls keep their shape.
+struct SaveNote {
+  std::string words{};
+  // How the undo history counts the change: an undo or a redo names the backup it takes back
+  // by its sequence number.
+  enum class Kind { kChange, kUndo, kRedo };
+  Kind kind = Kind::kChange;
+  int target = 0;
+  // The backup whose record this save puts back (restore, undo, redo): the pruning after the
+  // save keeps it.
+  std::string source{};
+};
+
+// One file's whole image for a save that writes bytes as they are (restore, undo, redo).
+struct FileImage {
+  DataFile file;
+  std::vector<uint8_t> bytes;
+};
+
 // Saves files so that the folder holds either the old record or the new one, at every
 // instant: one file by a synced temporary renamed over it; several as one commit (every
 // temporary written and synced, then a commit record, then the renames; an interrupted commit
 // is finished by RecoverFolder at the next start). A saved file keeps the mode, owner and
 // group of the file it replaces. Throws SaveError.
-void SaveFiles(const Store& store, std::initializer_list<DataFile> files);
-void SaveFileList(const Store& store, const std::vector<DataFile>& files);
+// With a backup run in place, a backup of the record as it stands, with the note's words,
+// comes first when the save changes anything; the oldest backups are pruned only once the
+// change is saved, and a save that was not made leaves no backup.
+void SaveFiles(const Store& store, std::initializer_list<DataFile> files,
+               const SaveNote& note = {});
+void SaveFileList(const Store& store, const std::vector<DataFile>& files,
+                  const SaveNote& note = {});
+// The same for whole images, byte for byte, as a restore writes them.
+void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& images,
+                const SaveNote& note = {});
 
 // One line for the start when the folder or a data file cannot be written (changes could not
 // be saved); empty when all can be.
 std::string UnwritableNotice(const std::filesystem::path& dir);
-void SaveFundNames(const Store& store);
-void SaveDividends(const Store& store);
-void SaveSharePrices(const Store& store);
-void SavePriceDates(const Store& store);
-void SaveTables(const Store& store);
+void SaveFundNames(const Store& store, const SaveNote& note = {});
+void SaveDividends(const Store& store, const SaveNote& note = {});
+void SaveSharePrices(const Store& store, const SaveNote& note = {});
+void SavePriceDates(const Store& store, const SaveNote& note = {});
+void SaveTables(const Store& store, const SaveNote& note = {});
 
 // Little-endian helpers, shared with the tools and the tests.
 uint16_t ReadU16(const uint8_t* p);

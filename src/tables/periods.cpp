@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "ui/menubar.h"
 #include "core/numfmt.h"
 #include "performance/performance.h"
+#include "ui/menubar.h"
 
 namespace torvex {
 
@@ -81,7 +81,10 @@ void EditTable(App& app, int n) {
       return;
     } else if (key == code::kEnter) {
       store.Tables(n).periods = periods;
-      SaveTables(store);
+      std::string months;
+      for (int16_t p : periods) months += (months.empty() ? "" : ", ") + std::to_string(p);
+      SaveTables(store,
+                 {.words = "periods of table " + std::to_string(n) + ": " + months + " months"});
       app.menu.SetTableLabel(n, periods);
       screen.ClearBand(13, 25, Role::kNormal);
       return;

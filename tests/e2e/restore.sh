@@ -67,8 +67,8 @@ keys Enter
 wait_for "Fund Performance - TORVEX, V1.1"
 quit_from_first_menu
 
-# A save that fails (here its backup cannot read tables.dta, now a folder) names the newest
-# backup too; the record stays as it was.
+# A save that fails (here its backup cannot read tables.dta, now a folder) says why; the
+# record stays as it was.
 stop
 start
 wait_for "Update share prices"
@@ -86,8 +86,9 @@ wait_for "exit status 1"
 said=$(tmux -S "$SOCKET" capture-pane -p -J -t e2e)  # the terminal's own line wraps undone
 grep -qF "torvex: tables.dta: is a folder now. No backup of the record could be made before the change, so the change was not saved" <<<"$said" ||
   fail "the failed save does not say why"
-grep -qF "torvex: The newest backup of the record is backups/$newest; to go back to it: torvex-data restore $newest" <<<"$said" ||
-  fail "the failed save does not name the newest backup $newest"
+# The record is the one from before the change: there is nothing to go back from.
+! grep -qF "The newest backup of the record" <<<"$said" ||
+  fail "a save that changed nothing advises going back to a backup"
 for f in fundnam.dta div.dta shrprc.dta shrdts.dta; do
   cmp -s "$DATA/$f" "$WORK/before/$f" || fail "$f changed although its save failed"
 done

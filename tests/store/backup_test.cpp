@@ -1,6 +1,8 @@
-// Backups through the file-system seam: taken once per run before the first change, whole or
-// absent when any of their calls fails or the process dies after it, pruned to the newest,
-// with the modes of the originals; and the few words that compare a backup with the record.
+// Backups through the file-system seam: taken before every save that changes the record, with
+// its words, in the order taken whatever the clock; whole or absent when any of their calls
+// fails or the process dies after it, pruned to the newest whole ones only once the change is
+// saved, with the modes of the originals and of the data folder; and the few words that
+// compare a backup with the record.
 #include "store/backup.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +14,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
-#include "store/store.h"
-#include "store/recovery.h"
 #include "demodata.h"
 #include "funds/nameentry.h"
 #include "funds/namelist.h"
+#include "store/recovery.h"
+#include "store/store.h"
 #include "support/fault_files.h"
 #include "support/folder_tree.h"
 #include "support/test_app.h"
@@ -31,6 +34,7 @@ using testing::SimulatedCrash;
 using testing::TempDir;
 using Mode = FaultFiles::Mode;
 using Tree = testing::FolderTree;
+using testing::PutTree;
 
 constexpr std::time_t kChristmasEve = 1798071312;  // 2026-12-24 00:15:12 UTC
 constexpr std::time_t kLongAgo = 1000000000;       // 2001
@@ -58,19 +62,6 @@ std::vector<std::string> Untidy(const Tree& tree, const std::vector<std::string>
   return strays;
 }
 
-void PutTree(const std::filesystem::path& dir, const Tree& tree) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::filesystem::remove_all(entry.path());
-  }
-  for (const auto& [name, bytes] : tree) {
-    if (name.back() == '/') {
-      std::filesystem::create_directories(dir / name);
-    } else {
-      std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-  }
-}
-
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,71 +83,100 @@ class BackupTest : public ::testing::Test {
   Tree old_files;
 };
 
-TEST_F(BackupTest, NamesFollowTheLocalTimeWithASuffixInTheSameSecond) {
-  const char* old_tz = std::getenv("TZ");
-  std::string saved = old_tz != nullptr ? old_tz : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(BackupStamp(kChristmasEve), "2026-12-24_001512");
-  setenv("TZ", "EST5", 1);  // five hours behind, no summer time
-  tzset();
-  EXPECT_EQ(BackupStamp(kChristmasEve), "2026-12-23_191512");
-  // Eleven in one second, then one a second later: newest first, the suffixes by number.
-  std::vector<std::string> expected = {"2026-12-23_191513"};
-  for (int n = 11; n >= 2; --n) expected.push_back("2026-12-23_191512-" + std::to_string(n));
-  expected.push_back("2026-12-23_191512");
-  for (int i = 0; i < 11; ++i) TakeBackup(dir.path(), 20, kChristmasEve);
-  EXPECT_EQ(TakeBackup(dir.path(), 20, kChristmasEve + 1), "2026-12-23_191513");
-  if (old_tz != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+// Sets TZ for its lifetime.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
   }
-  tzset();
-  EXPECT_EQ(ListBackups(dir.path()), expected);
-  for (const std::string& name : expected) {
+  ~ScopedZone() {
+    if (had_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+TEST_F(BackupTest, NamesKeepTheOrderTakenWhateverTheClockSays) {
+  std::vector<std::string> made;
+  {
+    ScopedZone utc("UTC");
+    EXPECT_EQ(BackupStamp(kChristmasEve), "2026-12-24_001512");
+    ScopedZone est("EST5");  // five hours behind, no summer time
+    EXPECT_EQ(BackupStamp(kChristmasEve), "2026-12-23_191512");
+    // Eleven in one second, one with the clock a year ahead, then two with it put right again:
+    // each is named after its own time, and they list in the order they were taken.
+    for (int i = 0; i < 11; ++i) made.push_back(TakeBackup(dir.path(), 100, kChristmasEve));
+    made.push_back(TakeBackup(dir.path(), 100, kChristmasEve + 365 * 86400));
+    made.push_back(TakeBackup(dir.path(), 100, kChristmasEve + 1));
+    made.push_back(TakeBackup(dir.path(), 100, kChristmasEve - 3600));
+  }
+  EXPECT_EQ(made[0], "0001_2026-12-23_191512");
+  EXPECT_EQ(made[10], "0011_2026-12-23_191512");
+  EXPECT_EQ(made[11], "0012_2027-12-23_191512");
+  EXPECT_EQ(made[12], "0013_2026-12-23_191513");
+  EXPECT_EQ(made[13], "0014_2026-12-23_181512");
+  EXPECT_EQ(ListBackups(dir.path()), std::vector<std::string>(made.rbegin(), made.rend()));
+  for (const std::string& name : made) {
     EXPECT_TRUE(IsBackupName(name)) << name;
     EXPECT_EQ(DataFiles(Snapshot(dir.path() / "backups" / name)), old_files) << name;
   }
+  // Backups of the earlier form, named after the time alone, are older than every numbered
+  // one, in the order of their times and suffixes.
+  for (const char* old : {"2030-01-01_000000", "2026-12-23_191512-2", "2026-12-23_191512"}) {
+    std::filesystem::copy(dir.path() / "backups" / made[0], dir.path() / "backups" / old);
+  }
+  std::vector<std::string> listed = ListBackups(dir.path());
+  ASSERT_EQ(listed.size(), made.size() + 3);
+  EXPECT_EQ(
+      std::vector<std::string>(listed.end() - 3, listed.end()),
+      (std::vector<std::string>{"2030-01-01_000000", "2026-12-23_191512-2", "2026-12-23_191512"}));
+  EXPECT_EQ(TakeBackup(dir.path(), 100, kChristmasEve).substr(0, 5), "0015_");
   for (const char* word :
        {"2026-12-23_191512-1", "2026-12-23_191512-02", "2026-12-23_19151", "../2026-12-23_191512",
-        "2026-12-23-191512", ".2026-12-23_191512.new", "2026-12-23_191512-2x", "latest"}) {
+        "2026-12-23-191512", ".2026-12-23_191512.new", "2026-12-23_191512-2x", "latest",
+        "001_2026-12-23_191512", "0000_2026-12-23_191512", "00042_2026-12-23_191512",
+        "0042-2026-12-23_191512", "0042_2026-12-23_191512-2", ".0042_2026-12-23_191512.old"}) {
     EXPECT_FALSE(IsBackupName(word)) << word;
   }
+  EXPECT_TRUE(IsBackupName("12345_2026-12-23_191512"));
 }
 
-TEST_F(BackupTest, ARunTakesOneBackupBeforeItsFirstChangeAndNoneWithoutChanges) {
+// Each save of a run that changes the record: one backup before it, holding the record as it
+// was just before that change, and the change's words.
+TEST_F(BackupTest, EverySaveThatChangesTheRecordTakesABackupWithItsWords) {
   Store changed = old_store;
+  std::vector<Tree> befores;
+  std::vector<std::string> words;
   {
-    BackupRun run(dir.path(), 20);
+    BackupRun run(dir.path(), 100);
     // Saving what is on disk already changes nothing.
-    SaveFiles(old_store, {DataFile::kTables});
+    SaveFiles(old_store, {DataFile::kTables}, {.words = "nothing"});
     SaveFiles(old_store, {DataFile::kSharePrices, DataFile::kDates});
     EXPECT_EQ(run.Taken(), "");
-    EXPECT_EQ(ListBackups(dir.path()), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "backups"));
+    auto save = [&](const std::vector<DataFile>& files, const std::string& what) {
+      befores.push_back(DataFiles(Snapshot(dir.path())));
+      words.push_back(what);
+      SaveFileList(changed, files, {.words = what});
+    };
     changed.Tables(1).index_annual_return = 0.06f;
-    SaveFiles(changed, {DataFile::kTables});
-    ASSERT_NE(run.Taken(), "");
+    save({DataFile::kTables}, "index annual return: 0.07 -> 0.06");
     EraseFund(changed, 3);
-    SaveFiles(changed, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                        DataFile::kDates});
+    save({DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates},
+         "erased fund Demo Income Fund");
     changed.Price(1, 1) += 1.0f;
-    SaveFiles(changed, {DataFile::kSharePrices});
-    std::vector<std::string> listed = ListBackups(dir.path());
-    ASSERT_EQ(listed, std::vector<std::string>{run.Taken()});
-    // The record as it was when the run began.
-    EXPECT_EQ(DataFiles(Snapshot(dir.path() / "backups" / run.Taken())), old_files);
-  }
-  const Tree after_first = DataFiles(Snapshot(dir.path()));
-  ASSERT_NE(after_first, old_files);
-  {
-    BackupRun second(dir.path(), 20);
-    changed.Price(2, 2) += 1.0f;
-    SaveFiles(changed, {DataFile::kSharePrices});
-    ASSERT_EQ(ListBackups(dir.path()).size(), 2u);
-    EXPECT_EQ(ListBackups(dir.path()).front(), second.Taken());
-    EXPECT_EQ(DataFiles(Snapshot(dir.path() / "backups" / second.Taken())), after_first);
+    save({DataFile::kSharePrices}, "a line\nthat breaks");
   }
   // Without a run, and with backups turned off, a save takes none.
   changed.Price(3, 3) += 1.0f;
@@ -166,28 +186,35 @@ TEST_F(BackupTest, ARunTakesOneBackupBeforeItsFirstChangeAndNoneWithoutChanges) 
     changed.Price(4, 4) += 1.0f;
     SaveFiles(changed, {DataFile::kSharePrices});
   }
-  EXPECT_EQ(ListBackups(dir.path()).size(), 2u);
+  std::vector<std::string> listed = ListBackups(dir.path());
+  ASSERT_EQ(listed.size(), 3u);
+  std::reverse(listed.begin(), listed.end());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(listed[i]);
+    EXPECT_EQ(DataFiles(Snapshot(dir.path() / "backups" / listed[i])), befores[i]);
+    const BackupChange change = ReadBackupChange(dir.path(), listed[i]);
+    EXPECT_EQ(change.sequence, static_cast<int>(i) + 1);
+    // A line break would end the line of words: it becomes a blank.
+    EXPECT_EQ(change.words, i == 2 ? "a line that breaks" : words[i]);
+    EXPECT_EQ(change.kind, SaveNote::Kind::kChange);
+  }
+  EXPECT_NE(befores[0], befores[1]);
 }
 
-TEST_F(BackupTest, PruningKeepsExactlyTheNewestAndNeverTheNewOneFirst) {
+TEST_F(BackupTest, PruningKeepsTheNewestWholeOnesAndNeverOneThatIsNotWhole) {
   std::vector<std::string> made;
   for (int i = 0; i < 6; ++i) made.push_back(TakeBackup(dir.path(), 3, kChristmasEve + 60 * i));
   EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{made[5], made[4], made[3]}));
-  // A clock put back (the hour that repeats in autumn) never names a backup older than the
-  // newest: it takes the newest one's time with a suffix, and so sorts as the newest.
-  std::string back = TakeBackup(dir.path(), 3, kChristmasEve - 3600);
-  EXPECT_EQ(back, made[5] + "-2");
-  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{back, made[5], made[4]}));
-  // Within one second, a name that pruning freed is never taken again: it would sort older.
-  const std::time_t later = kChristmasEve + 3000;
-  std::vector<std::string> same;
-  for (int i = 0; i < 4; ++i) same.push_back(TakeBackup(dir.path(), 2, later));
-  EXPECT_EQ(same[3], same[0] + "-4");
-  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{same[3], same[2]}));
+  // A damaged backup neither counts among the three kept nor is removed.
+  std::filesystem::resize_file(dir.path() / "backups" / made[4] / "div.dta", 10);
+  std::filesystem::remove(dir.path() / "backups" / made[3] / "tables.dta");
+  for (int i = 0; i < 3; ++i) made.push_back(TakeBackup(dir.path(), 3, kChristmasEve + 600));
+  EXPECT_EQ(ListBackups(dir.path()),
+            (std::vector<std::string>{made[8], made[7], made[6], made[4], made[3]}));
   // Fewer kept from now on: the next backup removes the surplus, after it is complete.
-  std::string last = TakeBackup(dir.path(), 1, kChristmasEve + 600);
-  EXPECT_EQ(ListBackups(dir.path()), std::vector<std::string>{last});
-  EXPECT_EQ(Untidy(Snapshot(dir.path()), {last}), std::vector<std::string>{});
+  std::string last = TakeBackup(dir.path(), 1, kChristmasEve + 900);
+  EXPECT_EQ(ListBackups(dir.path()), (std::vector<std::string>{last, made[4], made[3]}));
+  EXPECT_EQ(Untidy(Snapshot(dir.path()), {last, made[4], made[3]}), std::vector<std::string>{});
 }
 
 TEST_F(BackupTest, FilesKeepTheModeOwnerAndGroupOfTheOriginals) {
@@ -197,6 +224,7 @@ TEST_F(BackupTest, FilesKeepTheModeOwnerAndGroupOfTheOriginals) {
                                                {"shrdts.dta", 0400},
                                                {"tables.dta", 0660}};
   for (const auto& [name, mode] : modes) ::chmod((dir.path() / name).c_str(), mode);
+  ::chmod(dir.path().c_str(), 0775);
   const std::string name = TakeBackup(dir.path(), 20, kChristmasEve);
   for (const auto& [file, mode] : modes) {
     struct stat original {
@@ -206,6 +234,42 @@ TEST_F(BackupTest, FilesKeepTheModeOwnerAndGroupOfTheOriginals) {
     EXPECT_EQ(copy.st_mode & 07777, mode) << file;
     EXPECT_EQ(copy.st_uid, original.st_uid) << file;
     EXPECT_EQ(copy.st_gid, original.st_gid) << file;
+  }
+}
+
+// Whatever the umask, the backups folder and each backup take the data folder's group and
+// mode, never writable by others; the files never more than the folder allows.
+TEST_F(BackupTest, FoldersTakeTheDataFoldersModeWhateverTheUmask) {
+  struct Case {
+    mode_t folder;
+    mode_t umask;
+    mode_t backups;  // what the folders get
+    mode_t file;     // what a 0666 data file's copy gets
+  };
+  const Case cases[] = {
+      {0755, 0000, 0755, 0644}, {0755, 0077, 0755, 0644}, {02775, 0022, 02775, 0664},
+      {0700, 0000, 0700, 0600}, {0777, 0000, 0775, 0664}, {0770, 0027, 0770, 0660},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("folder " + std::to_string(c.folder) + ", umask " + std::to_string(c.umask));
+    std::filesystem::remove_all(dir.path() / "backups");
+    for (const DataFileSpec& spec : kDataFiles) ::chmod((dir.path() / spec.name).c_str(), 0666);
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.folder), 0);
+    const mode_t old_mask = ::umask(c.umask);
+    const std::string name = TakeBackup(dir.path(), 20, kChristmasEve);
+    ::umask(old_mask);
+    ::chmod(dir.path().c_str(), 0700);
+    for (const std::filesystem::path& folder :
+         {dir.path() / "backups", dir.path() / "backups" / name}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.backups) << folder;
+    }
+    for (const char* file : {"div.dta", "change.txt"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((dir.path() / "backups" / name / file).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.file) << file;
+    }
   }
 }
 
@@ -280,49 +344,58 @@ class BackupFaultTest : public BackupTest {
   Tree start;
 };
 
+// A save that fails leaves no new backup and prunes nothing; one that went through has its
+// backup, and only then goes the oldest.
 TEST_F(BackupFaultTest, AFailureAtAnyCallLeavesNoChangeWithoutAWholeBackup) {
   for (const SaveCase& c : SaveCases()) {
     Store changed;
     Tree new_files;
     const int calls = CountCalls(c, changed, new_files);
-    int backup_failures = 0;
+    int backup_failures = 0, save_failures = 0;
     for (int n = 1; n <= calls; ++n) {
       SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(n));
       PutTree(dir.path(), start);
       FaultFiles files(Mode::kFail, n, ENOSPC);
+      std::optional<SaveError::Outcome> outcome;
       std::string message;
       {
         ScopedFileSystem use(files);
         BackupRun run(dir.path(), 3);
         try {
-          SaveFileList(changed, c.files);
+          SaveFileList(changed, c.files, {.words = c.name});
         } catch (const SaveError& e) {
+          outcome = e.outcome();
           message = e.what();
-          if (run.Taken().empty()) {
-            EXPECT_EQ(e.outcome(), SaveError::Outcome::kNotMade);
-            EXPECT_EQ(DataFiles(Snapshot(dir.path())), old_files);
-          }
-        }
-        // The backup failed: its own message, and no partial backup is listed. (The first
-        // call looks for an unfinished commit, before any backup.)
-        if (run.Taken().empty() && n > 1) {
-          ++backup_failures;
-          EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
-          EXPECT_NE(message.find("No backup of the record could be made before the change, so "
-                                 "the change was not saved"),
-                    std::string::npos)
-              << message;
-          EXPECT_NE(message.find("set backups = 0 in torvex.ini"), std::string::npos);
         }
       }
       SCOPED_TRACE(files.log[static_cast<size_t>(n) - 1] + ": " + message);
-      std::vector<std::string> listed = ListBackups(dir.path());
-      for (const std::string& name : listed) {
-        EXPECT_EQ(DataFiles(Snapshot(dir.path() / "backups" / name)), old_files) << name;
+      const std::vector<std::string> listed = ListBackups(dir.path());
+      const std::vector<std::string> earlier_newest_first(earlier.rbegin(), earlier.rend());
+      const Tree data = DataFiles(Snapshot(dir.path()));
+      if (outcome == SaveError::Outcome::kNotMade) {
+        // Nothing changed: the record, and the backups exactly as they were.
+        EXPECT_EQ(data, old_files);
+        EXPECT_EQ(listed, earlier_newest_first);
+        if (message.find("No backup of the record could be made") != std::string::npos) {
+          ++backup_failures;
+          EXPECT_NE(message.find("No space left on device"), std::string::npos);
+          EXPECT_NE(message.find("set backups = 0 in torvex.ini"), std::string::npos);
+        } else {
+          ++save_failures;
+        }
+      } else if (outcome) {
+        // Left to the next start: the backup stays, and nothing is pruned yet.
+        EXPECT_EQ(listed.size(), 4u);
+      } else {
+        EXPECT_EQ(data, new_files);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(std::find(earlier.begin(), earlier.end(), listed[0]), earlier.end());
+        EXPECT_EQ(ReadBackupChange(dir.path(), listed[0]).words, c.name);
       }
       CheckAfterRecovery(new_files);
     }
     EXPECT_GT(backup_failures, 20) << "the failures never reached the backup";
+    EXPECT_GT(save_failures, 3) << "the failures never reached the save after the backup";
   }
 }
 

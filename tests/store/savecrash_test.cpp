@@ -341,9 +341,12 @@ TEST_F(SaveCrashTest, TheCommitRecordListsTheFilesAndADamagedOneIsUndone) {
     Folder state = crashed;
     state[kCommitRecordName] = d.record;
     Restore(dir.path(), state);
+    // What the notice says is what was checked: each file against the copy kept of it.
     EXPECT_EQ(Recover(),
-              "A save that was interrupted before it was complete has been undone: the files are "
-              "the ones from before it.");
+              "A save that was interrupted before it was complete has been undone: fundnam.dta, "
+              "div.dta, shrprc.dta and shrdts.dta are the same as the copy kept from before it, "
+              "and the new versions that were never put in place (.fundnam.dta.new, "
+              ".div.dta.new, .shrprc.dta.new and .shrdts.dta.new) have been removed.");
     EXPECT_EQ(Snapshot(dir.path()), old_folder);
   }
   // A temporary that does not hold what the record lists: the save is undone whole.
@@ -447,12 +450,15 @@ TEST_F(SaveCrashTest, ALostOrDamagedFileAfterACrashGivesOldOrNewOrARefusalThatCh
             ++refusals;
             EXPECT_TRUE(harm.kept_too) << "refused with the old files at hand: " << outcome.refusal;
             EXPECT_EQ(after, harm.state) << "a refusal changed the folder";
-            // A record cut short while a kept file differs from the file itself: it may have
-            // been damaged after the renames began.
-            if (outcome.refusal.rfind(".torvex-commit: the record of an interrupted save is "
-                                      "damaged, and ",
-                                      0) == 0) {
-              EXPECT_NE(outcome.refusal.find(".old) differs from the one kept"), std::string::npos);
+            // No complete record while a kept file differs from the file itself: the record
+            // may have been damaged or lost after the renames began. Both files are named.
+            if (outcome.refusal.find(" from the copy kept from before a save: ") !=
+                std::string::npos) {
+              EXPECT_EQ(outcome.refusal.rfind(".torvex-commit: ", 0), 0u) << outcome.refusal;
+              EXPECT_NE(outcome.refusal.find(".old (the copy a save keeps of the file it "
+                                             "replaces) "),
+                        std::string::npos)
+                  << outcome.refusal;
               continue;
             }
             EXPECT_EQ(outcome.refusal.rfind(".torvex-commit: a save was interrupted and can be "
@@ -660,11 +666,21 @@ TEST_F(SaveCrashTest, ADamagedRecordAfterARenameIsRefused) {
       Recover();
       ADD_FAILURE() << "recovery should refuse";
     } catch (const LoadError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                ".torvex-commit: the record of an interrupted save is damaged, and shrprc.dta "
-                "(.shrprc.dta.old) differs from the one kept from before it. Nothing was "
-                "changed. Put the files back by hand or from a backup, then remove "
-                ".torvex-commit (the next start then removes the .new and .old files)");
+      // Both files named, each with what it holds and when it was written.
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(".torvex-commit: the record of an interrupted save is incomplete or "
+                           "damaged, and 1 data file differs from the copy kept from before a "
+                           "save: shrprc.dta holds a whole data file (8235 bytes, written ",
+                           0),
+                0u)
+          << what;
+      EXPECT_NE(what.find("), .shrprc.dta.old (the copy a save keeps of the file it replaces) "
+                          "holds a whole data file (8235 bytes, written "),
+                std::string::npos)
+          << what;
+      EXPECT_NE(what.find("). Nothing was changed: the record may be half old and half new."),
+                std::string::npos)
+          << what;
     }
     EXPECT_EQ(Snapshot(dir.path()), state);
     return;
@@ -678,7 +694,9 @@ TEST_F(SaveCrashTest, AFolderThatCannotBeListedIsRecoveredNameByName) {
   for (const char* left : {".div.dta.new", ".tables.dta.old"}) {
     SCOPED_TRACE(left);
     Folder state = old_folder;
-    state[left] = "partial";
+    // A temporary cut short, or a kept copy that never got done (the start of its data file).
+    state[left] = std::string(left) == ".tables.dta.old" ? old_folder["tables.dta"].substr(0, 7)
+                                                          : "partial";
     Restore(dir.path(), state);
     {
       FaultFiles files(Mode::kFail, 1, EACCES);  // the listing

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "core/cp437.h"
-#include "store/store.h"
 #include "store/folderlock.h"
+#include "store/store.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -22,7 +22,7 @@ TEST(SettingsTest, TitleAndPrinter) {
 }
 
 TEST(SettingsTest, BackupsTakesAWholeNumberFromNoneToAThousand) {
-  EXPECT_EQ(ParseSettings("").backups, 20);
+  EXPECT_EQ(ParseSettings("").backups, 100);
   for (const auto& [text, count] :
        std::vector<std::pair<const char*, int>>{{"backups = 0\n", 0},
                                                 {"backups = 5\n", 5},

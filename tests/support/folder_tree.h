@@ -26,4 +26,18 @@ inline FolderTree ReadTree(const std::filesystem::path& dir) {
   return tree;
 }
 
+// Makes the folder hold exactly tree: whatever else is there goes.
+inline void PutTree(const std::filesystem::path& dir, const FolderTree& tree) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  for (const auto& [name, bytes] : tree) {
+    if (name.back() == '/') {
+      std::filesystem::create_directories(dir / name);
+    } else {
+      std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+  }
+}
+
 }  // namespace torvex::testing

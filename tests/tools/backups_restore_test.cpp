@@ -2,12 +2,12 @@
 // meets them: the real binary on a demo folder.
 #include <gtest/gtest.h>
 
-#include "store/backup.h"
-#include "store/store.h"
-#include "store/folderlock.h"
 #include "demodata.h"
 #include "funds/nameentry.h"
 #include "funds/namelist.h"
+#include "store/backup.h"
+#include "store/folderlock.h"
+#include "store/store.h"
 #include "support/folder_tree.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -100,12 +100,14 @@ TEST_F(BackupsCommandTest, TheListSaysHowEachBackupDiffersFromTheRecord) {
     // A cell with a comma is quoted.
     const std::string diff = c.difference;
     const std::string cell = diff.find(',') == std::string::npos ? diff : '"' + diff + '"';
-    EXPECT_EQ(csv.out, "name,funds,price_dates,newest,difference\r\n" + name +
-                           ",8,121,2026-11-30," + cell + "\r\n");
+    EXPECT_EQ(csv.out, "name,funds,price_dates,newest,difference,change\r\n" + name +
+                           ",8,121,2026-11-30," + cell + ",a change\r\n");
     Result text = Data(dir.path(), "backups");
-    EXPECT_EQ(text.out, std::string("BACKUP") + std::string(15, ' ') +
-                            " FUNDS  DATES  NEWEST    COMPARED WITH THE CURRENT RECORD\n" + name +
-                            std::string(9, ' ') + "8    121  11/30/26  " + diff + "\n");
+    EXPECT_EQ(text.out, std::string("BACKUP") + std::string(16, ' ') +
+                            " FUNDS  DATES  NEWEST    CHANGE THAT FOLLOWED  COMPARED WITH THE "
+                            "CURRENT RECORD\n" +
+                            name + std::string(5, ' ') + "8    121  11/30/26  a change" +
+                            std::string(14, ' ') + diff + "\n");
   }
 }
 
@@ -142,9 +144,11 @@ TEST_F(BackupsCommandTest, RestorePutsTheBackupBackAndCanItselfBeUndone) {
                               " compared with the current record: 1 price differs\n"
                               "Restored backup " +
                               listed[0] +
-                              ": the five data files are as they were then.\n"
+                              ": the data files are as they were then.\n"
                               "The record from before is backup " +
-                              now[0] + ": torvex-data restore " + now[0] + " undoes this.\n");
+                              now[0] + ": torvex-data undo undoes this.\n");
+  EXPECT_EQ(ReadBackupChange(dir.path(), listed[0]).words, "import --prices prices.csv: 1 value");
+  EXPECT_EQ(ReadBackupChange(dir.path(), now[0]).words, "restore " + listed[0]);
   Result undo = Data(dir.path(), "restore " + now[0]);
   ASSERT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(DataFiles(), imported_files);
@@ -188,16 +192,16 @@ TEST_F(BackupsCommandTest, RestoreRefusesAndWritesNothing) {
        "torvex-data: restore takes a backup's name or --latest, not both\n(torvex-data restore "
        "--help shows the usage)\n"},
       {"a word that is no name", "restore . latest", 2,
-       "torvex-data: \"latest\" is no backup's name: they read like 2026-12-24_001512 (torvex-data "
-       "backups lists them)\n(torvex-data restore --help shows the usage)\n"},
+       "torvex-data: \"latest\" is no backup's name: they read like 0042_2026-12-24_001512 "
+       "(torvex-data backups lists them)\n(torvex-data restore --help shows the usage)\n"},
   };
   // The list shows the damaged one as such.
   Result list = Data(dir.path(), "backups --format csv");
   EXPECT_NE(list.out.find(damaged + ",,,,\"damaged, restore refuses it: backups/" + damaged +
-                          "/div.dta: the file has 1000 bytes, 13063 expected\"\r\n"),
+                          "/div.dta: the file has 1000 bytes, 13063 expected\",a change\r\n"),
             std::string::npos)
       << list.out;
-  EXPECT_NE(list.out.find(good + ",8,121,2026-11-30,1 fund more: Demo Income Fund\r\n"),
+  EXPECT_NE(list.out.find(good + ",8,121,2026-11-30,1 fund more: Demo Income Fund,a change\r\n"),
             std::string::npos)
       << list.out;
   const FolderTree tree = ReadTree(dir.path());
@@ -282,6 +286,15 @@ TEST_F(BackupsCommandTest, RestoreReplacesARecordThatDoesNotLoad) {
   std::vector<std::string> listed = ListBackups(dir.path());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(DataFiles(listed[0]), damaged);
+  // A data file that is missing cannot be kept; the restore says so, and goes on.
+  std::filesystem::remove(dir.path() / "div.dta");
+  Result missing = Data(dir.path(), "restore " + name);
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_NE(missing.out.find("The backup of the record it replaced does not hold div.dta: it is "
+                             "missing.\n"),
+            std::string::npos)
+      << missing.out;
+  EXPECT_EQ(DataFiles(), good);
 }
 
 }  // namespace

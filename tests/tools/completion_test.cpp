@@ -73,7 +73,7 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
   } cases[] = {
       {{"torvex-data", "ex"}, {"export"}},
       {{"torvex-data", "-"}, {"--help", "--version"}},
-      {{"torvex-data", "help", "r"}, {"report", "restore"}},
+      {{"torvex-data", "help", "r"}, {"redo", "report", "restore"}},
       {{"torvex-data", "export", "--fo"}, {"--format"}},
       {{"torvex-data", "export", "--format", ""}, {"beancount", "csv", "ledger"}},
       {{"torvex-data", "export", "-f", "b"}, {"beancount"}},

@@ -8,16 +8,20 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
+#include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 
-#include "store/store.h"
 #include "core/datevalue.h"
-#include "store/filesystem.h"
-#include "ui/menubar.h"
-#include "store/recovery.h"
 #include "demodata.h"
+#include "store/backup.h"
+#include "store/filesystem.h"
+#include "store/recovery.h"
+#include "store/store.h"
 #include "support/test_app.h"
+#include "ui/menubar.h"
 #include "wiring/menuwiring.h"
 
 namespace torvex {
@@ -177,9 +181,11 @@ struct WalkResult {
   long keys = 0;
   long saves = 0;
   std::string fault;
+  std::vector<std::string> changes;  // with backups: each backup's words, oldest first
 };
 
-WalkResult Walk(unsigned seed, long key_limit, bool demo) {
+// with_backups: every save takes its backup, as in a run of the program.
+WalkResult Walk(unsigned seed, long key_limit, bool demo, bool with_backups = false) {
   testing::TempDir dir;
   Store store;
   if (demo) {
@@ -194,6 +200,8 @@ WalkResult Walk(unsigned seed, long key_limit, bool demo) {
 
   WatchFiles files;
   ScopedFileSystem use(files);
+  std::optional<BackupRun> backups;
+  if (with_backups) backups.emplace(dir.path(), 100000);
   WalkTerminal terminal(seed, key_limit);
   Screen screen(terminal);
   Settings settings;
@@ -255,6 +263,12 @@ WalkResult Walk(unsigned seed, long key_limit, bool demo) {
                    FrameHeading(terminal.last_frame) + "\")";
   }
   result.keys = terminal.keys;
+  if (with_backups) {
+    std::vector<std::string> names = ListBackups(dir.path());
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      result.changes.push_back(ReadBackupChange(dir.path(), *it).words);
+    }
+  }
   return result;
 }
 
@@ -272,6 +286,54 @@ TEST(WalkTest, RandomKeysThroughEveryScreenKeepTheRecordWholeAndLoadable) {
   std::printf("[          ] %ld keys walked over %ld seeds, %ld saves checked\n", total_keys, seeds,
               total_saves);
   EXPECT_GT(total_saves, 0) << "the walk never saved anything";
+}
+
+// Every screen that saves says in words what it changed: each backup's line is one of the
+// kinds of change below, and the walk reaches many of them.
+TEST(WalkTest, EveryScreenThatSavesSaysWhatItChanged) {
+  const std::string d = R"(\d\d/\d\d/\d\d)", n = R"(-?[0-9.e+-]+)";
+  const std::vector<std::pair<const char*, std::regex>> kinds = {
+      {"add a fund", std::regex("added fund .+")},
+      {"rename a fund", std::regex("renamed fund .+ to .+")},
+      {"erase a fund", std::regex("erased fund .+")},
+      {"order the funds", std::regex("changed the order of the funds")},
+      {"periods of a table", std::regex(R"(periods of table [1-5]: \d+, \d+, \d+, \d+ months)")},
+      {"name the index", std::regex("named the index .+")},
+      {"colours", std::regex("changed the colours")},
+      {"index annual return", std::regex("index annual return: " + n + " -> " + n)},
+      {"monthly update", std::regex("monthly update " + d)},
+      {"change a price date", std::regex("price date " + d + " -> " + d)},
+      {"erase a price date", std::regex("erased price date " + d)},
+      {"insert a price date", std::regex("inserted price date " + d)},
+      {"a share price", std::regex("share price of .+ on " + d + ": " + n + " -> " + n)},
+      {"a date's share prices", std::regex("share prices on " + d + R"(: \d+ values?)")},
+      {"a new dividend", std::regex("dividend of .+ on " + d + ": " + n)},
+      {"a dividend's fraction", std::regex("dividend of .+ on " + d + ": " + n + " -> " + n)},
+      {"a dividend's date", std::regex("dividend date of .+: (none|" + d + ") -> " + d)},
+      {"erase a dividend", std::regex("erased dividend of .+ on " + d)},
+      {"insert a dividend date", std::regex("inserted dividend date " + d + " for .+")},
+  };
+  std::map<std::string, int> seen;
+  long changes = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    WalkResult r = Walk(seed, 12000, true, true);
+    EXPECT_EQ(r.fault, "");
+    for (const std::string& words : r.changes) {
+      ++changes;
+      const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) {
+        return std::regex_match(words, k.second);
+      });
+      if (kind == kinds.end()) {
+        ADD_FAILURE() << "a change of no known kind: \"" << words << "\"";
+      } else {
+        ++seen[kind->first];
+      }
+    }
+  }
+  std::string reached;
+  for (const auto& [kind, count] : seen) reached += " " + kind + " (" + std::to_string(count) + ")";
+  std::printf("[          ] %ld changes of %zu kinds:%s\n", changes, seen.size(), reached.c_str());
+  EXPECT_GE(seen.size(), 12u) << "the walk reached too few kinds of change to tell";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// torvex-data backups: the backups of a folder, newest first, each with what it holds and in a
-// few words how it differs from the current record.
+// torvex-data backups: the backups of a folder, newest first, each with the change that
+// followed it, what it holds and in a few words how it differs from the current record.
+#include <algorithm>
 #include <cstdio>
 
 #include "commands/commands.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct Row {
   std::string name;
+  std::string change;
   std::string funds;
   std::string dates;
   std::string newest;
@@ -24,22 +26,42 @@ struct Row {
 // One backup's row; nothing when it went (pruned by the running program) while it was read.
 std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& name,
                          const Store* current, bool iso) {
-  Row row{name, "", "", "", ""};
+  Row row{name, "", "", "", "", ""};
+  const BackupChange change = ReadBackupChange(dir, name);
+  row.change =
+      change.words.empty() ? "(a backup of an earlier version: no words kept)" : change.words;
   try {
     Store backup = LoadBackup(dir, name);
+    const RecordImage files = LoadBackupImage(dir, name);
     int dates = exchange::PriceDatesInUse(backup);
     row.funds = std::to_string(backup.FundCount());
     row.dates = std::to_string(dates);
     std::string newest = dates > 0 ? backup.PriceDate(1).date_text.Str() : "";
     row.newest = iso && !newest.empty() ? exchange::IsoDate(newest) : newest;
     if (row.newest.empty() && !iso) row.newest = "none";
-    row.difference = current != nullptr ? DescribeDifference(backup, *current)
-                                        : "not compared: the current record does not load";
+    row.difference = current != nullptr
+                         ? DescribeDifference(backup, files, *current, ReadRecordImage(dir))
+                         : "not compared: the current record does not load";
   } catch (const LoadError& e) {
     if (NameExists(dir / kBackupsFolder / name) == 0) return std::nullopt;
     row.difference = std::string("damaged, restore refuses it: ") + e.what();
+    for (const std::string& file : change.not_kept) row.difference += "; not kept: " + file;
   }
   return row;
+}
+
+// The change column is as wide as its longest line, up to this; a longer one runs on.
+constexpr size_t kChangeWidth = 48;
+
+size_t Utf8Width(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::string Padded(const std::string& text, size_t width) {
+  const size_t used = Utf8Width(text);
+  return used >= width ? text : text + std::string(width - used, ' ');
 }
 
 }  // namespace
@@ -63,27 +85,36 @@ int RunBackups(const Args& args) {
   }
   const bool csv = format == "csv";
   if (csv) {
-    std::fputs(exchange::CsvLine({"name", "funds", "price_dates", "newest", "difference"}).c_str(),
+    std::fputs(exchange::CsvLine({"name", "funds", "price_dates", "newest", "difference", "change"})
+                   .c_str(),
                stdout);
   } else if (names.empty()) {
-    std::printf("No backups in %s yet: one is taken before the first change of each run.\n",
+    std::printf("No backups in %s yet: one is taken before each change of the record.\n",
                 (dir / kBackupsFolder).c_str());
     return 0;
-  } else {
-    std::printf("%-21s %5s %6s  %-8s  %s\n", "BACKUP", "FUNDS", "DATES", "NEWEST",
-                "COMPARED WITH THE CURRENT RECORD");
   }
+  std::vector<Row> rows;
+  size_t width = std::string("CHANGE THAT FOLLOWED").size();
   for (const std::string& name : names) {
     std::optional<Row> row = RowOf(dir, name, loaded ? &current : nullptr, csv);
     if (!row) continue;
+    width = std::max(width, std::min(Utf8Width(row->change), kChangeWidth));
+    rows.push_back(*row);
+  }
+  if (!csv) {
+    std::printf("%-22s %5s %6s  %-8s  %s  %s\n", "BACKUP", "FUNDS", "DATES", "NEWEST",
+                Padded("CHANGE THAT FOLLOWED", width).c_str(), "COMPARED WITH THE CURRENT RECORD");
+  }
+  for (const Row& row : rows) {
     if (csv) {
-      std::fputs(
-          exchange::CsvLine({row->name, row->funds, row->dates, row->newest, row->difference})
-              .c_str(),
-          stdout);
+      std::fputs(exchange::CsvLine(
+                     {row.name, row.funds, row.dates, row.newest, row.difference, row.change})
+                     .c_str(),
+                 stdout);
     } else {
-      std::printf("%-21s %5s %6s  %-8s  %s\n", row->name.c_str(), row->funds.c_str(),
-                  row->dates.c_str(), row->newest.c_str(), row->difference.c_str());
+      std::printf("%-22s %5s %6s  %-8s  %s  %s\n", row.name.c_str(), row.funds.c_str(),
+                  row.dates.c_str(), row.newest.c_str(), Padded(row.change, width).c_str(),
+                  row.difference.c_str());
     }
   }
   return 0;

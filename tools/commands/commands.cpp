@@ -317,40 +317,68 @@ const std::vector<Command>& Commands() {
       {"backups",
        "[DIR] [--format F]",
        "list the backups of the record, newest first",
-       "Lists the backups in DIR/backups, newest first: the name of each (the local time it "
-       "was taken, YYYY-MM-DD_HHMMSS, with -2, -3, ... for more in the same second), the number "
-       "of funds and of price dates it holds, its newest price date, and in a few words what "
-       "it holds that the current record does not, for example \"same\", \"2 price dates "
-       "fewer, 17 prices differ\" or \"4 dividends differ\", and for a fund that the backup "
-       "holds and the record does not, \"1 fund more\" with the fund's name. A backup that does "
-       "not load is listed as damaged.\n\n"
-       "TORVEX, and each command that writes the record, takes a backup before its first "
-       "change of the record; a run that changes nothing takes none. The line backups = N of "
-       "torvex.ini says how many are kept: 20 without such a line, and 0 takes none.",
+       "Lists the backups in DIR/backups, newest first, one line each: its name (its number "
+       "in the order taken and the local time, 0042_2026-12-24_001512), what the change "
+       "that followed it was, in words (\"erased fund Demo Tech Fund\", \"undo: monthly "
+       "update 12/31/26\"), the number of funds and of price dates it holds, its newest price "
+       "date, and in a few words what it holds that the current record does not, for example "
+       "\"same\", \"2 price dates fewer, 17 prices differ\" or \"4 dividends differ\", and for "
+       "a fund that the backup holds and the record does not, \"1 fund more\" with the fund's "
+       "name. \"same\" means the same bytes. A backup that does not load is listed as damaged; "
+       "it is never counted among those kept, and never removed.\n\n"
+       "TORVEX, and each command that writes the record, takes a backup before every change "
+       "of the record; a save that changes nothing takes none, and a save that fails leaves "
+       "none. The line backups = N of torvex.ini says how many are kept: 100 without such a "
+       "line, and 0 takes none; the oldest go once the change is saved.",
        {{"--format", 'f', "F",
-         "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD) and "
-         "difference, RFC 4180 with CRLF line ends.",
+         "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD), "
+         "difference and change, RFC 4180 with CRLF line ends.",
          "text|csv"}},
        "torvex-data backups ~/funds",
        RunBackups},
       {"restore",
        "[DIR] NAME | [DIR] --latest [--dry-run]",
        "put a backup back as the record",
-       "Puts backup NAME of DIR/backups back: the five data files become, byte for byte, the "
+       "Puts backup NAME of DIR/backups back: the data files become, byte for byte, the "
        "ones it holds. The backup is checked first as the program checks its files, and a "
-       "damaged one is refused, naming the file. Then a backup of the current record is taken, "
-       "so that the restore itself can be undone, and the five files are written as one save "
-       "under the folder lock: while TORVEX runs on the folder, restore refuses. It prints how "
-       "the backup differs from the record it replaces.",
+       "damaged one is refused, naming the file. Then a backup of the current record is taken "
+       "(of what can be read of it, when a data file is missing or damaged), so that undo can "
+       "take the restore back, and the files are written as one save under the folder lock: "
+       "while TORVEX runs on the folder, restore refuses. It prints how the backup differs "
+       "from the record it replaces. With backups = 0 it says that the restore cannot be "
+       "undone.",
        {{"--latest", 'l', nullptr,
-         "The newest backup: the record as it was before the last run that changed it."},
+         "The newest backup: the record as it was before the last change."},
         {"--dry-run", 'n', nullptr,
          "Print how the backup differs from the current record and write nothing."}},
        "torvex-data restore ~/funds --latest\n"
-       "torvex-data restore ~/funds 2026-12-24_001512 --dry-run",
+       "torvex-data restore ~/funds 0042_2026-12-24_001512 --dry-run",
        RunRestore,
        2,
        true},
+      {"undo",
+       "[DIR] [--dry-run]",
+       "undo the newest change not undone yet",
+       "Takes back the newest change of the record that is not undone yet, whatever made it "
+       "(a screen of TORVEX, import, update, restore), and says which: the record becomes, "
+       "byte for byte, the backup taken before that change. Run again, it goes one change "
+       "further back. The undo is one more save under the folder lock, with a backup of its "
+       "own, so that redo can put the change back; the history lives in DIR/backups and "
+       "survives anything that stops the program. Changes older than the oldest backup kept "
+       "cannot be undone.",
+       {{"--dry-run", 'n', nullptr, "Say what would be undone and write nothing."}},
+       "torvex-data undo ~/funds\n"
+       "torvex-data undo --dry-run",
+       RunUndo},
+      {"redo",
+       "[DIR] [--dry-run]",
+       "put back the newest undone change",
+       "Puts back the newest change that undo took back, and says which. Run again after "
+       "several undos, it puts them back one by one. A change of the record made after an "
+       "undo ends what can be redone. Like undo, redo is one save with a backup of its own.",
+       {{"--dry-run", 'n', nullptr, "Say what would be redone and write nothing."}},
+       "torvex-data redo ~/funds",
+       RunRedo},
       {"help",
        "[COMMAND]",
        "show the list of commands, or one command's help",

@@ -21,6 +21,8 @@ int RunImport(const Args& args);
 int RunChart(const Args& args);
 int RunBackups(const Args& args);
 int RunRestore(const Args& args);
+int RunUndo(const Args& args);
+int RunRedo(const Args& args);
 int RunUpdate(const Args& args);
 int RunPage(const Args& args);
 int RunHelp(const Args& args);

@@ -75,16 +75,12 @@ void PrintSummary(const exchange::ImportSummary& s) {
   PrintQuoteSummary(s);
 }
 
-// One save of the files that changed, in load order.
-void SaveChanged(const Store& store, const std::vector<DataFile>& f) {
-  switch (f.size()) {
-    case 1: SaveFiles(store, {f[0]}); break;
-    case 2: SaveFiles(store, {f[0], f[1]}); break;
-    case 3: SaveFiles(store, {f[0], f[1], f[2]}); break;
-    case 4: SaveFiles(store, {f[0], f[1], f[2], f[3]}); break;
-    case 5: SaveFiles(store, {f[0], f[1], f[2], f[3], f[4]}); break;
-    default: break;
-  }
+// How many values an import changes, for the line its backup keeps.
+size_t ValuesChanged(const exchange::ImportSummary& s) {
+  return s.funds_added.size() + (s.index_named.empty() ? 0 : 1) + s.dates_added.size() +
+         s.dates_dropped.size() + s.values_changed.size() + s.dividends_added.size() +
+         s.dividends_changed.size() + s.funds_moved.size() + s.settings_changed.size() +
+         s.values_filled.size();
 }
 
 }  // namespace
@@ -183,15 +179,18 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
               r.dry_run ? " would change (dry run, nothing written)" : "");
   PrintSummary(result.summary);
   if (r.dry_run) return 0;
+  const size_t values = ValuesChanged(result.summary);
+  SaveNote note;
+  note.words = "import " + r.kind + (r.kind == "--quotes" ? "" : " " + r.file) + ": " +
+               std::to_string(values) + (values == 1 ? " value" : " values");
   try {
-    SaveChanged(result.store, changed);
+    SaveFileList(result.store, changed, note);
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
   std::string names;
   for (DataFile f : changed) names += std::string(names.empty() ? "" : ", ") + SpecOf(f).name;
-  std::printf("Wrote %s\n", names.c_str());
-  return 0;
+  return Saved("Wrote " + names);
 }
 
 }  // namespace

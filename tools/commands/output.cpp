@@ -24,6 +24,8 @@ constexpr size_t kLargestInput = 8u << 20;
 // The first reason a write to the standard output failed, kept for the closing message: the
 // stream's own buffered writes leave no reason behind once errno has moved on.
 int standard_output_error = 0;
+// What the command saved, once it has; told again when standard output fails.
+std::string saved_line;
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -200,6 +202,12 @@ std::string OutputFormat(const Args& args, const char* command,
   return given.empty() ? of_name : given;
 }
 
+int Saved(const std::string& line) {
+  saved_line = line;
+  std::printf("%s\n", line.c_str());
+  return 0;
+}
+
 int FinishStandardOutput(int status) {
   errno = 0;
   bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
@@ -210,6 +218,13 @@ int FinishStandardOutput(int status) {
     error = errno;
   }
   if (!failed) return status;
+  // Whoever reads the output may have gone; the one who asked for the change must still learn
+  // that it is saved.
+  if (!saved_line.empty()) {
+    std::fprintf(stderr, "torvex-data: %s (the change is saved, but standard output failed: %s)\n",
+                 saved_line.c_str(), Reason(error != 0 ? error : EIO).c_str());
+    return 1;
+  }
   if (error == EPIPE) return 1;
   std::fprintf(stderr, "torvex-data: cannot write to standard output: %s\n",
                Reason(error != 0 ? error : EIO).c_str());

@@ -38,5 +38,8 @@ std::string OutputFormat(const Args& args, const char* command,
 // a closed file) turns status into 1 with "cannot write to standard output: reason". A reader
 // that closed the pipe early is no failure worth a word.
 int FinishStandardOutput(int status);
+// After a save went through: prints line and notes it, so that a standard output that fails
+// afterwards is reported with the news that the change is saved all the same. Returns 0.
+int Saved(const std::string& line);
 
 }  // namespace torvex::cli

@@ -1,15 +1,27 @@
-// torvex-data restore: puts a backup back as the record, as one save of the five files under
-// the folder lock, after a backup of the record it replaces.
+// torvex-data restore, undo and redo: each puts a backup back as the record, byte for byte, as
+// one save under the folder lock, after a backup of the record it replaces.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "commands/commands.h"
+#include "commands/output.h"
 #include "exchange/cells.h"
 #include "store/backup.h"
+#include "store/settings.h"
 
 namespace torvex::cli {
 
 namespace {
+
+// torvex.ini's settings, or the defaults when it does not load (a dry run only reads).
+Settings LoadSettingsQuietly(const std::filesystem::path& dir) {
+  try {
+    return LoadSettings(dir);
+  } catch (const LoadError&) {
+    return Settings{};
+  }
+}
 
 // The folder and the backup's name from the words: "[DIR] NAME" or "[DIR] --latest".
 bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
@@ -34,8 +46,8 @@ bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
   name = words.back();
   if (!IsBackupName(name)) {
     problem = exchange::Quoted(name) +
-              " is no backup's name: they read like 2026-12-24_001512 (torvex-data backups "
-              "lists them)";
+              " is no backup's name: they read like 0042_2026-12-24_001512 (torvex-data "
+              "backups lists them)";
     return false;
   }
   return true;
@@ -68,14 +80,16 @@ std::string FindBackup(const std::filesystem::path& dir, const std::string& want
 // Says how the backup differs from the current record (or that the record does not load: a
 // restore replaces it). Returns false when they are the same, and there is nothing to do.
 bool TellDifference(const std::filesystem::path& dir, const Store& backup,
-                    const std::string& name) {
+                    const RecordImage& backup_files, const std::string& name) {
   Store current;
+  std::vector<std::string> missing;
+  const RecordImage current_files = ReadRecordImage(dir, &missing);
   if (std::vector<std::string> faults = RecordFaults(dir, current); !faults.empty()) {
     std::printf("The current record does not load (%s); backup %s replaces it.\n",
                 faults.front().c_str(), name.c_str());
     return true;
   }
-  const std::string difference = DescribeDifference(backup, current);
+  const std::string difference = DescribeDifference(backup, backup_files, current, current_files);
   if (difference == "same") {
     std::printf("The record is already as backup %s holds it; nothing to restore.\n", name.c_str());
     return false;
@@ -84,22 +98,78 @@ bool TellDifference(const std::filesystem::path& dir, const Store& backup,
   return true;
 }
 
-// The five files of the backup as one save, after the backup of the record they replace.
-int WriteBack(const std::filesystem::path& dir, const Store& backup, const std::string& name) {
+// Writes a backup's files back as one save, after the backup of the record they replace.
+int PutBack(const std::filesystem::path& dir, const RecordImage& image, const SaveNote& note,
+            const std::string& done) {
+  const BackupRun* run = CurrentBackupRun();
+  const std::string before = run != nullptr ? run->Taken() : "";
   try {
-    SaveFiles(backup, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                       DataFile::kDates, DataFile::kTables});
+    SaveImages(dir, FilesToPutBack(image), note);
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
-  std::printf("Restored backup %s: the five data files are as they were then.\n", name.c_str());
-  const BackupRun* run = CurrentBackupRun();
-  if (run != nullptr && !run->Taken().empty()) {
-    const std::string folder = dir == "." ? "" : dir.string() + " ";
-    std::printf("The record from before is backup %s: torvex-data restore %s%s undoes this.\n",
-                run->Taken().c_str(), folder.c_str(), run->Taken().c_str());
+  Saved(done);
+  const std::string folder = dir == "." ? "" : dir.string();
+  if (run == nullptr || run->Keep() <= 0) {
+    std::printf("Backups are off (backups = 0 in torvex.ini): this cannot be undone.\n");
+  } else if (note.kind == SaveNote::Kind::kChange && run->Taken() != before &&
+             !run->Taken().empty()) {
+    std::printf("The record from before is backup %s: %s undoes this.\n", run->Taken().c_str(),
+                CommandLine("undo", folder).c_str());
+  }
+  if (run != nullptr && run->Taken() != before && !run->Taken().empty()) {
+    // "div.dta is missing": the file's name, then why it could not be kept.
+    for (const std::string& line : ReadBackupChange(dir, run->Taken()).not_kept) {
+      const size_t blank = line.find(' ');
+      const std::string why = blank == std::string::npos ? "" : line.substr(blank + 1);
+      std::printf("The backup of the record it replaced does not hold %s: %s%s.\n",
+                  line.substr(0, blank).c_str(), why.starts_with("is ") ? "it " : "", why.c_str());
+    }
   }
   return 0;
+}
+
+// Undo or redo: the step the history names, put back as restore puts a backup back.
+int RunStep(const Args& args, bool redo) {
+  const char* command = redo ? "redo" : "undo";
+  const std::filesystem::path dir = DirOf(args);
+  const bool dry_run = args.Has("--dry-run");
+  OpenRecord record;
+  std::string error;
+  if (dry_run ? !OpenForReading(dir, record, error, false, false)
+              : !OpenForWriting(dir, record, error, false)) {
+    return Fail(error);
+  }
+  if (LoadSettingsQuietly(dir).backups <= 0) {
+    return Fail(std::string(command) +
+                " needs the backups, which backups = 0 in torvex.ini turns off; nothing was "
+                "changed");
+  }
+  std::optional<HistoryStep> step;
+  RecordImage image;
+  try {
+    step = redo ? NextRedo(dir, error) : NextUndo(dir, error);
+    if (step) image = LoadBackupImage(dir, step->source);
+  } catch (const LoadError& e) {
+    error = e.what();
+    step.reset();
+  }
+  if (record.SavedMeanwhile(error)) return Fail(error);
+  if (!step) return Fail("nothing to " + std::string(command) + ": " + error);
+  if (dry_run) {
+    std::printf("%s %s (the record would become backup %s).\nDry run: nothing was written.\n",
+                redo ? "Would redo:" : "Would undo:", step->words.c_str(), step->source.c_str());
+    return 0;
+  }
+  SaveNote note;
+  note.words = std::string(command) + ": " + step->words;
+  note.kind = redo ? SaveNote::Kind::kRedo : SaveNote::Kind::kUndo;
+  note.target = step->target;
+  note.source = step->source;
+  const std::string folder = dir == "." ? "" : dir.string();
+  return PutBack(dir, image, note,
+                 std::string(redo ? "Redone: " : "Undone: ") + step->words + " (" +
+                     CommandLine(redo ? "undo" : "redo", folder) + " takes it back).");
 }
 
 }  // namespace
@@ -119,19 +189,33 @@ int RunRestore(const Args& args) {
   const std::string name = FindBackup(dir, wanted, error);
   if (name.empty()) return Fail(error);
   Store backup;
+  RecordImage image;
   try {
     backup = LoadBackup(dir, name);
+    image = LoadBackupImage(dir, name);
   } catch (const LoadError& e) {
     return Fail(std::string(e.what()) + "; the backup is damaged, nothing was restored");
   }
-  const bool differs = TellDifference(dir, backup, name);
+  const bool differs = TellDifference(dir, backup, image, name);
   if (record.SavedMeanwhile(error)) return Fail(error);
   if (!differs) return 0;
   if (dry_run) {
+    if (LoadSettingsQuietly(dir).backups <= 0) {
+      std::printf(
+          "Backups are off (backups = 0 in torvex.ini): the restore could not be "
+          "undone.\n");
+    }
     std::printf("Dry run: nothing was written.\n");
     return 0;
   }
-  return WriteBack(dir, backup, name);
+  SaveNote note;
+  note.words = "restore " + name;
+  note.source = name;
+  return PutBack(dir, image, note,
+                 "Restored backup " + name + ": the data files are as they were then.");
 }
+
+int RunUndo(const Args& args) { return RunStep(args, false); }
+int RunRedo(const Args& args) { return RunStep(args, true); }
 
 }  // namespace torvex::cli

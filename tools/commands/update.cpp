@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "commands/dates.h"
+#include "commands/output.h"
 #include "commands/quoteargs.h"
 #include "store/monthly.h"
 
@@ -65,12 +66,12 @@ int RunUpdate(const Args& args) {
   PrintNewRow(store, u, date->text, dry_run);
   if (dry_run) return 0;
   try {
-    SaveFiles(u.store, {DataFile::kSharePrices, DataFile::kDates});
+    SaveFiles(u.store, {DataFile::kSharePrices, DataFile::kDates},
+              {.words = "monthly update " + date->text + " from quotes"});
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
-  std::printf("Wrote shrprc.dta, shrdts.dta\n");
-  return 0;
+  return Saved("Wrote shrprc.dta, shrdts.dta");
 }
 
 }  // namespace torvex::cli

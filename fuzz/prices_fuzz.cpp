@@ -1,0 +1,6 @@
+// libFuzzer over the prices CSV import (`make fuzz`).
+#include "exchange_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return torvex::fuzz::ImportPricesOne(data, size);
+}

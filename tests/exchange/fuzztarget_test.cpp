@@ -1,0 +1,48 @@
+// The rules the exchange fuzzers check, over the demo record's own CSV files and quote files
+// cut short at many places and with bytes changed: each reader refuses or accepts, and an
+// import never leaves a record that would not load again (a broken rule aborts the test).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../fuzz/exchange_target.h"
+
+namespace torvex {
+namespace {
+
+int Through(int (*target)(const uint8_t*, size_t), const std::string& bytes) {
+  return target(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(ExchangeFuzzTargetTest, ReadersRefuseOrAcceptWhatEverTheyAreGiven) {
+  Store demo = fuzz::DemoRecord();
+  const struct {
+    const char* name;
+    int (*target)(const uint8_t*, size_t);
+    std::string input;
+  } cases[] = {
+      {"prices", fuzz::ImportPricesOne, std::string(1, '\0') + exchange::PricesCsv(demo)},
+      {"prices, oldest dropping", fuzz::ImportPricesOne,
+       std::string(1, '\1') + exchange::PricesCsv(demo)},
+      {"dividends", fuzz::ImportDividendsOne, exchange::DividendsCsv(demo)},
+      {"funds", fuzz::ImportFundsOne, exchange::FundsCsv(demo)},
+      {"quotes", fuzz::ReadQuotesOne,
+       std::string(1, '\1') + "P 2026-11-30 VTSAX 112.34 USD\nP 2026/11/27 \"Demo\" $18.40\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.input.size(), 20u);
+    EXPECT_EQ(Through(c.target, c.input), 0);
+    for (size_t cut = 1; cut < c.input.size(); cut += 1 + c.input.size() / 40) {
+      EXPECT_EQ(Through(c.target, c.input.substr(0, cut)), 0);
+      std::string changed = c.input;
+      for (char odd : {'9', ',', '\n', '"', '-', '\xff'}) {
+        changed[cut] = odd;
+        EXPECT_EQ(Through(c.target, changed), 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvex
