@@ -162,7 +162,7 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
   WriteFile(dir.path() / "q.journal",
             "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\nP 2026-12-31 SPX 4000\n");
   WriteFile(dir.path() / "f1.journal", "P 2026-12-31 F1 13\n");
-  WriteFile(dir.path() / "bad.journal", "P 2026-12-31 \"Fund 3\" 1,234.50\nnonsense\n");
+  WriteFile(dir.path() / "bad.journal", "P 2026-12-31 \"Fund 3\" 1.234.50\nP 2026-12-31 Fund\n");
   WriteFile(dir.path() / "cash.csv", "fund,date,amount\nFund 1,2026-06-15,0.1\n");
   const Refusal cases[] = {
       {"not later", "update -d 2026-11-30 -q q.journal --allow-missing", 1,
@@ -172,9 +172,9 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
       {"a series without a price", "update -d 2026-12-31 -q q.journal", 1,
        "for Fund 3; --allow-missing"},
       {"lines that are no quotes", "update -d 2026-12-31 -q q.journal bad.journal", 1,
-       "bad.journal:1: \"1,234.50\" is not a price"},
+       "bad.journal:1: \"1.234.50\" is not a price"},
       {"every bad line is listed", "update -d 2026-12-31 -q bad.journal", 1,
-       "bad.journal:2: not a price directive"},
+       "bad.journal:2: the directive gives no price"},
       {"two symbols for one fund", "update -d 2026-12-31 -q q.journal f1.journal", 1,
        "both \"Fund 1\" and \"F1\" give the prices of \"Fund 1\""},
       {"a missing quote file", "update -d 2026-12-31 -q nothing.journal", 1,

@@ -1,14 +1,73 @@
 #include "commands/quoteargs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "commands/output.h"
+#include "platform/filekind.h"
 
 namespace torvex::cli {
 
 namespace {
 
 constexpr size_t kProblemsShown = 20;
+
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// The identity of a quote file named on the command line; empty for the standard input.
+std::string IdentityOfFile(const std::string& file) {
+  struct stat st {};
+  if (file == "-" || ::stat(file.c_str(), &st) != 0) return "";
+  return IdentityOf(st);
+}
+
+// A file that a journal includes: a regular file, opened without waiting (a FIFO never blocks
+// the reading), read up to what the files before it have left of the limit.
+bool OpenIncluded(const std::string& path, size_t max_bytes, exchange::IncludedFile& file) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    file.why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) file.why = std::strerror(errno);
+  if (ok && !S_ISREG(st.st_mode)) {
+    file.why = std::string(FileKindOf(st.st_mode)) + ", not a file of quotes";
+    ok = false;
+  }
+  if (ok && static_cast<uint64_t>(st.st_size) > max_bytes) {
+    file.why = "the file and those that include it come to more than 8 MiB";
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      file.why = std::strerror(errno);
+      ok = false;
+    } else if (got == 0) {
+      break;
+    } else {
+      file.text.append(buffer, static_cast<size_t>(got));
+      if (file.text.size() > max_bytes) {
+        file.why = "the file and those that include it come to more than 8 MiB";
+        ok = false;
+      }
+    }
+  }
+  ::close(fd);
+  if (ok) file.identity = IdentityOf(st);
+  return ok;
+}
 
 }  // namespace
 
@@ -37,7 +96,8 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
       problems.push_back(error);
       continue;
     }
-    exchange::ReadQuoteFile(file == "-" ? "standard input" : file, text, in.quotes);
+    exchange::ReadQuoteFile(file == "-" ? "standard input" : file, text, in.quotes, OpenIncluded,
+                            IdentityOfFile(file));
   }
   exchange::FinishQuotes(in.quotes);
   problems.insert(problems.end(), in.quotes.problems.begin(), in.quotes.problems.end());
