@@ -91,7 +91,11 @@ int FundOfRow(ImportFrame& f, const CsvRecord& record, const DividendColumns& c)
     return 0;
   }
   // A fund of that name, even when it is called "Index".
-  if (int slot = FindFund(f.store(), *name); slot > 0) return slot;
+  if (int slot = FindFund(f.store(), *name); slot != 0) {
+    if (slot > 0) return slot;
+    f.Problem(record.line, col, SharedName(f.store(), *name));
+    return 0;
+  }
   if (SaysIndex(f.store(), cell, *name)) {
     f.Problem(record.line, col, "the market index has no dividends");
     return 0;

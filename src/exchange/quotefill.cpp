@@ -9,8 +9,6 @@ namespace torvex::exchange {
 
 namespace {
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string NameOfSeries(const Store& store, int s) { return NameOf(store.FundName(s).name); }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -74,16 +72,6 @@ void FillOne(Store& store, int d, int s, const QuoteSeries& quotes, bool replace
 }
 
 }  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  a = TrimBlanks(a);
-  b = TrimBlanks(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols) {
   for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {

@@ -8,15 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/quotes.h"
 #include "exchange/records.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
-
-// Names and symbols are equal when they are equal ignoring case and blanks at either end.
-bool SameName(std::string_view a, std::string_view b);
 
 // The name a symbol stands for: its last symbol line, else the symbol itself.
 std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols);

@@ -114,6 +114,23 @@ TEST(CashDividendsTest, AmountsBecomeFractionsOfTheQuotedPrice) {
   }
 }
 
+// A cash dividend of "alpha" is Alpha's, with the fraction of Alpha's own quotes: no second
+// fund "alpha" is made beside it.
+TEST(CashDividendsTest, AFundNamedInAnotherCaseIsTheSameFund) {
+  Quotes quotes;
+  ReadQuoteFile("p.journal", "P 2020-02-14 Alpha 12.34\n", quotes);
+  FinishQuotes(quotes);
+  const SymbolNames none;
+  const Store input = TwoFunds();
+  ImportResult r = ImportDividends(input, "fund,date,amount\n  alpha ,2020-02-15,0.25\n",
+                                   {"d.csv", &quotes, &none});
+  ASSERT_EQ(r.problems, std::vector<Problem>{});
+  EXPECT_EQ(r.store.FundCount(), 2);
+  EXPECT_EQ(r.summary.funds_added, std::vector<std::string>{});
+  EXPECT_EQ(r.store.Dividend(1, 1).fraction, Typed(0.25, 12.34));
+  EXPECT_EQ(r.store.Dividend(1, 1).date_text, "02/15/20");
+}
+
 TEST(CashDividendsTest, AmountsNeedQuotes) {
   ImportResult r = ImportDividends(TwoFunds(), "fund,date,amount\nAlpha,2020-02-15,0.25\n");
   ASSERT_EQ(r.problems.size(), 1u);

@@ -37,7 +37,10 @@ void WarnOfSharedNames(const Store& store) {
   for (int p = 2; p <= store.FundCount(); ++p) {
     for (int q = 1; q < p; ++q) {
       const NameText& name = store.FundName(store.DisplayOrder(p)).name;
-      if (store.FundName(store.DisplayOrder(q)).name != name) continue;
+      if (!exchange::SameName(exchange::NameOf(store.FundName(store.DisplayOrder(q)).name),
+                              exchange::NameOf(name))) {
+        continue;
+      }
       std::fprintf(stderr,
                    "torvex-data: warning: the funds at positions %d and %d are both named \"%s\"; "
                    "import cannot tell them apart, so rename one before this file is read "
