@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/store.h"
 #include "exchange/csv.h"
 #include "exchange/quotes.h"
-#include "store/store.h"
 
 namespace torvex::exchange {
 
