@@ -71,6 +71,29 @@ void FillOne(Store& store, int d, int s, const QuoteSeries& quotes, bool replace
   stored = quote;
 }
 
+// The quotes of two symbols of one series in one; differ names the first day on which they give
+// two prices, and their prices.
+QuoteSeries JoinedSeries(const QuoteSeries& a, const QuoteSeries& b, std::string& differ) {
+  QuoteSeries out{a.symbol, {}};
+  out.prices.reserve(a.prices.size() + b.prices.size());
+  size_t i = 0, j = 0;
+  while (i < a.prices.size() || j < b.prices.size()) {
+    if (j == b.prices.size() || (i < a.prices.size() && a.prices[i].day < b.prices[j].day)) {
+      out.prices.push_back(a.prices[i++]);
+    } else if (i == a.prices.size() || b.prices[j].day < a.prices[i].day) {
+      out.prices.push_back(b.prices[j++]);
+    } else {
+      if (a.prices[i].price != b.prices[j].price && differ.empty()) {
+        differ = IsoOfDay(a.prices[i].day) + " (" + NumberText(a.prices[i].price) + " and " +
+                 NumberText(b.prices[j].price) + ")";
+      }
+      out.prices.push_back(a.prices[i++]);
+      ++j;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols) {
@@ -113,13 +136,21 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
       continue;
     }
     const QuoteSeries*& slot = match.of_series[found - 1];
-    if (slot != nullptr) {
+    if (slot == nullptr) {
+      slot = &q;
+      continue;
+    }
+    std::string differ;
+    auto joined = std::make_shared<QuoteSeries>(JoinedSeries(*slot, q, differ));
+    if (!differ.empty()) {
       match.problems.push_back("both " + Quoted(slot->symbol) + " and " + Quoted(q.symbol) +
                                " give the prices of " + Quoted(NameOfSeries(store, found)) +
+                               ", and they differ on " + differ +
                                "; leave one out or give it a symbol line of its own");
       continue;
     }
-    slot = &q;
+    slot = joined.get();
+    match.joined.push_back(std::move(joined));
   }
   return match;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,10 +27,13 @@ const QuoteSeries* QuotesOfName(const Quotes& quotes, const SymbolNames& symbols
 struct QuoteMatch {
   std::array<const QuoteSeries*, kSeries> of_series{};  // by series - 1; nullptr: no quotes
   std::vector<std::string> notes;                       // symbols that belong to nothing
-  std::vector<std::string> problems;                    // two symbols for one series
+  std::vector<std::string> problems;                    // two symbols for one series that differ
+  // The quotes of a series given under two symbols (its name and its ticker, say), joined.
+  std::vector<std::shared_ptr<const QuoteSeries>> joined;
 };
 
-// Every quote series matched to a fund in use or the index.
+// Every quote series matched to a fund in use or the index. A series quoted under two symbols
+// takes the quotes of both, unless they give two prices for one day.
 QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNames& symbols);
 
 // The series of the funds in use, in display order, then the index.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/datevalue.h"
-#include "store/settings.h"
 #include "demodata.h"
+#include "store/settings.h"
 #include "support/test_app.h"
 
 namespace torvex::exchange {
@@ -61,15 +61,36 @@ TEST(SymbolMatchTest, ByNameByTorvexIniAndByTheCommandLine) {
   EXPECT_NE(m.notes[0].find("\"ZZZ\": no fund or index has this name"), std::string::npos);
 }
 
-TEST(SymbolMatchTest, TwoSymbolsForOneSeriesAreAProblemAndAMappingToNothingANote) {
+TEST(SymbolMatchTest, TwoSymbolsForOneSeriesThatDifferAreAProblemAndAMappingToNothingANote) {
   const Store store = TwoFunds(2);
-  const Quotes quotes = Read("a.journal", kNovember + "P 2026-11-30 Alpha 12\n");
+  const Quotes quotes = Read("a.journal", kNovember + "P 2026-11-27 Alpha 12\n");
   QuoteMatch m = MatchSymbols(store, quotes, {{"ALF", "Alpha"}, {"ZZZ", "Gone Fund"}});
   ASSERT_EQ(m.problems.size(), 1u);
-  EXPECT_NE(m.problems[0].find("both \"ALF\" and \"Alpha\" give the prices of \"Alpha\""),
-            std::string::npos);
+  EXPECT_NE(m.problems[0].find("both \"ALF\" and \"Alpha\" give the prices of \"Alpha\", and "
+                               "they differ on 2026-11-27 (12.5 and 12)"),
+            std::string::npos)
+      << m.problems[0];
   EXPECT_EQ(m.notes.size(), 2u);  // SPX and ZZZ
   EXPECT_NE(m.notes[1].find("\"ZZZ\" = \"Gone Fund\": no fund"), std::string::npos);
+}
+
+// The export of a record by name and the month's quotes by ticker: one series, both its quotes.
+TEST(SymbolMatchTest, ASeriesQuotedByNameAndByTickerTakesBoth) {
+  const Store store = TwoFunds(2);
+  const Quotes quotes = Read("a.journal",
+                             "P 2026-10-30 Alpha 11\nP 2026-11-27 Alpha 12.5\n"
+                             "P 2026-11-27 ALF 12.5\nP 2026-12-31 ALF 13\n");
+  QuoteMatch m = MatchSymbols(store, quotes, {{"ALF", "Alpha"}});
+  EXPECT_EQ(m.problems, std::vector<std::string>{});
+  ASSERT_NE(m.of_series[1], nullptr);
+  const std::vector<DatedPrice>& p = m.of_series[1]->prices;
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].price, 11.0f);
+  EXPECT_EQ(p[1].price, 12.5f);
+  EXPECT_EQ(p[2].price, 13.0f);
+  EXPECT_EQ(IsoOfDay(p[2].day), "2026-12-31");
+  const QuoteMatch copy = m;  // what a copy points to stays
+  EXPECT_EQ(copy.of_series[1]->prices.size(), 3u);
 }
 
 TEST(SymbolMatchTest, BadSymbolLinesInTorvexIni) {

@@ -52,9 +52,9 @@ void WarnOfSharedNames(const Store& store) {
 }
 
 std::string ExportText(const Store& store, const std::string& what, const std::string& format,
-                       const std::string& currency) {
-  if (format == "ledger") return exchange::PriceDirectives(store, currency);
-  if (format == "beancount") return exchange::BeancountPrices(store, currency);
+                       const std::string& currency, const exchange::SymbolNames& symbols) {
+  if (format == "ledger") return exchange::PriceDirectives(store, currency, symbols);
+  if (format == "beancount") return exchange::BeancountPrices(store, currency, symbols);
   if (what == "prices") return exchange::PricesCsv(store);
   if (what == "dividends") return exchange::DividendsCsv(store);
   return exchange::FundsCsv(store);
@@ -65,15 +65,16 @@ std::string ExportText(const Store& store, const std::string& what, const std::s
 int RunExport(const Args& args) {
   if (std::string problem = OptionProblem(args); !problem.empty()) return Usage(problem, "export");
   const std::string format = args.Value("--format", "csv");
-  // The currency of the directives: the option's, else torvex.ini's, which is read only then.
-  const bool from_settings = IsDirectives(format) && !args.Has("--currency");
+  // The directives take the symbols of torvex.ini, and its currency unless the option gives one.
+  const bool from_settings = IsDirectives(format);
   Store store;
   Settings settings;
   std::string error;
   if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
     return Fail(error);
   }
-  const std::string currency = from_settings ? settings.currency : args.Value("--currency", "");
+  const std::string currency =
+      args.Has("--currency") ? args.Value("--currency", "") : settings.currency;
   if (format == "beancount" && currency.empty()) {
     return Usage(
         "beancount's prices need a currency: give --currency CODE, or set currency = "
@@ -83,7 +84,7 @@ int RunExport(const Args& args) {
   WarnOfSharedNames(store);
   std::string text;
   try {
-    text = ExportText(store, args.Value("--what", "prices"), format, currency);
+    text = ExportText(store, args.Value("--what", "prices"), format, currency, settings.symbols);
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
