@@ -730,13 +730,19 @@ void FinishQuotes(Quotes& quotes) {
   }
 }
 
-std::optional<float> PriceOn(const QuoteSeries& series, int day) {
+std::optional<DatedPrice> QuoteOn(const QuoteSeries& series, int day) {
   auto after = std::upper_bound(series.prices.begin(), series.prices.end(), day,
                                 [](int d, const DatedPrice& p) { return d < p.day; });
   if (after == series.prices.begin()) return std::nullopt;
   const DatedPrice& latest = *(after - 1);
   if (day - latest.day > kQuoteWindowDays) return std::nullopt;
-  return latest.price;
+  return latest;
+}
+
+std::optional<float> PriceOn(const QuoteSeries& series, int day) {
+  std::optional<DatedPrice> quote = QuoteOn(series, day);
+  if (!quote) return std::nullopt;
+  return quote->price;
 }
 
 }  // namespace torvex::exchange

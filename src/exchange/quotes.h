@@ -91,5 +91,7 @@ void FinishQuotes(Quotes& quotes);
 // up to this many days before it.
 inline constexpr int kQuoteWindowDays = 7;
 std::optional<float> PriceOn(const QuoteSeries& series, int day);
+// The same quote with the day it is of.
+std::optional<DatedPrice> QuoteOn(const QuoteSeries& series, int day);
 
 }  // namespace torvex::exchange

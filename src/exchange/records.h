@@ -50,6 +50,10 @@ struct ImportSummary {
   std::vector<ValueChange> values_filled;  // before is 0
   std::vector<std::string> series_unquoted;
   int prices_unquoted = 0;  // stored prices of quoted series with no quote within the window
+  // --months when the quotes begin later than asked: the oldest month end made, and how many
+  // were asked for.
+  std::string months_from;
+  int months_asked = 0;
 
   // Whether it changed nothing (what quotes left alone does not count).
   bool Empty() const;

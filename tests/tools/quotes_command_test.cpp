@@ -147,6 +147,46 @@ TEST_F(UpdateCommandTest, TheNewRowIsPrintedAndADryRunWritesNothing) {
   EXPECT_EQ(Snapshot(command_dir.path()), before);
 }
 
+// Quotes that belong to nothing, whatever the reason, never make a month without prices: the
+// update is refused with --allow-missing too, and no file changes.
+TEST_F(UpdateCommandTest, QuotesForNoSeriesAreRefusedEvenWithAllowMissing) {
+  Fill(3);
+  WriteFile(dir.path() / "renamed.journal", "P 2026-12-31 NEWTICKER 12\n");
+  WriteFile(dir.path() / "FUND1.csv", "Date,Open,High,Low,Close,Adj Close,Volume\n");
+  WriteFile(dir.path() / "stale.journal", "P 2026-11-30 \"Fund 1\" 12\n");
+  WriteFile(dir.path() / "torvex.ini", "symbol FUND1 = Fund 1\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"a renamed ticker", "renamed.journal"},
+      {"a header-only download", "FUND1.csv"},
+      {"a fetch that gave last month's quotes", "stale.journal"},
+  };
+  const auto before = Snapshot(dir.path());
+  for (const auto& [name, file] : cases) {
+    Result r = Data(dir.path(), std::string("update -d 2026-12-31 --allow-missing -q ") + file);
+    EXPECT_EQ(r.status, 1) << name << ": " << r.out;
+    EXPECT_NE(r.err.find("no fund and no index has a quote within 7 days up to 12/31/26"),
+              std::string::npos)
+        << name << ": " << r.err;
+    EXPECT_EQ(Snapshot(dir.path()), before) << name;
+  }
+}
+
+// The new row says of which day each quote is when it is older than the update's date.
+TEST_F(UpdateCommandTest, TheNewRowShowsHowOldEachQuoteIs) {
+  Fill(3);
+  WriteFile(dir.path() / "q.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-24 \"Fund 2\" 22\n"
+            "P 2026-12-30 16:00:00-05:00 \"Fund 3\" 32\nP 2026-12-31 \"Stock Index\" 4000\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32             quote of 2026-12-30\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22             quote of 2026-12-24\n"
+            "  Stock Index        4000\n");
+}
+
 struct Refusal {
   const char* name;
   const char* command;
@@ -260,6 +300,53 @@ TEST(ImportQuotesTest, TenYearsIntoAFreshFolderAndThenAReport) {
   Result report = Data(folder, "report --table 1");
   EXPECT_EQ(report.status, 0) << report.err;
   EXPECT_NE(report.out.find("Alpha"), std::string::npos);
+}
+
+// A record made from downloads: the last month counts when its last quote lies within the 7
+// days before its end (a holiday on the month's last day), and no month end comes before the
+// first one that a quote covers.
+TEST(ImportQuotesTest, MonthsCoverWhatTheQuotesCover) {
+  TempDir work;
+  const auto folder = work.path() / "funds";
+  ASSERT_EQ(Data(work.path(), "init funds").status, 0);
+  WriteFile(work.path() / "funds.csv", "position,name\n1,Alpha\nindex,Stocks\n");
+  ASSERT_EQ(Data(folder, "import --funds ../funds.csv").status, 0);
+  // Weekday closes from Wed 2015-06-10 to Fri 2021-05-28; Monday the 31st was Memorial Day.
+  std::string alpha = "Date,Open,High,Low,Close,Adj Close,Volume\n";
+  using namespace std::chrono;
+  std::map<std::string, float> month_end_price;  // "YYYY-MM" -> the quote its month end takes
+  int i = 0;
+  for (sys_days day = sys_days{2015y / June / 10}; day <= sys_days{2021y / May / 28};
+       day += days{1}) {
+    const weekday wd{day};
+    if (wd == Saturday || wd == Sunday) continue;
+    const year_month_day ymd{day};
+    char iso[16], line[128];
+    std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    std::snprintf(line, sizeof line, "%s,1,1,1,%d.25,9,100\n", iso, 100 + i);
+    alpha += line;
+    month_end_price[std::string(iso, 7)] = static_cast<float>(100 + i) + 0.25f;
+    ++i;
+  }
+  WriteFile(work.path() / "ALF.csv", alpha);
+  Result r = Data(folder, "import --months 120 --quotes ../ALF.csv --symbol ALF=Alpha");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // June 2015 to May 2021.
+  EXPECT_NE(r.out.find("dates added: 72 (05/31/21, 04/30/21"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("month ends from 06/30/15: 72 of the 120 asked for"), std::string::npos)
+      << r.out;
+  Store s;
+  s.dir = folder;
+  LoadAllFiles(s);
+  ASSERT_EQ(s.PriceDate(72).date_text, "06/30/15");
+  EXPECT_EQ(s.PriceDate(73).date_text, kEmptyDateMarker);
+  for (int d = 1; d <= 72; ++d) {
+    const int m = 2021 * 12 + 4 - (d - 1);
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", m / 12, m % 12 + 1);
+    EXPECT_EQ(s.Price(d, 1), month_end_price[month]) << month;
+  }
 }
 
 TEST(ImportQuotesTest, TheLedgerExportReadsBackByName) {

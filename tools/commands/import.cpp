@@ -67,6 +67,10 @@ void PrintSummary(const exchange::ImportSummary& s) {
   for (const std::string& line : s.funds_moved) std::printf("  moved: %s\n", line.c_str());
   for (const std::string& line : s.settings_changed) std::printf("  setting %s\n", line.c_str());
   PrintDates("dates added", s.dates_added);
+  if (!s.months_from.empty()) {
+    std::printf("  month ends from %s: %zu of the %d asked for, as no quote is older\n",
+                s.months_from.c_str(), s.dates_added.size(), s.months_asked);
+  }
   PrintDates("dates dropped", s.dates_dropped);
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);

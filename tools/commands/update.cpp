@@ -15,10 +15,19 @@ namespace {
 void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std::string& date,
                  bool dry_run) {
   std::printf("%s%s:\n", date.c_str(), dry_run ? " (dry run, nothing written)" : "");
+  const std::optional<int> day = exchange::DayOfDateText(date);
   for (int s : exchange::SeriesInUse(before)) {
     const float price = u.prices[s - 1];
-    std::printf("  %-17s  %s\n", exchange::NameOf(before.FundName(s).name).c_str(),
-                price == 0.0f ? "no price" : exchange::NumberText(price).c_str());
+    const std::string name = exchange::NameOf(before.FundName(s).name);
+    if (price == 0.0f) {
+      std::printf("  %-17s  no price\n", name.c_str());
+    } else if (day && u.quote_days[s - 1] < *day) {
+      // A quote of an earlier day: the month ended on a weekend or a holiday, or it is stale.
+      std::printf("  %-17s  %-14s quote of %s\n", name.c_str(), exchange::NumberText(price).c_str(),
+                  exchange::IsoOfDay(u.quote_days[s - 1]).c_str());
+    } else {
+      std::printf("  %-17s  %s\n", name.c_str(), exchange::NumberText(price).c_str());
+    }
   }
   if (!u.dropped.empty()) {
     std::printf("The oldest price date, %s, %s.\n", u.dropped.c_str(),
