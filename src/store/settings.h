@@ -43,6 +43,12 @@ struct Settings {
   std::string currency;
 };
 
+// "SYMBOL = NAME" as a symbol line (after its word "symbol") and --symbol give it: the symbol
+// may be quoted ("Big Co" = Alpha) or hold "=" itself (GBPUSD=X = Alpha): the "=" between the
+// two is the first with a blank beside it, else the first of all. Nothing when the text is no
+// such pair.
+std::optional<std::pair<std::string, std::string>> SplitSymbolPair(std::string_view text);
+
 // A currency as the accounting tools write it after an amount: 2 to 24 capital letters A to Z,
 // such as USD or EUR.
 bool IsCurrencyCode(std::string_view text);

@@ -93,6 +93,21 @@ TEST(SymbolMatchTest, ASeriesQuotedByNameAndByTickerTakesBoth) {
   EXPECT_EQ(copy.of_series[1]->prices.size(), 3u);
 }
 
+TEST(SymbolMatchTest, SymbolLinesTakeSymbolsThatHoldEquals) {
+  std::vector<LoadError> faults;
+  Settings s = ParseSettings(
+      "symbol GBPUSD=X = Sterling\nsymbol ^GSPC=Stocks\nsymbol GC=F= Gold\n"
+      "symbol \"A = B\" = Odd\nsymbol X = A=B\n",
+      faults);
+  EXPECT_TRUE(faults.empty());
+  const SymbolNames expected = {{"GBPUSD=X", "Sterling"},
+                                {"^GSPC", "Stocks"},
+                                {"GC=F", "Gold"},
+                                {"A = B", "Odd"},
+                                {"X", "A=B"}};
+  EXPECT_EQ(s.symbols, expected);
+}
+
 TEST(SymbolMatchTest, BadSymbolLinesInTorvexIni) {
   std::vector<LoadError> faults;
   Settings s = ParseSettings("symbol = Alpha\nsymbol X =\nsymbol \"Big Co\" = Alpha\n", faults);

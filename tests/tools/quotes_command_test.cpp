@@ -187,6 +187,63 @@ TEST_F(UpdateCommandTest, TheNewRowShowsHowOldEachQuoteIs) {
             "  Stock Index        4000\n");
 }
 
+// A symbol that holds "=" (a quote site's currency pairs and futures) is mapped both ways, and
+// the note's hint for such a symbol works as it is printed.
+TEST_F(UpdateCommandTest, SymbolsThatHoldEquals) {
+  Fill(3);
+  WriteFile(dir.path() / "q.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\n"
+            "P 2026-12-31 \"GC=F\" 32\nP 2026-12-31 \"GBPUSD=X\" 4000\n");
+  Result note = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run --allow-missing");
+  ASSERT_EQ(note.status, 0) << note.err;
+  const std::string hint = "(a line symbol GBPUSD=X = NAME in torvex.ini, or --symbol, maps it)";
+  ASSERT_NE(note.err.find(hint), std::string::npos) << note.err;
+  WriteFile(dir.path() / "torvex.ini", "symbol GBPUSD=X = Stock Index\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run --symbol GC=F=Fund\\ 3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22\n"
+            "  Stock Index        4000\n");
+}
+
+// The dividend downloads as a quote site and a browser name them, the cash of a stored price
+// date without quotes, and a dry run that shows how each fraction came about.
+TEST_F(UpdateCommandTest, DividendDownloadsAndTheirFractions) {
+  Fill(3);  // 11/30/26, 10/31/26, 09/30/26; Fund 1's price on 10/31/26 is 10.5
+  WriteFile(dir.path() / "torvex.ini", "symbol VTSAX = Fund 1\n");
+  WriteFile(dir.path() / "VTSAX.csv", "Date,Close\n2026-09-15,12.5\n");
+  WriteFile(dir.path() / "VTSAX-dividends.csv", "Date,Dividends\n2026-09-15,0.25\n");
+  WriteFile(dir.path() / "VTSAX (1).csv",
+            "Date,Dividends,Stock Splits\n2026-10-31,0.21,0\n2026-11-02,0,2\n");
+  const auto before = Snapshot(dir.path());
+  Result dry = Data(dir.path(), "import --dividends VTSAX-dividends.csv -q VTSAX.csv --dry-run");
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("    09/15/26 Fund 1: 0.25 / 12.5 (the quote) = 0.02\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  Result stored = Data(dir.path(), "import --dividends 'VTSAX (1).csv' --dry-run");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_NE(stored.out.find("  cash dividends: 1\n    10/31/26 Fund 1: 0.21 / 10.5 (the stored "
+                            "price) = 0.02\n"),
+            std::string::npos)
+      << stored.out;
+  ASSERT_EQ(Data(dir.path(), "import --dividends VTSAX-dividends.csv -q VTSAX.csv").status, 0);
+  ASSERT_EQ(Data(dir.path(), "import --dividends 'VTSAX (1).csv'").status, 0);
+  Store s;
+  s.dir = dir.path();
+  LoadAllFiles(s);
+  EXPECT_EQ(s.Dividend(1, 1).date_text, "10/31/26");
+  EXPECT_EQ(s.Dividend(1, 1).fraction, 0.02f);
+  EXPECT_EQ(s.Dividend(2, 1).date_text, "09/15/26");
+  EXPECT_EQ(s.Dividend(2, 1).fraction, 0.02f);
+  EXPECT_EQ(s.Dividend(3, 1).date_text, kEmptyDateMarker);
+}
+
 struct Refusal {
   const char* name;
   const char* command;

@@ -76,6 +76,16 @@ void PrintSummary(const exchange::ImportSummary& s) {
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
   PrintValues("prices filled", s.values_filled, false);
+  if (!s.cash.empty()) std::printf("  cash dividends: %zu\n", s.cash.size());
+  for (size_t i = 0; i < s.cash.size() && i < kDetailsShown; ++i) {
+    const auto& c = s.cash[i];
+    std::printf("    %s %s: %s / %s (%s) = %s\n", c.date.c_str(), c.name.c_str(),
+                exchange::NumberText(c.amount).c_str(), exchange::NumberText(c.price).c_str(),
+                c.stored ? "the stored price" : "the quote",
+                exchange::NumberText(c.fraction).c_str());
+  }
+  if (s.cash.size() > kDetailsShown)
+    std::printf("    ... and %zu more\n", s.cash.size() - kDetailsShown);
   PrintQuoteSummary(s);
 }
 
@@ -217,7 +227,7 @@ int RunImport(const Args& args) {
   FolderLock lock;
   std::string error;
   if (!LoadForQuotes(dir, r.dry_run, lock, store, settings, error)) return Fail(error);
-  AddSettingsSymbols(settings, quotes);
+  AddSettingsSymbols(settings, store, quotes);
   exchange::QuoteMatch match;
   if (r.kind == "--quotes" && !MatchQuotes(store, quotes, match)) {
     return Fail("nothing was imported, no file was written");

@@ -83,11 +83,10 @@ void PrintProblems(const std::vector<std::string>& problems) {
 
 int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
   for (const std::string& pair : args.Values("--symbol")) {
-    const size_t eq = pair.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == pair.size()) {
+    if (!SplitSymbolPair(pair)) {
       return Usage("--symbol takes SYMBOL=NAME, not \"" + pair + "\"", command);
     }
-    in.symbols.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    in.symbol_args.push_back(pair);
   }
   std::vector<std::string> problems;
   for (const std::string& file : args.Values("--quotes")) {
@@ -128,8 +127,26 @@ bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& l
              : LoadForWriting(dir, lock, store, error) && LoadSettingsInto(dir, settings, error);
 }
 
-void AddSettingsSymbols(const Settings& settings, QuoteArgs& in) {
-  in.symbols.insert(in.symbols.begin(), settings.symbols.begin(), settings.symbols.end());
+void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in) {
+  in.symbols.assign(settings.symbols.begin(), settings.symbols.end());
+  const std::vector<int> in_use = exchange::SeriesInUse(store);
+  for (const std::string& pair : in.symbol_args) {
+    std::pair<std::string, std::string> split = *SplitSymbolPair(pair);
+    const bool marked = pair.rfind('"', 0) == 0 || pair.find(" =") != std::string::npos ||
+                        pair.find("= ") != std::string::npos;
+    for (size_t eq = pair.find('='); !marked && eq != std::string::npos;
+         eq = pair.find('=', eq + 1)) {
+      const std::string name = pair.substr(eq + 1);
+      bool named = false;
+      for (int s : in_use)
+        named = named || exchange::SameName(exchange::NameOf(store.FundName(s).name), name);
+      if (named) {
+        split = {pair.substr(0, eq), name};
+        break;
+      }
+    }
+    in.symbols.push_back(split);
+  }
 }
 
 bool MatchQuotes(const Store& store, const QuoteArgs& in, exchange::QuoteMatch& match) {

@@ -13,7 +13,8 @@ namespace torvex::cli {
 
 struct QuoteArgs {
   exchange::Quotes quotes;
-  exchange::SymbolNames symbols;  // torvex.ini's, then --symbol's
+  exchange::SymbolNames symbols;         // torvex.ini's, then --symbol's
+  std::vector<std::string> symbol_args;  // the values of --symbol, SYMBOL=NAME
 };
 
 // Reads every file of --quotes and the --symbol pairs (SYMBOL=NAME). Returns 0, or the exit
@@ -27,8 +28,9 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, FolderLock& lock, Store& store,
                    Settings& settings, std::string& error);
 
-// torvex.ini's symbol lines go before those of the command line, which win.
-void AddSettingsSymbols(const Settings& settings, QuoteArgs& in);
+// torvex.ini's symbol lines go before those of the command line, which win. A --symbol whose
+// symbol holds "=" (GBPUSD=X=Alpha) is split where the rest is the name of a fund or the index.
+void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in);
 
 // Matches the quotes to the funds in use and the index; the notes go to standard error.
 // Returns false after printing the problems (two symbols for one series).

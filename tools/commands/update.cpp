@@ -60,7 +60,7 @@ int RunUpdate(const Args& args) {
   FolderLock lock;
   std::string error;
   if (!LoadForQuotes(dir, dry_run, lock, store, settings, error)) return Fail(error);
-  AddSettingsSymbols(settings, in);
+  AddSettingsSymbols(settings, store, in);
   exchange::QuoteMatch match;
   if (!MatchQuotes(store, in, match)) return Fail("nothing was written");
 
