@@ -114,6 +114,16 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
     std::optional<int> count = BackupCount(value);
     if (!count) return "backups needs a whole number from 0 (no backups) to 1000";
     settings.backups = *count;
+  } else if (key == "fetch") {
+    if (value.empty()) return "fetch needs a command, such as bean-price -e USD:yahoo/{symbol} -d {date}";
+    settings.fetch = value;
+    settings.fetch_line = number;
+  } else if (key == "fetch timeout") {
+    std::optional<int> seconds = BackupCount(value);
+    if (!seconds || *seconds < 1 || *seconds > kMaxFetchTimeout) {
+      return "fetch timeout needs a whole number of seconds from 1 to 3600";
+    }
+    settings.fetch_timeout = *seconds;
   } else if (key == "currency") {
     if (!IsCurrencyCode(value)) return kCurrencyRule;
     settings.currency = value;
@@ -121,7 +131,7 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
     return "symbol needs the form symbol SYMBOL = NAME";
   } else {
     return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
-           "\" (known: title, printer, backups, symbol, currency)";
+           "\" (known: title, printer, backups, symbol, currency, fetch, fetch timeout)";
   }
   return "";
 }

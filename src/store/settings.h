@@ -6,6 +6,8 @@
 //   backups = 20
 //   symbol VTSAX = Demo Growth Fund
 //   currency = USD
+//   fetch = bean-price -e USD:yahoo/{symbol} -d {date}
+//   fetch timeout = 60
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -26,6 +28,8 @@ inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
 inline constexpr int kDefaultBackups = 20;
+inline constexpr int kDefaultFetchTimeout = 60;  // seconds
+inline constexpr int kMaxFetchTimeout = 3600;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.
@@ -41,6 +45,12 @@ struct Settings {
   std::vector<std::pair<std::string, std::string>> symbols;
   // The currency of the prices that export writes as price directives; empty: none given.
   std::string currency;
+  // The command line of a price fetcher, run once per symbol by update --fetch and import
+  // --fetch (see exchange/fetch.h); empty: none given. Its line in the file, 0 for none.
+  std::string fetch;
+  int fetch_line = 0;
+  // How long one run of it may take, in seconds.
+  int fetch_timeout = kDefaultFetchTimeout;
 };
 
 // "SYMBOL = NAME" as a symbol line (after its word "symbol") and --symbol give it: the symbol

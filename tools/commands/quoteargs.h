@@ -36,6 +36,20 @@ void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs&
 // Returns false after printing the problems (two symbols for one series).
 bool MatchQuotes(const Store& store, const QuoteArgs& in, exchange::QuoteMatch& match);
 
+// The days a fetch is for, as YYYY-MM-DD: {date}, {start} and {end} of the fetch line.
+struct FetchDays {
+  std::string date, start, end;
+};
+
+// Runs torvex.ini's fetch line once for each symbol that a symbol line (or --symbol) maps to a
+// fund in use or the index, each within the fetch timeout, and reads what each prints as a
+// quote file of that symbol. A run that fails, stops on its time limit or prints no quote is
+// named with its symbol, what became of it and its messages; then the command stops (status 1)
+// unless allow_missing lets it go on without those prices, and it always stops when not one
+// run gave quotes. Returns 0 when the quotes of in may be used.
+int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& days,
+                bool allow_missing, QuoteArgs& in);
+
 // "torvex-data: " and each problem, the first 20 of them and then how many more.
 void PrintProblems(const std::vector<std::string>& problems);
 

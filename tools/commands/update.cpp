@@ -46,7 +46,9 @@ std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
 
 int RunUpdate(const Args& args) {
   if (!args.Has("--date")) return Usage("update needs --date DATE", "update");
-  if (!args.Has("--quotes")) return Usage("update needs --quotes FILE...", "update");
+  if (!args.Has("--quotes") && !args.Has("--fetch")) {
+    return Usage("update needs --quotes FILE... or --fetch", "update");
+  }
   std::string why;
   std::optional<exchange::CellDate> date = NewDate(args, why);
   if (!date) return Usage("--date: " + why, "update");
@@ -61,6 +63,17 @@ int RunUpdate(const Args& args) {
   std::string error;
   if (!LoadForQuotes(dir, dry_run, lock, store, settings, error)) return Fail(error);
   AddSettingsSymbols(settings, store, in);
+  if (args.Has("--fetch")) {
+    // The quotes of the 7 days up to the date, of which the update takes the latest.
+    const int day = exchange::DayOfDateText(date->text).value_or(0);
+    const FetchDays days{exchange::IsoOfDay(day),
+                         exchange::IsoOfDay(day - exchange::kQuoteWindowDays),
+                         exchange::IsoOfDay(day)};
+    if (int status = FetchQuotes(settings, store, days, args.Has("--allow-missing"), in);
+        status != 0) {
+      return status;
+    }
+  }
   exchange::QuoteMatch match;
   if (!MatchQuotes(store, in, match)) return Fail("nothing was written");
 
