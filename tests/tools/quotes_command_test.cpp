@@ -1,6 +1,7 @@
 // torvex-data update and import --quotes, run as a user runs them, against the monthly update
 // screen driven by a scripted keyboard.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -242,6 +243,35 @@ TEST_F(UpdateCommandTest, DividendDownloadsAndTheirFractions) {
   EXPECT_EQ(s.Dividend(2, 1).date_text, "09/15/26");
   EXPECT_EQ(s.Dividend(2, 1).fraction, 0.02f);
   EXPECT_EQ(s.Dividend(3, 1).date_text, kEmptyDateMarker);
+}
+
+// A whole journal on disk: its includes are read relative to it, each once, and an include of
+// something that is not a file is refused at once, never waited on.
+TEST_F(UpdateCommandTest, AJournalAndItsIncludesOnDisk) {
+  Fill(3);
+  std::filesystem::create_directories(dir.path() / "books" / "prices");
+  WriteFile(dir.path() / "books" / "main.journal",
+            "include prices/dec.journal\ninclude prices/../prices/dec.journal\n"
+            "2026-12-01 * Buy\n    assets:broker  1 \"Fund 1\" @ $1,000.00\n    assets:cash\n"
+            "P 2026-12-31 \"Stock Index\" $4,000.50\n");
+  WriteFile(dir.path() / "books" / "prices" / "dec.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\nP 2026-12-31 \"Fund 3\" 32\n"
+            "include ../main.journal\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q books/main.journal --dry-run");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22\n"
+            "  Stock Index        4000.5\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "books" / "pipe").c_str(), 0600), 0);
+  WriteFile(dir.path() / "books" / "piped.journal", "include pipe\nP 2026-12-31 X 1\n");
+  Result fifo = Data(dir.path(), "update -d 2026-12-31 -q books/piped.journal --dry-run");
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("books/piped.journal:1: include \"pipe\": a FIFO, not a file of quotes"),
+            std::string::npos)
+      << fifo.err;
 }
 
 struct Refusal {
