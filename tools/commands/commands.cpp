@@ -108,7 +108,10 @@ const std::vector<Command>& Commands() {
          "beancount: the same prices as beancount's price directives, which need a currency "
          "(prices only); the names are written as beancount's commodities (capital letters, "
          "digits and hyphens, such as DEMO-GROWTH-FUND), and those that changed are listed in "
-         "a comment at the top as the torvex.ini symbol lines that map them back.",
+         "a comment at the top as the torvex.ini symbol lines that map them back. In both, a "
+         "series that a symbol line of torvex.ini maps is written under its symbol (in "
+         "beancount when it is one of beancount's commodities), so that the prices value a "
+         "journal that names the tickers.",
          "csv|ledger|beancount"},
         {"--currency", 'c', "CODE",
          "The currency of the prices of ledger and beancount, 2 to 24 capital letters such as "
@@ -248,8 +251,11 @@ const std::vector<Command>& Commands() {
        "line, and nothing is written.\n\n"
        "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
        "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
-       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols. "
-       "Symbols that belong to nothing are listed as a note.\n\n"
+       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols (a "
+       "symbol may hold =: symbol GBPUSD=X = NAME); export writes such a series under its "
+       "symbol. A series quoted under its name and under its symbol takes the quotes of both, "
+       "and is refused only when they give two prices for one day. Symbols that belong to "
+       "nothing are listed as a note.\n\n"
        "A stored date takes the latest quote dated on it or up to 7 days before it, since "
        "month ends fall on weekends and holidays.\n\n"
        "With --fetch the quotes come from a price fetcher: the line fetch = COMMAND of "
