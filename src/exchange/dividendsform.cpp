@@ -129,29 +129,30 @@ std::optional<float> FractionOfAmount(ImportFrame& f, const CsvRecord& record, i
     return std::nullopt;
   }
   const std::string fund = NameOf(f.store().FundName(slot).name);
-  // The record's own price on a stored date is the one the tables divide by.
+  // The quotes given, else the record's own price on a stored price date.
   std::optional<float> price;
-  bool stored = false;
-  const Store& store = f.input();
-  for (int d = 1; d <= PriceDatesInUse(store) && !price; ++d) {
-    if (store.PriceDate(d).date_text == date.text && slot <= store.FundCount() &&
-        store.Price(d, slot) != 0.0f) {
-      price = store.Price(d, slot);
-      stored = true;
-    }
-  }
-  if (!price && cash.quotes != nullptr) {
+  if (cash.quotes != nullptr) {
     const SymbolNames none;
     const QuoteSeries* quotes =
         QuotesOfName(*cash.quotes, cash.symbols ? *cash.symbols : none, fund);
     std::optional<int> day = DayOfDateText(date.text);
     price = quotes && day ? PriceOn(*quotes, *day) : std::nullopt;
   }
+  const bool stored = !price;
+  const Store& store = f.input();
+  for (int d = 1; d <= PriceDatesInUse(store) && !price; ++d) {
+    if (store.PriceDate(d).date_text == date.text && slot <= store.FundCount() &&
+        store.Price(d, slot) != 0.0f) {
+      price = store.Price(d, slot);
+    }
+  }
   if (!price) {
     f.Problem(record.line, col,
               cash.quotes != nullptr
                   ? "the quotes give no price of " + Quoted(fund) + " within 7 days up to " +
-                        date.text + ", so the amount cannot become a fraction"
+                        date.text +
+                        " and it is no stored price date of the fund, so the amount "
+                        "cannot become a fraction"
                   : "the record holds no price of " + Quoted(fund) + " on " + date.text +
                         ", so the amount cannot become a fraction: give the quotes too");
     return std::nullopt;

@@ -92,8 +92,8 @@ ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_o
 // quote site's download "Date,Dividends" or "Date,Dividends,Stock Splits" (one fund, named by
 // the file as its quotes are, or SYMBOL-dividends.csv; the rows of splits are left aside),
 // becomes the fraction amount / the fund's price on that date, rounded as the entry field
-// would store it: the record's own price when the date is a stored price date that holds one,
-// else that of the quotes (the latest quote up to 7 days before).
+// would store it: that of the quotes (the latest quote up to 7 days before), else the
+// record's own price when the date is a stored price date that holds one.
 struct CashDividends {
   std::string file;                      // the dividend file, whose name a download's symbol is
   const Quotes* quotes = nullptr;        // none given: only stored prices serve

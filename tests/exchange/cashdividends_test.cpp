@@ -133,7 +133,8 @@ TEST(CashDividendsTest, AFundNamedInAnotherCaseIsTheSameFund) {
 }
 
 // Without quotes an amount takes the record's price on a stored price date; on another date
-// it needs the quotes. With quotes too, the stored price is the one the tables divide by.
+// it needs the quotes. Quotes that give a price come first; where they give none, the stored
+// price serves.
 TEST(CashDividendsTest, AmountsOnAStoredPriceDateNeedNoQuotes) {
   Store input = TwoFunds();
   testing::MonthEndDates(input, 2, 2020, 2);  // 02/29/20, 01/31/20
@@ -149,23 +150,27 @@ TEST(CashDividendsTest, AmountsOnAStoredPriceDateNeedNoQuotes) {
       << r.problems[0].message;
 
   Quotes quotes;
-  ReadQuoteFile("p.journal", "P 2020-02-28 Alpha 99\nP 2020-01-31 Alpha 98\n", quotes);
+  ReadQuoteFile("p.journal", "P 2020-02-28 Alpha 10\n", quotes);
   FinishQuotes(quotes);
   const SymbolNames none;
-  const Quotes* const given[] = {nullptr, &quotes};
-  for (const Quotes* q : given) {
-    ImportResult stored =
-        ImportDividends(input, "fund,date,amount\nAlpha,2020-02-29,0.25\nAlpha,01/31/20,0.5\n",
-                        {"d.csv", q, &none});
-    ASSERT_TRUE(stored.problems.empty()) << stored.problems[0].message;
-    EXPECT_EQ(stored.store.Dividend(1, 1).fraction, Typed(0.25, 12.5));
-    EXPECT_EQ(stored.store.Dividend(2, 1).fraction, Typed(0.5, 12.0));
-    ASSERT_EQ(stored.summary.cash.size(), 2u);
-    EXPECT_EQ(stored.summary.cash[0].price, 12.5f);
-    EXPECT_EQ(stored.summary.cash[0].amount, 0.25f);
-    EXPECT_EQ(stored.summary.cash[0].fraction, Typed(0.25, 12.5));
-    EXPECT_TRUE(stored.summary.cash[0].stored);
-  }
+  const std::string text = "fund,date,amount\nAlpha,2020-02-29,0.25\nAlpha,01/31/20,0.5\n";
+  ImportResult stored = ImportDividends(input, text, {"d.csv", nullptr, &none});
+  ASSERT_TRUE(stored.problems.empty()) << stored.problems[0].message;
+  EXPECT_EQ(stored.store.Dividend(1, 1).fraction, Typed(0.25, 12.5));
+  EXPECT_EQ(stored.store.Dividend(2, 1).fraction, Typed(0.5, 12.0));
+  ASSERT_EQ(stored.summary.cash.size(), 2u);
+  EXPECT_EQ(stored.summary.cash[0].price, 12.5f);
+  EXPECT_EQ(stored.summary.cash[0].amount, 0.25f);
+  EXPECT_EQ(stored.summary.cash[0].fraction, Typed(0.25, 12.5));
+  EXPECT_TRUE(stored.summary.cash[0].stored);
+  ImportResult both = ImportDividends(input, text, {"d.csv", &quotes, &none});
+  ASSERT_TRUE(both.problems.empty()) << both.problems[0].message;
+  EXPECT_EQ(both.store.Dividend(1, 1).fraction, Typed(0.25, 10));   // the quote of 02/28/20
+  EXPECT_EQ(both.store.Dividend(2, 1).fraction, Typed(0.5, 12.0));  // none: the stored price
+  ASSERT_EQ(both.summary.cash.size(), 2u);
+  EXPECT_EQ(both.summary.cash[0].price, 10.0f);
+  EXPECT_FALSE(both.summary.cash[0].stored);
+  EXPECT_TRUE(both.summary.cash[1].stored);
 }
 
 // A quote site's dividend downloads by their real names and forms.

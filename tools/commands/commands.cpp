@@ -151,8 +151,8 @@ const std::vector<Command>& Commands() {
        "whose rows of splits are left aside; one fund, named by the file as a quote download "
        "is, or as VTSAX-dividends.csv or VTSAX (1).csv): the fraction stored is the amount "
        "divided by the fund's price on that date, rounded as the dividend field would store "
-       "it. That price is the record's own on a stored price date, else the quoted one of "
-       "--quotes; a dividend without either is refused. The summary shows each amount, the "
+       "it. That price is the quoted one of --quotes, else the record's own on a stored price "
+       "date (so that no quotes are needed there); a dividend without either is refused. The summary shows each amount, the "
        "price and the fraction.",
        {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
         {"--dividends", 0, "FILE",
