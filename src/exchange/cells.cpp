@@ -13,6 +13,12 @@ namespace torvex::exchange {
 
 namespace {
 
+char FoldedCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+namespace {
+
 bool Digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -184,6 +190,16 @@ std::optional<float> ReadNumber(std::string_view cell, std::string& why) {
     return std::nullopt;
   }
   return value;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  a = TrimBlanks(a);
+  b = TrimBlanks(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldedCase(a[i]) != FoldedCase(b[i])) return false;
+  }
+  return true;
 }
 
 std::string NumberText(float value) {

@@ -41,4 +41,8 @@ std::optional<NameText> ReadName(std::string_view cell, std::string& why);
 // A stored name in UTF-8, trailing blanks dropped.
 std::string NameOf(const NameText& name);
 
+// Names and symbols are equal when they are equal ignoring case and blanks at either end: so a
+// file names a fund, and a quote symbol the fund or index of its name.
+bool SameName(std::string_view a, std::string_view b);
+
 }  // namespace torvex::exchange

@@ -21,14 +21,16 @@ struct DividendColumns {
   int download_slot = 0;  // a download of one fund's dividends: that fund
 };
 
+// Date,Dividends, or Date,Dividends,Stock Splits as some download both events in one file.
 bool IsDownload(const CsvRecord& header) {
-  return header.fields.size() == 2 && Lower(header.fields[0].text) == "date" &&
-         Lower(header.fields[1].text) == "dividends";
+  const size_t n = header.fields.size();
+  return (n == 2 || (n == 3 && Lower(header.fields[2].text) == "stock splits")) &&
+         Lower(header.fields[0].text) == "date" && Lower(header.fields[1].text) == "dividends";
 }
 
 // The fund that a download's file name stands for, or 0 with a problem.
 int FundOfDownload(ImportFrame& f, const CashDividends& cash) {
-  const std::string symbol = SymbolOfFile(cash.file);
+  const std::string symbol = SymbolOfDividendFile(cash.file);
   const SymbolNames none;
   const std::string_view name = NameOfSymbol(symbol, cash.symbols ? *cash.symbols : none);
   for (int slot = 1; slot <= f.store().FundCount(); ++slot) {
@@ -72,9 +74,6 @@ DividendColumns ReadDividendHeader(ImportFrame& f, const CashDividends& cash) {
   }
   if (c.at[kFraction] >= 0 && c.at[kAmount] >= 0) {
     f.Problem(header.line, c.at[kAmount] + 1, "the header has both fraction and amount");
-  } else if (c.at[kAmount] >= 0 && cash.quotes == nullptr) {
-    f.Problem(header.line, c.at[kAmount] + 1,
-              "cash amounts need the fund's prices on their dates: give the quotes too");
   }
   return c;
 }
@@ -91,7 +90,11 @@ int FundOfRow(ImportFrame& f, const CsvRecord& record, const DividendColumns& c)
     return 0;
   }
   // A fund of that name, even when it is called "Index".
-  if (int slot = FindFund(f.store(), *name); slot > 0) return slot;
+  if (int slot = FindFund(f.store(), *name); slot != 0) {
+    if (slot > 0) return slot;
+    f.Problem(record.line, col, SharedName(f.store(), *name));
+    return 0;
+  }
   if (SaysIndex(f.store(), cell, *name)) {
     f.Problem(record.line, col, "the market index has no dividends");
     return 0;
@@ -120,23 +123,44 @@ std::optional<float> FractionOfAmount(ImportFrame& f, const CsvRecord& record, i
     f.Problem(record.line, col, "no amount is given");
     return std::nullopt;
   }
-  if (!ReadNumber(cell, why)) {
+  std::optional<float> amount = ReadNumber(cell, why);
+  if (!amount) {
     f.Problem(record.line, col, why);
     return std::nullopt;
   }
   const std::string fund = NameOf(f.store().FundName(slot).name);
-  const SymbolNames none;
-  const QuoteSeries* quotes = QuotesOfName(*cash.quotes, cash.symbols ? *cash.symbols : none, fund);
-  std::optional<int> day = DayOfDateText(date.text);
-  std::optional<float> price = quotes && day ? PriceOn(*quotes, *day) : std::nullopt;
+  // The quotes given, else the record's own price on a stored price date.
+  std::optional<float> price;
+  if (cash.quotes != nullptr) {
+    const SymbolNames none;
+    const QuoteSeries* quotes =
+        QuotesOfName(*cash.quotes, cash.symbols ? *cash.symbols : none, fund);
+    std::optional<int> day = DayOfDateText(date.text);
+    price = quotes && day ? PriceOn(*quotes, *day) : std::nullopt;
+  }
+  const bool stored = !price;
+  const Store& store = f.input();
+  for (int d = 1; d <= PriceDatesInUse(store) && !price; ++d) {
+    if (store.PriceDate(d).date_text == date.text && slot <= store.FundCount() &&
+        store.Price(d, slot) != 0.0f) {
+      price = store.Price(d, slot);
+    }
+  }
   if (!price) {
     f.Problem(record.line, col,
-              "the quotes give no price of " + Quoted(fund) + " within 7 days up to " + date.text +
-                  ", so the amount cannot become a fraction");
+              cash.quotes != nullptr
+                  ? "the quotes give no price of " + Quoted(fund) + " within 7 days up to " +
+                        date.text +
+                        " and it is no stored price date of the fund, so the amount "
+                        "cannot become a fraction"
+                  : "the record holds no price of " + Quoted(fund) + " on " + date.text +
+                        ", so the amount cannot become a fraction: give the quotes too");
     return std::nullopt;
   }
-  const std::string amount(TrimBlanks(cell));
-  return FractionAsTyped(std::strtod(amount.c_str(), nullptr) / *price);
+  const std::string text(TrimBlanks(cell));
+  const float fraction = FractionAsTyped(std::strtod(text.c_str(), nullptr) / *price);
+  f.summary().cash.push_back({date.text, fund, *amount, *price, fraction, stored});
+  return fraction;
 }
 
 // The limits of the dividend field: refused above 9.999, a warning above 0.5.
@@ -190,9 +214,20 @@ std::map<int, std::vector<FileDividend>> ReadDividendRows(ImportFrame& f, const 
   std::map<int, std::vector<FileDividend>> by_slot;
   std::map<std::pair<int, std::string>, int> line_of;
   f.ForEachRow(f.header().fields.size(), [&](const CsvRecord& record) {
+    // A row of a split in a download of both events: no dividend.
+    if (c.download_slot > 0 &&
+        TrimBlanks(record.fields[c.at[kAmount]].text).find_first_not_of("0.") ==
+            std::string_view::npos) {
+      return;
+    }
     const int slot = FundOfRow(f, record, c);
     std::string why;
-    auto date = ReadDate(record.fields[c.at[kDate]].text, why);
+    // Downloads may give the time of day with its zone: the date is as written.
+    std::string date_cell = record.fields[c.at[kDate]].text;
+    if (c.download_slot > 0) {
+      if (std::optional<int> day = ReadQuoteDay(TrimBlanks(date_cell))) date_cell = IsoOfDay(*day);
+    }
+    auto date = ReadDate(date_cell, why);
     if (!date) f.Problem(record.line, c.at[kDate] + 1, why);
     std::optional<float> fraction = FractionOfRow(f, record, c, slot, date, cash);
     if (slot == 0 || !date || !fraction) return;

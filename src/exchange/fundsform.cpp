@@ -160,7 +160,7 @@ void ReadFundRow(ImportFrame& f, const CsvRecord& record, FundRows& rows) {
         record.line, 1,
         "position " + std::to_string(position) + " is also on line " + std::to_string(it->second));
   }
-  if (auto [it, fresh] = rows.line_of_name.emplace(name->Str(), record.line); !fresh) {
+  if (auto [it, fresh] = rows.line_of_name.emplace(Lower(NameOf(*name)), record.line); !fresh) {
     return f.Problem(record.line, 2,
                      Quoted(NameOf(*name)) + " is also on line " + std::to_string(it->second));
   }
@@ -202,6 +202,10 @@ void ApplyPositions(ImportFrame& f, const FundRows& rows) {
     if (fr.position == 0) continue;
     ++placed;
     int slot = FindFund(store, fr.name);
+    if (slot < 0) {
+      f.Problem(fr.line, 2, SharedName(store, fr.name));
+      continue;
+    }
     if (slot == 0) slot = AddFund(store, fr.name, f.summary());
     if (slot == 0) {
       f.Problem(fr.line, 2, NoSlot(fr.name));

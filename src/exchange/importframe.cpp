@@ -26,14 +26,30 @@ bool IndexUnnamed(const Store& store) {
 }
 
 bool SaysIndex(const Store& store, std::string_view cell, const NameText& name) {
-  return Lower(cell) == "index" || name == store.FundName(kIndexSeries).name;
+  return Lower(cell) == "index" ||
+         SameName(NameOf(name), NameOf(store.FundName(kIndexSeries).name));
 }
 
 int FindFund(const Store& store, const NameText& name) {
+  const std::string wanted = NameOf(name);
+  int found = 0;
   for (int slot = 1; slot <= store.FundCount(); ++slot) {
-    if (store.FundName(slot).name == name) return slot;
+    if (!SameName(NameOf(store.FundName(slot).name), wanted)) continue;
+    if (found != 0) return -1;
+    found = slot;
   }
-  return 0;
+  return found;
+}
+
+std::string SharedName(const Store& store, const NameText& name) {
+  std::string positions;
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    if (SameName(NameOf(store.FundName(store.DisplayOrder(p)).name), NameOf(name))) {
+      positions += (positions.empty() ? "" : " and ") + std::to_string(p);
+    }
+  }
+  return "the funds at positions " + positions + " are both named " + Quoted(NameOf(name)) +
+         " but for case or blanks, and a file cannot tell them apart; rename one first";
 }
 
 int AddFund(Store& store, const NameText& name, ImportSummary& summary) {

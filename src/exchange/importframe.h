@@ -22,11 +22,15 @@ std::string IsoOrThrow(const DateText& text, const char* file, const std::string
 
 // Whether the index still has the name that a fresh record gives it.
 bool IndexUnnamed(const Store& store);
-// Whether a cell names the index ("index" or its name).
+// Whether a cell names the index ("index" or its name; case and blanks at the ends do not
+// matter).
 bool SaysIndex(const Store& store, std::string_view cell, const NameText& name);
 
-// The slot of the fund with this name, or 0.
+// The slot of the fund with this name (case and blanks at the ends do not matter), or 0; -1
+// when two stored funds have it, differing only so: a file cannot tell them apart.
 int FindFund(const Store& store, const NameText& name);
+// Why a name that two stored funds answer to is refused.
+std::string SharedName(const Store& store, const NameText& name);
 // Adds a fund at the next free slot as the add-a-fund screen adds it (at the end of the
 // display order, the slot's old prices and dividends cleared); 0 when all 16 are taken.
 int AddFund(Store& store, const NameText& name, ImportSummary& summary);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "exchange/cells.h"
+#include "exchange/quotefill.h"
 #include "exchange/records.h"
 
 namespace torvex::exchange {
@@ -79,7 +80,37 @@ std::string Ended(std::string text, size_t length) {
   return text;
 }
 
+// A symbol as a commodity of ledger and hledger: bare when it is letters alone, else quoted;
+// empty when it cannot be written (a quote or a semicolon in it).
+std::string LedgerSymbol(const std::string& symbol) {
+  if (symbol.empty() || symbol.find_first_of("\";") != std::string::npos) return "";
+  for (char c : symbol) {
+    if (!(IsUpper(c) || (c >= 'a' && c <= 'z'))) return "\"" + symbol + "\"";
+  }
+  return symbol;
+}
+
 }  // namespace
+
+std::string SymbolOfName(std::string_view name, const SymbolNames& symbols) {
+  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
+    if (SameName(it->second, name) && SameName(NameOfSymbol(it->first, symbols), name)) {
+      return it->first;
+    }
+  }
+  return "";
+}
+
+bool IsBeancountCommodity(std::string_view text) {
+  if (text.size() < 2 || text.size() > kMaxCommodityLength || !IsUpper(text.front()) ||
+      !(IsUpper(text.back()) || IsDigit(text.back()))) {
+    return false;
+  }
+  for (char c : text) {
+    if (!IsUpper(c) && !IsDigit(c) && c != '\'' && c != '.' && c != '_' && c != '-') return false;
+  }
+  return true;
+}
 
 std::string CommodityName(const NameText& name) {
   std::string out = "\"";
@@ -87,10 +118,14 @@ std::string CommodityName(const NameText& name) {
   return out + "\"";
 }
 
-std::string PriceDirectives(const Store& store, const std::string& currency) {
+std::string PriceDirectives(const Store& store, const std::string& currency,
+                            const SymbolNames& symbols) {
   std::vector<int> series = SeriesShown(store);
   std::vector<std::string> names;
-  for (int s : series) names.push_back(CommodityName(store.FundName(s).name));
+  for (int s : series) {
+    const std::string symbol = LedgerSymbol(SymbolOfName(NameOf(store.FundName(s).name), symbols));
+    names.push_back(symbol.empty() ? CommodityName(store.FundName(s).name) : symbol);
+  }
   std::string out = Header(store, currency);
   EachStoredPrice(store, series, [&](const std::string& iso, size_t i, float price) {
     out += "P " + iso + " " + names[i] + " ";
@@ -123,11 +158,15 @@ std::string BeancountCommodity(std::string_view pc_name, bool index) {
 }
 
 std::vector<std::string> BeancountCommodities(const Store& store, const std::vector<int>& series,
-                                              const std::string& currency) {
+                                              const std::string& currency,
+                                              const SymbolNames& symbols) {
   std::set<std::string> taken = {currency};
   std::vector<std::string> out;
   for (int s : series) {
-    std::string base = BeancountCommodity(store.FundName(s).name.View(), s == kIndexSeries);
+    const std::string symbol = SymbolOfName(NameOf(store.FundName(s).name), symbols);
+    std::string base = IsBeancountCommodity(symbol)
+                           ? symbol
+                           : BeancountCommodity(store.FundName(s).name.View(), s == kIndexSeries);
     std::string name = base;
     for (int n = 2; taken.count(name) != 0; ++n) {
       std::string suffix = "-" + std::to_string(n);
@@ -139,13 +178,16 @@ std::vector<std::string> BeancountCommodities(const Store& store, const std::vec
   return out;
 }
 
-std::string BeancountPrices(const Store& store, const std::string& currency) {
+std::string BeancountPrices(const Store& store, const std::string& currency,
+                            const SymbolNames& symbols) {
   std::vector<int> series = SeriesShown(store);
-  std::vector<std::string> names = BeancountCommodities(store, series, currency);
+  std::vector<std::string> names = BeancountCommodities(store, series, currency, symbols);
   std::string out = Header(store, currency), renamed;
   for (size_t i = 0; i < series.size(); ++i) {
     std::string name = NameOf(store.FundName(series[i]).name);
-    if (names[i] != name) renamed += ";   symbol " + names[i] + " = " + name + "\n";
+    // A symbol that its line of torvex.ini maps already needs no line here.
+    if (names[i] != name && SymbolOfName(name, symbols) != names[i])
+      renamed += ";   symbol " + names[i] + " = " + name + "\n";
   }
   if (!renamed.empty()) {
     out +=

@@ -8,19 +8,29 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/quotes.h"
 #include "store/store.h"
 
 namespace torvex::exchange {
 
 // Funds in display order, then the index, on each date; a price of 0 (none stored) is left
 // out. With a currency each price is an amount of it, so that the tools can value holdings.
-// Throws std::runtime_error when a stored date text is no date.
-std::string PriceDirectives(const Store& store, const std::string& currency = "");
+// A series that a symbol line maps (symbol VTSAX = Demo Growth Fund) is written under its
+// symbol, as the user's own journal names it, so that the prices value that journal and read
+// back through the same line. Throws std::runtime_error when a stored date text is no date.
+std::string PriceDirectives(const Store& store, const std::string& currency = "",
+                            const SymbolNames& symbols = {});
 
 // The same prices as beancount's price directives, each in the currency (which beancount
-// needs). The names are made valid commodities of beancount; a header comment lists each one
-// that had to change, as the torvex.ini symbol line that maps it back to its fund.
-std::string BeancountPrices(const Store& store, const std::string& currency);
+// needs). A series is written under its symbol when a symbol line maps it and the symbol is a
+// commodity of beancount; the other names are made valid commodities, and a header comment
+// lists each one that had to change, as the torvex.ini symbol line that maps it back.
+std::string BeancountPrices(const Store& store, const std::string& currency,
+                            const SymbolNames& symbols = {});
+
+// The symbol that the symbol lines give the series of this name: the last line that maps a
+// symbol to it and is that symbol's last line; empty when there is none.
+std::string SymbolOfName(std::string_view name, const SymbolNames& symbols);
 
 // A name as a quoted commodity of ledger and hledger: they take neither a quote nor a
 // semicolon inside the quotes, so those become an apostrophe and a comma.
@@ -34,6 +44,9 @@ std::string BeancountCommodity(std::string_view pc_name, bool index);
 // The commodity of each series, none equal to another or to the currency: a name already
 // taken gets -2, -3, ...
 std::vector<std::string> BeancountCommodities(const Store& store, const std::vector<int>& series,
-                                              const std::string& currency);
+                                              const std::string& currency,
+                                              const SymbolNames& symbols = {});
+// Whether a text is a commodity of beancount as it stands.
+bool IsBeancountCommodity(std::string_view text);
 
 }  // namespace torvex::exchange

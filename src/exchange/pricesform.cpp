@@ -21,6 +21,10 @@ int SeriesOfColumn(ImportFrame& f, const NameText& name, const std::string& cell
   Store& store = f.store();
   // A fund may be called "Index": before the last column its name means the fund.
   const int fund = FindFund(store, name);
+  if (fund < 0) {
+    f.Problem(line, col, SharedName(store, name));
+    return 0;
+  }
   if (SaysIndex(store, cell, name) && (last || fund == 0)) {
     if (last) return kIndexSeries;
     f.Problem(line, col, "the market index must be the last column");

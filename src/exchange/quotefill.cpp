@@ -9,8 +9,6 @@ namespace torvex::exchange {
 
 namespace {
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string NameOfSeries(const Store& store, int s) { return NameOf(store.FundName(s).name); }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -29,6 +27,14 @@ PriceDateRecord RecordOfDay(int day) {
 }
 
 int MonthEndOf(int year, int month) { return DayNumber(year, month, MonthLength(year, month)); }
+
+// How many month ends there are from the month end first to the month end last, both counted.
+int MonthsFromTo(int first, int last) {
+  int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
+  CivilDate(first, y1, m1, d1);
+  CivilDate(last, y2, m2, d2);
+  return (y2 * 12 + m2) - (y1 * 12 + m1) + 1;
+}
 
 // `months` month ends, newest first, ending at the month end `last`; refused before 1980.
 bool MakeMonthEnds(Store& store, int last, int months, ImportResult& r) {
@@ -73,17 +79,30 @@ void FillOne(Store& store, int d, int s, const QuoteSeries& quotes, bool replace
   stored = quote;
 }
 
-}  // namespace
-
-bool SameName(std::string_view a, std::string_view b) {
-  a = TrimBlanks(a);
-  b = TrimBlanks(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
+// The quotes of two symbols of one series in one; differ names the first day on which they give
+// two prices, and their prices.
+QuoteSeries JoinedSeries(const QuoteSeries& a, const QuoteSeries& b, std::string& differ) {
+  QuoteSeries out{a.symbol, {}};
+  out.prices.reserve(a.prices.size() + b.prices.size());
+  size_t i = 0, j = 0;
+  while (i < a.prices.size() || j < b.prices.size()) {
+    if (j == b.prices.size() || (i < a.prices.size() && a.prices[i].day < b.prices[j].day)) {
+      out.prices.push_back(a.prices[i++]);
+    } else if (i == a.prices.size() || b.prices[j].day < a.prices[i].day) {
+      out.prices.push_back(b.prices[j++]);
+    } else {
+      if (a.prices[i].price != b.prices[j].price && differ.empty()) {
+        differ = IsoOfDay(a.prices[i].day) + " (" + NumberText(a.prices[i].price) + " and " +
+                 NumberText(b.prices[j].price) + ")";
+      }
+      out.prices.push_back(a.prices[i++]);
+      ++j;
+    }
   }
-  return true;
+  return out;
 }
+
+}  // namespace
 
 std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols) {
   for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
@@ -125,13 +144,21 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
       continue;
     }
     const QuoteSeries*& slot = match.of_series[found - 1];
-    if (slot != nullptr) {
+    if (slot == nullptr) {
+      slot = &q;
+      continue;
+    }
+    std::string differ;
+    auto joined = std::make_shared<QuoteSeries>(JoinedSeries(*slot, q, differ));
+    if (!differ.empty()) {
       match.problems.push_back("both " + Quoted(slot->symbol) + " and " + Quoted(q.symbol) +
                                " give the prices of " + Quoted(NameOfSeries(store, found)) +
+                               ", and they differ on " + differ +
                                "; leave one out or give it a symbol line of its own");
       continue;
     }
-    slot = &q;
+    slot = joined.get();
+    match.joined.push_back(std::move(joined));
   }
   return match;
 }
@@ -158,14 +185,28 @@ QuoteUpdate UpdateFromQuotes(const Store& input, const CellDate& date, const Quo
     default: break;
   }
   std::optional<int> day = DayOfDateText(date.text);
-  for (int s : SeriesInUse(input)) {
+  const std::vector<int> in_use = SeriesInUse(input);
+  std::optional<int> newest_quote;  // of every quote matched
+  for (int s : in_use) {
     const QuoteSeries* q = match.of_series[s - 1];
-    std::optional<float> price = q && day ? PriceOn(*q, *day) : std::nullopt;
-    if (price) {
-      u.prices[s - 1] = *price;
+    if (q != nullptr && !q->prices.empty()) {
+      newest_quote = std::max(newest_quote.value_or(q->prices.back().day), q->prices.back().day);
+    }
+    std::optional<DatedPrice> quote = q && day ? QuoteOn(*q, *day) : std::nullopt;
+    if (quote) {
+      u.prices[s - 1] = quote->price;
+      u.quote_days[s - 1] = quote->day;
     } else {
       u.missing.push_back(NameOfSeries(input, s));
     }
+  }
+  if (u.missing.size() == in_use.size()) {
+    u.problems.push_back("no fund and no index has a quote within 7 days up to " + date.text +
+                         (newest_quote ? " (the newest quote of any is of " +
+                                             RecordOfDay(*newest_quote).date_text.Str() + ")"
+                                       : " (no quote read belongs to any of them)") +
+                         ": the update needs the prices of the month, even with --allow-missing");
+    return u;
   }
   if (!u.missing.empty() && !choices.allow_missing) {
     u.problems.push_back("no quote within 7 days up to " + date.text + " for " + Joined(u.missing) +
@@ -179,21 +220,52 @@ QuoteUpdate UpdateFromQuotes(const Store& input, const CellDate& date, const Quo
   return u;
 }
 
-std::optional<int> LastMonthEndCovered(const QuoteMatch& match) {
-  std::optional<int> newest;
+namespace {
+
+// The oldest and the newest quote of the matched series.
+std::optional<std::pair<int, int>> QuotedDays(const QuoteMatch& match) {
+  std::optional<std::pair<int, int>> days;
   for (const QuoteSeries* q : match.of_series) {
-    if (q != nullptr && !q->prices.empty()) {
-      newest = std::max(newest.value_or(q->prices.back().day), q->prices.back().day);
+    if (q == nullptr || q->prices.empty()) continue;
+    if (!days) days = {q->prices.front().day, q->prices.back().day};
+    days->first = std::min(days->first, q->prices.front().day);
+    days->second = std::max(days->second, q->prices.back().day);
+  }
+  return days;
+}
+
+int MonthEndOfDay(int day) {
+  int year = 0, month = 0, mday = 0;
+  CivilDate(day, year, month, mday);
+  return MonthEndOf(year, month);
+}
+
+// The month end before the one of day's month.
+int MonthEndBefore(int day) {
+  int year = 0, month = 0, mday = 0;
+  CivilDate(day, year, month, mday);
+  return DayNumber(year, month, 1) - 1;
+}
+
+}  // namespace
+
+std::optional<int> LastMonthEndCovered(const QuoteMatch& match) {
+  std::optional<std::pair<int, int>> days = QuotedDays(match);
+  if (!days) return std::nullopt;
+  const int end = MonthEndOfDay(days->second);
+  return end - days->second <= kQuoteWindowDays ? end : MonthEndBefore(days->second);
+}
+
+std::optional<int> FirstMonthEndCovered(const QuoteMatch& match) {
+  std::optional<std::pair<int, int>> days = QuotedDays(match);
+  if (!days) return std::nullopt;
+  for (int end = MonthEndOfDay(days->first); end <= MonthEndOfDay(days->second);
+       end = MonthEndOfDay(end + 1)) {
+    for (const QuoteSeries* q : match.of_series) {
+      if (q != nullptr && PriceOn(*q, end)) return end;
     }
   }
-  if (!newest) return std::nullopt;
-  int year = 0, month = 0, mday = 0;
-  CivilDate(*newest, year, month, mday);
-  const int end = MonthEndOf(year, month);
-  bool weekend_only = true;
-  for (int d = *newest + 1; d <= end; ++d) weekend_only = weekend_only && Weekday(d) >= 5;
-  if (weekend_only) return end;
-  return DayNumber(year, month, 1) - 1;
+  return std::nullopt;
 }
 
 ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool replace, int months) {
@@ -202,6 +274,7 @@ ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool re
   if (months > 0) {
     const int stored = PriceDatesInUse(input);
     std::optional<int> last = LastMonthEndCovered(match);
+    std::optional<int> first = FirstMonthEndCovered(match);
     if (stored > 0) {
       r.problems.push_back({0, 0,
                             "--months makes the price dates of a record that has none, and "
@@ -209,6 +282,16 @@ ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool re
                                 std::to_string(stored)});
     } else if (!last) {
       r.problems.push_back({0, 0, "no quote belongs to a fund or the index"});
+    } else if (!first || *first > *last) {
+      r.problems.push_back(
+          {0, 0, "no quote of a fund or the index lies within 7 days before a month end"});
+    } else {
+      const int covered = MonthsFromTo(*first, *last);
+      if (covered < months) {
+        r.summary.months_from = RecordOfDay(*first).date_text.Str();
+        r.summary.months_asked = months;
+        months = covered;
+      }
     }
     if (!r.problems.empty() || !MakeMonthEnds(r.store, *last, months, r)) {
       r.store = input;

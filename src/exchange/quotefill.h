@@ -4,19 +4,17 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/quotes.h"
 #include "exchange/records.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
-
-// Names and symbols are equal when they are equal ignoring case and blanks at either end.
-bool SameName(std::string_view a, std::string_view b);
 
 // The name a symbol stands for: its last symbol line, else the symbol itself.
 std::string_view NameOfSymbol(const std::string& symbol, const SymbolNames& symbols);
@@ -29,21 +27,25 @@ const QuoteSeries* QuotesOfName(const Quotes& quotes, const SymbolNames& symbols
 struct QuoteMatch {
   std::array<const QuoteSeries*, kSeries> of_series{};  // by series - 1; nullptr: no quotes
   std::vector<std::string> notes;                       // symbols that belong to nothing
-  std::vector<std::string> problems;                    // two symbols for one series
+  std::vector<std::string> problems;                    // two symbols for one series that differ
+  // The quotes of a series given under two symbols (its name and its ticker, say), joined.
+  std::vector<std::shared_ptr<const QuoteSeries>> joined;
 };
 
-// Every quote series matched to a fund in use or the index.
+// Every quote series matched to a fund in use or the index. A series quoted under two symbols
+// takes the quotes of both, unless they give two prices for one day.
 QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNames& symbols);
 
 // The series of the funds in use, in display order, then the index.
 std::vector<int> SeriesInUse(const Store& store);
 
 struct QuoteUpdate {
-  Store store;                          // updated; the input's copy when refused
-  std::array<float, kSeries> prices{};  // the new row by series - 1 (0: no price)
-  std::vector<std::string> missing;     // names of the series in use without a price
-  std::string dropped;                  // the date text that dropped off a full history
-  std::vector<std::string> problems;    // refusals
+  Store store;                            // updated; the input's copy when refused
+  std::array<float, kSeries> prices{};    // the new row by series - 1 (0: no price)
+  std::array<int, kSeries> quote_days{};  // the day of the quote of each price (a day number)
+  std::vector<std::string> missing;       // names of the series in use without a price
+  std::string dropped;                    // the date text that dropped off a full history
+  std::vector<std::string> problems;      // refusals
 };
 
 struct UpdateChoices {
@@ -51,17 +53,24 @@ struct UpdateChoices {
   bool allow_missing = false;           // a series without a price stores none (0)
 };
 
-// The monthly update for a new date, with the prices of the quotes.
+// The monthly update for a new date, with the prices of the quotes. Refused, whatever the
+// choices, when no fund and no index has a quote for the date: that is a failed fetch or a
+// renamed ticker, never a month to store without prices.
 QuoteUpdate UpdateFromQuotes(const Store& input, const CellDate& date, const QuoteMatch& match,
                              UpdateChoices choices);
 
-// The newest month end that the quotes cover: the last one on or before the newest quote,
-// or the month end after it when only a weekend lies between. Nothing without quotes.
+// The newest month end that the quotes cover: the month end of the newest quote when that quote
+// lies within the 7 days before it (a month may end on a weekend or a holiday), else the month
+// end before it. Nothing without quotes.
 std::optional<int> LastMonthEndCovered(const QuoteMatch& match);
+// The oldest month end for which some series has a quote within the 7 days before it. Nothing
+// without quotes.
+std::optional<int> FirstMonthEndCovered(const QuoteMatch& match);
 
 // Stored prices from the quotes: an empty price (0) takes the quote of its date, and with
 // replace every price that has a quote takes it. months > 0, on a record without price dates,
-// first makes that many month-end dates ending at LastMonthEndCovered.
+// first makes that many month-end dates ending at LastMonthEndCovered, none of them older than
+// FirstMonthEndCovered (the summary then says from which one).
 ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool replace, int months);
 
 }  // namespace torvex::exchange

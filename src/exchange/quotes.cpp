@@ -1,6 +1,8 @@
 #include "exchange/quotes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/datevalue.h"
@@ -63,12 +65,100 @@ bool IsCurrency(std::string_view text) {
   return true;
 }
 
-constexpr const char* kPriceForm =
-    " is not a price (a number with a decimal point and no thousands separators, a currency "
-    "before or after it)";
+std::string_view Unquoted(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return text;
+}
 
-// A price with a currency before or after it: "$18.40", "18.40 USD", "USD 18.40", "18.40".
-std::optional<float> ReadAmount(std::string_view text, std::string& why) {
+constexpr const char* kPriceForm =
+    " is not a price (a number such as 1234.56 or 1,234.56, a currency before or after it)";
+
+// The decimal marks that a journal declares: its own "decimal-mark" line, and a commodity's
+// sample amount (commodity 1.000,00 EUR); 0 where none is declared.
+struct DecimalMarks {
+  char file = 0;
+  char bare = 0;  // of amounts without a commodity: the default commodity's (D 1.000,00 EUR)
+  std::map<std::string, char, std::less<>> of_commodity;
+
+  char For(std::string_view commodity) const {
+    if (commodity.empty() && bare != 0) return bare;
+    if (auto found = of_commodity.find(commodity); found != of_commodity.end()) {
+      return found->second;
+    }
+    return file;
+  }
+};
+
+// A number with digit groups as plain digits and a decimal point ("4,769.83" -> "4769.83"),
+// the decimal mark being `mark`, or when none is declared the one the number shows: the last
+// of a point and a comma when both are there, one that comes once (a comma followed by exactly
+// three digits says nothing: 1,234 may be either), never one that comes more than once.
+std::optional<std::string> PlainNumber(std::string_view number, char mark, std::string& why) {
+  if (number.find_first_of("eE") != std::string_view::npos) return std::string(number);
+  const size_t points = std::count(number.begin(), number.end(), '.');
+  const size_t commas = std::count(number.begin(), number.end(), ',');
+  if (mark == 0) {
+    if (points > 0 && commas > 0) {
+      mark = number.find_last_of(".,") == number.rfind('.') ? '.' : ',';
+    } else if (points == 1) {
+      mark = '.';
+    } else if (commas == 1) {
+      const size_t at = number.find(',');
+      if (number.size() - at - 1 == 3) {
+        const std::string digits =
+            std::string(number.substr(0, at)) + std::string(number.substr(at + 1));
+        why = Quoted(number) + " could be " + digits + " or " + std::string(number.substr(0, at)) +
+              "." + std::string(number.substr(at + 1)) +
+              ": a decimal-mark line or a commodity directive in the journal says which";
+        return std::nullopt;
+      }
+      mark = ',';
+    } else {
+      mark = points > 1 ? ',' : '.';
+    }
+  }
+  const char group = mark == '.' ? ',' : '.';
+  const size_t decimal = number.find(mark);
+  if (decimal != std::string_view::npos &&
+      number.find(mark, decimal + 1) != std::string_view::npos) {
+    why = Quoted(number) + kPriceForm;
+    return std::nullopt;
+  }
+  std::string_view whole = number.substr(0, decimal);
+  std::string_view fraction =
+      decimal == std::string_view::npos ? std::string_view() : number.substr(decimal + 1);
+  if (fraction.find(group) != std::string_view::npos) {
+    why = Quoted(number) + kPriceForm;
+    return std::nullopt;
+  }
+  std::string plain;
+  // Groups of three digits after the first of one to three.
+  size_t first = whole.find(group);
+  if (first != std::string_view::npos) {
+    bool grouped = first >= 1 && first <= 3;
+    for (size_t at = first; grouped && at < whole.size(); at += 4) {
+      grouped = whole[at] == group && at + 4 <= whole.size() &&
+                (at + 4 == whole.size() || whole[at + 4] == group);
+    }
+    if (!grouped) {
+      why = Quoted(number) + kPriceForm;
+      return std::nullopt;
+    }
+  }
+  for (char c : whole) {
+    if (c != group) plain += c;
+  }
+  if (decimal != std::string_view::npos) plain += "." + std::string(fraction);
+  return plain;
+}
+
+// A price with a currency before or after it: "$18.40", "18.40 USD", "USD 18.40", "18.40",
+// "$4,769.83", "1.234,56 EUR" (with the comma declared).
+std::optional<float> ReadAmount(std::string_view text, const DecimalMarks& marks,
+                                std::string& why) {
   text = TrimBlanks(text);
   size_t start = 0;
   if (!text.empty() && text[0] == '"') {
@@ -79,7 +169,7 @@ std::optional<float> ReadAmount(std::string_view text, std::string& why) {
     ++start;
   }
   size_t end = start;
-  while (end < text.size() && (IsDigit(text[end]) || text[end] == '.')) ++end;
+  while (end < text.size() && (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) ++end;
   std::string_view before = TrimBlanks(text.substr(0, start));
   std::string_view number = text.substr(start, end - start);
   std::string_view after = TrimBlanks(text.substr(end));
@@ -92,7 +182,10 @@ std::optional<float> ReadAmount(std::string_view text, std::string& why) {
     why = Quoted(text) + kPriceForm;
     return std::nullopt;
   }
-  std::optional<float> value = ReadNumber(number, why);
+  std::optional<std::string> plain =
+      PlainNumber(number, marks.For(Unquoted(before.empty() ? after : before)), why);
+  if (!plain) return std::nullopt;
+  std::optional<float> value = ReadNumber(*plain, why);
   if (!value) why = Quoted(text) + kPriceForm;
   return value;
 }
@@ -115,28 +208,40 @@ std::optional<float> CheckedPrice(std::optional<float> value, std::string_view c
   return std::nullopt;
 }
 
+// What the reading of one file and the files it includes shares.
+struct Reading {
+  Quotes& quotes;
+  const IncludeOpener& open;
+  std::set<std::string> files_read;  // identities
+  size_t bytes = 0;                  // of every file read
+  DecimalMarks marks;                // the commodities' marks hold for every file after them
+};
+
 class Reader {
  public:
-  Reader(const std::string& file, Quotes& quotes) : file_(file), quotes_(quotes) {}
+  Reader(const std::string& file, Reading& reading) : file_(file), reading_(reading) {}
 
   void Problem(int line, const std::string& why) {
-    quotes_.problems.push_back(file_ + ":" + std::to_string(line) + ": " + why);
+    reading_.quotes.problems.push_back(file_ + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
+                                       why);
   }
 
   void Add(std::string_view symbol, int day, float price) {
-    auto found = quotes_.index_of.find(symbol);
-    if (found == quotes_.index_of.end()) {
-      found = quotes_.index_of.emplace(std::string(symbol), quotes_.series.size()).first;
-      quotes_.series.push_back({std::string(symbol), {}});
+    Quotes& quotes = reading_.quotes;
+    auto found = quotes.index_of.find(symbol);
+    if (found == quotes.index_of.end()) {
+      found = quotes.index_of.emplace(std::string(symbol), quotes.series.size()).first;
+      quotes.series.push_back({std::string(symbol), {}});
     }
-    quotes_.series[found->second].prices.push_back({day, price});
-    ++quotes_.lines;
+    quotes.series[found->second].prices.push_back({day, price});
+    ++quotes.lines;
+    ++taken_;
   }
 
   // One quote from its cells; false (and a problem) when a cell cannot be read.
   bool Take(int line, std::string_view symbol, std::string_view date, std::string_view price,
-            bool with_currency) {
-    std::optional<int> day = ReadIsoDay(TrimBlanks(date));
+            const DecimalMarks& marks) {
+    std::optional<int> day = ReadQuoteDay(TrimBlanks(date));
     if (!day) {
       Problem(line, Quoted(TrimBlanks(date)) + " is not a date (YYYY-MM-DD or YYYY/MM/DD)");
       return false;
@@ -146,9 +251,7 @@ class Reader {
       return false;
     }
     std::string why;
-    std::optional<float> value = with_currency ? ReadAmount(price, why) : ReadNumber(price, why);
-    if (!with_currency && !value) why = Quoted(TrimBlanks(price)) + kPriceForm;
-    value = CheckedPrice(value, price, why);
+    std::optional<float> value = CheckedPrice(ReadAmount(price, marks, why), price, why);
     if (!value) {
       Problem(line, why);
       return false;
@@ -158,10 +261,14 @@ class Reader {
   }
 
   const std::string& file() const { return file_; }
+  Reading& reading() { return reading_; }
+  // Quote lines read from this file (its includes apart).
+  size_t taken() const { return taken_; }
 
  private:
   const std::string& file_;
-  Quotes& quotes_;
+  Reading& reading_;
+  size_t taken_ = 0;
 };
 
 // The commodity of a directive, quoted or bare; rest moves past it.
@@ -175,43 +282,66 @@ std::optional<std::string_view> Commodity(std::string_view& rest) {
   return name;
 }
 
-bool IsTime(std::string_view word) {
-  return !word.empty() && IsDigit(word[0]) && word.find(':') != std::string_view::npos &&
-         word.find_first_not_of("0123456789:.") == std::string_view::npos;
+// A time zone: Z, or an offset +HH, +HHMM, +HH:MM (or with a minus).
+bool IsZone(std::string_view word) {
+  if (word == "Z") return true;
+  if (word.size() < 3 || (word[0] != '+' && word[0] != '-')) return false;
+  word.remove_prefix(1);
+  if (word.size() == 5 && word[2] == ':') {
+    return IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[3]) && IsDigit(word[4]);
+  }
+  return (word.size() == 2 || word.size() == 4) &&
+         word.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The line without an inline comment (from a ";" outside quotes).
+// HH:MM[:SS[.fff]] with an optional zone right after it (16:00:00-05:00, 16:00Z).
+bool IsTime(std::string_view word) {
+  size_t end = 0;
+  while (end < word.size() && (IsDigit(word[end]) || word[end] == ':' || word[end] == '.')) ++end;
+  std::string_view time = word.substr(0, end);
+  if (time.empty() || !IsDigit(time[0]) || time.find(':') == std::string_view::npos) return false;
+  return end == word.size() || IsZone(word.substr(end));
+}
+
+// The line without an inline comment: from a ";" outside quotes, or a "#" after a blank.
 std::string_view WithoutComment(std::string_view line) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ';' && !quoted) return line.substr(0, i);
+    if (quoted) continue;
+    if (line[i] == ';' || (line[i] == '#' && (i == 0 || IsBlank(line[i - 1])))) {
+      return line.substr(0, i);
+    }
   }
   return line;
 }
 
 bool IsCommentOrBlank(std::string_view line) {
   std::string_view t = TrimBlanks(line);
-  return t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '*';
+  return t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '*' || t[0] == '%' || t[0] == '|';
 }
 
-// "P DATE [TIME] COMMODITY PRICE" or "DATE price COMMODITY PRICE".
-void ReadDirective(Reader& reader, int line, std::string_view text) {
+// "DATE price COMMODITY PRICE": beancount's form, or not.
+bool IsBeancountPrice(std::string_view line) {
+  std::string_view rest = line;
+  return ReadIsoDay(NextWord(rest)) && NextWord(rest) == "price";
+}
+
+// "P DATE [TIME [ZONE]] COMMODITY PRICE" or "DATE price COMMODITY PRICE".
+void ReadDirective(Reader& reader, int line, std::string_view text, const DecimalMarks& marks) {
   std::string_view rest = TrimBlanks(WithoutComment(text));
   std::string_view first = NextWord(rest);
   std::string_view date;
   if (first == "P") {
     date = NextWord(rest);
     std::string_view probe = rest;
-    if (IsTime(NextWord(probe))) rest = probe;
-  } else if (std::string_view probe = rest; ReadIsoDay(first) && NextWord(probe) == "price") {
-    date = first;
-    rest = probe;
+    if (IsTime(NextWord(probe))) {
+      rest = probe;
+      if (IsZone(NextWord(probe))) rest = probe;
+    }
   } else {
-    reader.Problem(line,
-                   "not a price directive (P DATE COMMODITY PRICE, or DATE price "
-                   "COMMODITY PRICE), nor a comment");
-    return;
+    date = first;
+    NextWord(rest);  // "price"
   }
   std::optional<std::string_view> commodity = Commodity(rest);
   if (!commodity) {
@@ -222,19 +352,133 @@ void ReadDirective(Reader& reader, int line, std::string_view text) {
     reader.Problem(line, "the directive gives no price");
     return;
   }
-  reader.Take(line, TrimBlanks(*commodity), date, rest, true);
+  reader.Take(line, TrimBlanks(*commodity), date, rest, marks);
 }
 
-void ReadDirectives(Reader& reader, std::string_view text) {
+// The decimal mark that a sample amount shows (1.000,00 EUR: the comma), or 0.
+char MarkOfSample(std::string_view number) {
+  const size_t last = number.find_last_of(".,");
+  if (last == std::string_view::npos) return 0;
+  const char c = number[last];
+  if (std::count(number.begin(), number.end(), c) > 1) return c == '.' ? ',' : '.';
+  return c;
+}
+
+// "commodity 1.000,00 EUR", "commodity $1,000.00", "D 1.000,00 EUR": the commodity and its
+// mark; false when the text holds no number.
+bool ReadSample(std::string_view text, std::string& commodity, char& mark) {
+  text = TrimBlanks(text);
+  const size_t start = text.find_first_of("0123456789.,");
+  if (start == std::string_view::npos) return false;
+  size_t end = start;
+  while (end < text.size() && (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) ++end;
+  const std::string_view before = TrimBlanks(text.substr(0, start));
+  const std::string_view after = TrimBlanks(text.substr(end));
+  commodity = std::string(Unquoted(before.empty() ? after : before));
+  if (!commodity.empty() && commodity.front() == '-') commodity.erase(0, 1);
+  mark = MarkOfSample(text.substr(start, end - start));
+  return true;
+}
+
+void ReadJournal(Reader& reader, std::string_view text);
+
+// An include line: the file, relative to the including one, read once.
+void ReadInclude(Reader& reader, int line, std::string_view target) {
+  target = Unquoted(TrimBlanks(WithoutComment(target)));
+  if (target.empty()) {
+    reader.Problem(line, "the include names no file");
+    return;
+  }
+  Reading& reading = reader.reading();
+  if (!reading.open) {
+    reader.Problem(line, "an include is read only from a file on disk");
+    return;
+  }
+  std::filesystem::path path(target);
+  if (target.substr(0, 2) == "~/" && std::getenv("HOME") != nullptr) {
+    path = std::filesystem::path(std::getenv("HOME")) / std::string(target.substr(2));
+  } else if (path.is_relative()) {
+    path = std::filesystem::path(reader.file()).parent_path() / path;
+  }
+  IncludedFile included;
+  const size_t left = kQuoteBytesLimit - std::min(kQuoteBytesLimit, reading.bytes);
+  if (!reading.open(path.string(), left, included)) {
+    reader.Problem(line, "include " + Quoted(target) + ": " + included.why);
+    return;
+  }
+  if (!reading.files_read.insert(included.identity).second) return;
+  reading.bytes += included.text.size();
+  if (reading.bytes > kQuoteBytesLimit) {
+    reader.Problem(line, "include " + Quoted(target) +
+                             ": the file and those it includes come to more than 8 MiB");
+    return;
+  }
+  const std::string name = path.string();
+  Reader inner(name, reading);
+  std::string_view inner_text = included.text;
+  if (inner_text.substr(0, 3) == "\xEF\xBB\xBF") inner_text.remove_prefix(3);
+  ReadJournal(inner, inner_text);
+}
+
+// Every price directive of a journal or ledger; the rest of it is left aside: transactions and
+// their postings, metadata, other directives and comment blocks.
+void ReadJournal(Reader& reader, std::string_view text) {
+  Reading& reading = reader.reading();
+  DecimalMarks& marks = reading.marks;
+  const char outer_mark = marks.file;
+  marks.file = 0;  // a decimal-mark line holds for its own file
   int line = 0;
+  bool in_block = false;
+  std::string commodity;  // of a commodity directive whose format may follow, indented
   while (!text.empty()) {
     ++line;
     size_t end = text.find('\n');
     std::string_view one = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
-    if (!IsCommentOrBlank(one)) ReadDirective(reader, line, one);
+    std::string_view rest = WithoutComment(one);
+    if (in_block) {
+      const std::string_view word = NextWord(rest);
+      const std::string_view what = NextWord(rest);
+      in_block = !(word == "end" && (what == "comment" || what == "test"));
+      continue;
+    }
+    if (!one.empty() && IsBlank(one[0])) {
+      // A posting, metadata, or the format of a commodity declared just before.
+      if (!commodity.empty() && NextWord(rest) == "format") {
+        std::string sample_commodity;
+        char mark = 0;
+        if (ReadSample(rest, sample_commodity, mark) && mark != 0) {
+          marks.of_commodity[commodity] = mark;
+        }
+      }
+      continue;
+    }
+    commodity.clear();
+    if (IsCommentOrBlank(one)) continue;
+    std::string_view probe = rest;
+    const std::string_view word = NextWord(probe);
+    if (word == "P" || IsBeancountPrice(one)) {
+      ReadDirective(reader, line, one, marks);
+    } else if (word == "comment" || word == "test") {
+      in_block = true;
+    } else if (word == "include" || word == "!include") {
+      ReadInclude(reader, line, probe);
+    } else if (word == "decimal-mark") {
+      const std::string_view mark = TrimBlanks(probe);
+      if (mark == "," || mark == ".") marks.file = mark[0];
+    } else if (word == "commodity" || word == "D") {
+      std::string name;
+      char mark = 0;
+      if (ReadSample(probe, name, mark)) {
+        if (mark != 0) marks.of_commodity[name] = mark;
+        if (word == "D") marks.bare = mark;
+      } else if (word == "commodity") {
+        commodity = std::string(Unquoted(probe));
+      }
+    }
   }
+  marks.file = outer_mark;
 }
 
 // The column of each named header cell, or -1.
@@ -261,6 +505,7 @@ void ReadCsvRows(Reader& reader, const CsvText& csv, size_t header, int date_col
                  int price_column, int symbol_column) {
   const std::string own_symbol = symbol_column < 0 ? SymbolOfFile(reader.file()) : "";
   const size_t needed = static_cast<size_t>(std::max({date_column, price_column, symbol_column}));
+  const DecimalMarks none;
   for (size_t i = header + 1; i < csv.records.size(); ++i) {
     const CsvRecord& record = csv.records[i];
     if (record.fields.empty()) continue;
@@ -275,32 +520,59 @@ void ReadCsvRows(Reader& reader, const CsvText& csv, size_t header, int date_col
     if (symbol_column < 0 && (lowered.empty() || lowered == "null")) continue;
     std::string_view symbol = symbol_column < 0 ? std::string_view(own_symbol)
                                                 : TrimBlanks(record.fields[symbol_column].text);
-    reader.Take(record.line, symbol, record.fields[date_column].text, price, false);
+    reader.Take(record.line, symbol, record.fields[date_column].text, price, none);
   }
 }
 
-bool LooksLikeDirectives(std::string_view text) {
+// The lines of a text, each without its line end.
+template <class Each>
+void EachLine(std::string_view text, Each each) {
+  int line = 0;
   while (!text.empty()) {
+    ++line;
     size_t end = text.find('\n');
     std::string_view one = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
-    if (IsCommentOrBlank(one)) continue;
-    std::string_view rest = one;
-    std::string_view first = NextWord(rest);
-    return first == "P" || (ReadIsoDay(first) && NextWord(rest) == "price");
+    if (!each(line, one)) return;
   }
-  return false;
+}
+
+// Whether the first line that is no comment is a CSV header with a date column.
+bool LooksLikeCsv(std::string_view text) {
+  bool csv = false;
+  EachLine(text, [&](int, std::string_view one) {
+    if (IsCommentOrBlank(one)) return true;
+    if (one.find(',') != std::string_view::npos) {
+      CsvText first = ReadCsv(one);
+      for (const CsvRecord& r : first.records) {
+        for (const CsvField& f : r.fields) csv = csv || Lowered(f.text) == "date";
+      }
+    }
+    return false;
+  });
+  return csv;
 }
 
 void ReadCsvForm(Reader& reader, std::string_view text) {
-  CsvText csv = ReadCsv(text);
+  // Comment lines before the header are left out, so that every line keeps its number.
+  std::string body;
+  std::string_view rest = text;
+  EachLine(text, [&](int, std::string_view one) {
+    if (!IsCommentOrBlank(one)) return false;
+    body += '\n';
+    const size_t end = rest.find('\n');
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return true;
+  });
+  body += rest;
+  CsvText csv = ReadCsv(body);
   for (const Problem& p : csv.problems) reader.Problem(p.line, p.message);
   if (!csv.problems.empty()) return;
   size_t header = 0;
   while (header < csv.records.size() && csv.records[header].fields.empty()) ++header;
   if (header == csv.records.size()) {
-    reader.Problem(1, "the file holds no quotes");
+    reader.Problem(0, "the file holds no quotes");
     return;
   }
   const CsvColumns c = ColumnsOf(csv.records[header]);
@@ -365,17 +637,78 @@ std::optional<int> ReadIsoDay(std::string_view text) {
   return DayNumber(*year, *month, *day);
 }
 
-std::string SymbolOfFile(const std::string& file) {
-  return std::filesystem::path(file).stem().string();
+std::optional<int> ReadQuoteDay(std::string_view text) {
+  const size_t split = text.find_first_of("T \t");
+  if (split == std::string_view::npos) return ReadIsoDay(text);
+  std::string_view rest = text.substr(split + 1);
+  std::string_view time = NextWord(rest);
+  if (!IsTime(time)) return std::nullopt;
+  rest = TrimBlanks(rest);
+  if (!rest.empty() && !IsZone(rest)) return std::nullopt;
+  return ReadIsoDay(text.substr(0, split));
 }
 
-void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes) {
+std::string IsoOfDay(int day) {
+  int year = 0, month = 0, mday = 0;
+  CivilDate(day, year, month, mday);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, mday);
+  return text;
+}
+
+namespace {
+
+// "VTSAX (2)" -> "VTSAX": a browser's name for a second download of VTSAX.csv.
+std::string WithoutCopyNumber(std::string stem) {
+  if (stem.size() >= 4 && stem.back() == ')') {
+    const size_t open = stem.rfind(" (");
+    if (open != std::string::npos && open + 3 < stem.size() &&
+        stem.find_first_not_of("0123456789", open + 2) == stem.size() - 1) {
+      stem.resize(open);
+    }
+  }
+  return stem;
+}
+
+}  // namespace
+
+std::string SymbolOfFile(const std::string& file) {
+  return WithoutCopyNumber(std::filesystem::path(file).stem().string());
+}
+
+std::string SymbolOfDividendFile(const std::string& file) {
+  std::string symbol = SymbolOfFile(file);
+  for (const char* ending : {"-dividends", "_dividends", " dividends", ".dividends"}) {
+    const size_t n = std::char_traits<char>::length(ending);
+    if (symbol.size() > n && Lowered(symbol.substr(symbol.size() - n)) == ending) {
+      symbol.resize(symbol.size() - n);
+      break;
+    }
+  }
+  return symbol;
+}
+
+void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes,
+                   const IncludeOpener& open, const std::string& identity) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  Reader reader(file, quotes);
-  if (LooksLikeDirectives(text)) {
-    ReadDirectives(reader, text);
-  } else {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    quotes.problems.push_back(file + ": the file is empty");
+    return;
+  }
+  Reading reading{quotes, open, {}, text.size(), {}};
+  if (!identity.empty()) reading.files_read.insert(identity);
+  Reader reader(file, reading);
+  if (LooksLikeCsv(text)) {
     ReadCsvForm(reader, text);
+    return;
+  }
+  const size_t before = quotes.lines, problems = quotes.problems.size();
+  ReadJournal(reader, text);
+  if (quotes.lines == before && quotes.problems.size() == problems) {
+    reader.Problem(0,
+                   "not a quote file: it holds no price directive (P DATE COMMODITY PRICE, or "
+                   "DATE price COMMODITY PRICE) and no header of date,base,quote,amount,... or "
+                   "Date,...,Close,...");
   }
 }
 
@@ -397,13 +730,19 @@ void FinishQuotes(Quotes& quotes) {
   }
 }
 
-std::optional<float> PriceOn(const QuoteSeries& series, int day) {
+std::optional<DatedPrice> QuoteOn(const QuoteSeries& series, int day) {
   auto after = std::upper_bound(series.prices.begin(), series.prices.end(), day,
                                 [](int d, const DatedPrice& p) { return d < p.day; });
   if (after == series.prices.begin()) return std::nullopt;
   const DatedPrice& latest = *(after - 1);
   if (day - latest.day > kQuoteWindowDays) return std::nullopt;
-  return latest.price;
+  return latest;
+}
+
+std::optional<float> PriceOn(const QuoteSeries& series, int day) {
+  std::optional<DatedPrice> quote = QuoteOn(series, day);
+  if (!quote) return std::nullopt;
+  return quote->price;
 }
 
 }  // namespace torvex::exchange

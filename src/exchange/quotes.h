@@ -8,11 +8,16 @@
 //   2026-11-30 price VTSAX 112.34 USD           beancount's price directives
 //   Date,Open,High,Low,Close,Adj Close,Volume   a quote site's download of one symbol, named
 //                                               by the file (VTSAX.csv gives VTSAX): its Close
-// Dates are ISO 8601 (with - or /), prices have a decimal point and no thousands separators.
+// A journal or a ledger may hold anything else besides (transactions, other directives, comment
+// blocks, metadata): only its price directives are read, and the files it includes with them.
+// Dates are ISO 8601 (with - or /), a time after them (with a zone or not) is left aside;
+// prices may have digit groups (4,769.83), and a decimal comma where the journal declares one.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +35,16 @@ void CivilDate(int day, int& year, int& month, int& mday);
 std::optional<int> DayOfDateText(std::string_view date_text);
 // YYYY-MM-DD or YYYY/MM/DD (a month or day may have one digit), a real calendar day.
 std::optional<int> ReadIsoDay(std::string_view text);
+// The same with a time after a "T" or a blank (2026-11-30T16:00:00-05:00): the day as written.
+std::optional<int> ReadQuoteDay(std::string_view text);
+// The YYYY-MM-DD text of a day number.
+std::string IsoOfDay(int day);
 
-// The symbol of a one-symbol download: the file's name without its folder and extension.
+// The symbol of a one-symbol download: the file's name without its folder and extension, and
+// without the " (2)" that a browser adds to a second download of the same name.
 std::string SymbolOfFile(const std::string& file);
+// The same for a download of dividends, which may also end in "-dividends" (VTSAX-dividends.csv).
+std::string SymbolOfDividendFile(const std::string& file);
 
 // Symbol -> the name of a fund or of the index (UTF-8): torvex.ini's symbol lines, then
 // those given for one run; a later line for the same symbol wins.
@@ -55,14 +67,31 @@ struct Quotes {
   std::map<std::string, size_t, std::less<>> index_of;  // symbol -> series
 };
 
-// Reads one file's quotes into quotes (its problems included). FinishQuotes orders every
-// series once all files are read; a day given twice keeps the quote read last.
-void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes);
+// What a quote file and the files it includes may come to together, and what a file's include
+// lines are read by: the text of a path, and an identity that every path of one file shares
+// (so that a file included twice is read once); false with why when it cannot be read.
+inline constexpr size_t kQuoteBytesLimit = 8 * 1024 * 1024;
+struct IncludedFile {
+  std::string text;
+  std::string identity;
+  std::string why;
+};
+using IncludeOpener =
+    std::function<bool(const std::string& path, size_t max_bytes, IncludedFile& file)>;
+
+// Reads one file's quotes into quotes (its problems included), with the files it includes when
+// open is given (otherwise an include line is a problem). identity is the file's own, so that
+// it is not read again through an include. FinishQuotes orders every series once all files
+// are read; a day given twice keeps the quote read last.
+void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes,
+                   const IncludeOpener& open = nullptr, const std::string& identity = "");
 void FinishQuotes(Quotes& quotes);
 
 // Month ends fall on weekends and holidays: a stored date takes the latest quote dated on it or
 // up to this many days before it.
 inline constexpr int kQuoteWindowDays = 7;
 std::optional<float> PriceOn(const QuoteSeries& series, int day);
+// The same quote with the day it is of.
+std::optional<DatedPrice> QuoteOn(const QuoteSeries& series, int day);
 
 }  // namespace torvex::exchange

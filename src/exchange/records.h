@@ -50,6 +50,20 @@ struct ImportSummary {
   std::vector<ValueChange> values_filled;  // before is 0
   std::vector<std::string> series_unquoted;
   int prices_unquoted = 0;  // stored prices of quoted series with no quote within the window
+  // --months when the quotes begin later than asked: the oldest month end made, and how many
+  // were asked for.
+  std::string months_from;
+  int months_asked = 0;
+  // Cash dividends: each amount, the price it was divided by and where that price came from.
+  struct Cash {
+    std::string date;  // "MM/DD/YY"
+    std::string name;
+    float amount = 0.0f;
+    float price = 0.0f;
+    float fraction = 0.0f;
+    bool stored = false;  // the record's price on that date; else the quotes'
+  };
+  std::vector<Cash> cash;
 
   // Whether it changed nothing (what quotes left alone does not count).
   bool Empty() const;
@@ -75,12 +89,14 @@ inline constexpr float kSmallestPrice = 1e-10f;
 
 ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_oldest);
 // Cash dividends: the cash per share of an "amount" column (in place of "fraction"), or of a
-// quote site's download "Date,Dividends" (one fund, named by the file as its quotes are),
-// becomes the fraction amount / the fund's price on that date in the quotes (the latest quote
-// up to 7 days before), rounded as the entry field would store it.
+// quote site's download "Date,Dividends" or "Date,Dividends,Stock Splits" (one fund, named by
+// the file as its quotes are, or SYMBOL-dividends.csv; the rows of splits are left aside),
+// becomes the fraction amount / the fund's price on that date, rounded as the entry field
+// would store it: that of the quotes (the latest quote up to 7 days before), else the
+// record's own price when the date is a stored price date that holds one.
 struct CashDividends {
   std::string file;                      // the dividend file, whose name a download's symbol is
-  const Quotes* quotes = nullptr;        // none given: amounts are refused
+  const Quotes* quotes = nullptr;        // none given: only stored prices serve
   const SymbolNames* symbols = nullptr;  // may be nullptr
 };
 ImportResult ImportDividends(const Store& store, std::string_view text,

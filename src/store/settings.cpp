@@ -85,18 +85,19 @@ std::string TitleFrom(const std::string& value, int number, std::vector<LoadErro
   return pc;
 }
 
-// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities.
-// Returns the fault, or "" when the line was taken.
-std::string ParseSymbolLine(const std::string& key, const std::string& value, int number,
-                            Settings& settings) {
-  std::string symbol = Trim(key.substr(6));
-  if (symbol.size() >= 2 && symbol.front() == '"' && symbol.back() == '"') {
-    symbol = symbol.substr(1, symbol.size() - 2);
-  }
-  if (symbol.empty() || value.empty()) return "symbol needs the form symbol SYMBOL = NAME";
-  settings.symbols.emplace_back(symbol, value);
+// "symbol SYMBOL = NAME": the symbol may be quoted, as price directives quote commodities,
+// and may hold "=". Returns the fault, or "" when the line was taken.
+std::string ParseSymbolLine(const std::string& line, int number, Settings& settings) {
+  auto pair = SplitSymbolPair(std::string_view(line).substr(6));
+  if (!pair) return "symbol needs the form symbol SYMBOL = NAME";
+  settings.symbols.push_back(*pair);
   settings.symbol_lines.push_back(number);
   return "";
+}
+
+bool IsSymbolLine(const std::string& line) {
+  return line.compare(0, 6, "symbol") == 0 && line.size() > 6 &&
+         (line[6] == ' ' || line[6] == '\t');
 }
 
 // One "key = value" line into settings: "" when it is taken, else what is wrong with it.
@@ -113,15 +114,25 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
     std::optional<int> count = BackupCount(value);
     if (!count) return "backups needs a whole number from 0 (no backups) to 1000";
     settings.backups = *count;
+  } else if (key == "fetch") {
+    if (value.empty())
+      return "fetch needs a command, such as bean-price -e USD:yahoo/{symbol} -d {date}";
+    settings.fetch = value;
+    settings.fetch_line = number;
+  } else if (key == "fetch timeout") {
+    std::optional<int> seconds = BackupCount(value);
+    if (!seconds || *seconds < 1 || *seconds > kMaxFetchTimeout) {
+      return "fetch timeout needs a whole number of seconds from 1 to 3600";
+    }
+    settings.fetch_timeout = *seconds;
   } else if (key == "currency") {
     if (!IsCurrencyCode(value)) return kCurrencyRule;
     settings.currency = value;
-  } else if (key.compare(0, 6, "symbol") == 0 &&
-             (key.size() == 6 || key[6] == ' ' || key[6] == '\t')) {
-    return ParseSymbolLine(key, value, number, settings);
+  } else if (key == "symbol" || IsSymbolLine(key)) {
+    return "symbol needs the form symbol SYMBOL = NAME";
   } else {
     return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
-           "\" (known: title, printer, backups, symbol, currency)";
+           "\" (known: title, printer, backups, symbol, currency, fetch, fetch timeout)";
   }
   return "";
 }
@@ -150,6 +161,8 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
     if (t.find('\0') != std::string::npos) {
       // A file name would end at the NUL: the value would not be what it reads.
       fault = "holds a NUL byte";
+    } else if (IsSymbolLine(t)) {
+      fault = ParseSymbolLine(t, number, settings);
     } else if (eq == std::string::npos) {
       fault = "not of the form name = value";
     } else {
@@ -159,6 +172,33 @@ Settings ParseSettings(const std::string& text, std::vector<LoadError>& faults,
     if (!fault.empty()) faults.emplace_back(kSettingsFile, LineFault(number, fault));
   }
   return settings;
+}
+
+std::optional<std::pair<std::string, std::string>> SplitSymbolPair(std::string_view text) {
+  const std::string t = Trim(std::string(text));
+  size_t eq = std::string::npos;
+  std::string symbol;
+  if (!t.empty() && t[0] == '"') {
+    const size_t close = t.find('"', 1);
+    if (close == std::string::npos) return std::nullopt;
+    symbol = t.substr(1, close - 1);
+    const size_t after = t.find_first_not_of(" \t", close + 1);
+    if (after == std::string::npos || t[after] != '=') return std::nullopt;
+    eq = after;
+  } else {
+    for (size_t i = 0; i < t.size() && eq == std::string::npos; ++i) {
+      if (t[i] == '=' && ((i > 0 && (t[i - 1] == ' ' || t[i - 1] == '\t')) ||
+                          (i + 1 < t.size() && (t[i + 1] == ' ' || t[i + 1] == '\t')))) {
+        eq = i;
+      }
+    }
+    if (eq == std::string::npos) eq = t.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    symbol = Trim(t.substr(0, eq));
+  }
+  std::string name = Trim(t.substr(eq + 1));
+  if (symbol.empty() || name.empty()) return std::nullopt;
+  return std::make_pair(symbol, name);
 }
 
 bool IsCurrencyCode(std::string_view text) {

@@ -6,6 +6,8 @@
 //   backups = 100
 //   symbol VTSAX = Demo Growth Fund
 //   currency = USD
+//   fetch = bean-price -e USD:yahoo/{symbol} -d {date}
+//   fetch timeout = 60
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -26,6 +28,8 @@ inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
 inline constexpr int kDefaultBackups = 100;
+inline constexpr int kDefaultFetchTimeout = 60;  // seconds
+inline constexpr int kMaxFetchTimeout = 3600;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.
@@ -42,7 +46,19 @@ struct Settings {
   std::vector<int> symbol_lines;  // the line of torvex.ini of each of them
   // The currency of the prices that export writes as price directives; empty: none given.
   std::string currency;
+  // The command line of a price fetcher, run once per symbol by update --fetch and import
+  // --fetch (see exchange/fetch.h); empty: none given. Its line in the file, 0 for none.
+  std::string fetch;
+  int fetch_line = 0;
+  // How long one run of it may take, in seconds.
+  int fetch_timeout = kDefaultFetchTimeout;
 };
+
+// "SYMBOL = NAME" as a symbol line (after its word "symbol") and --symbol give it: the symbol
+// may be quoted ("Big Co" = Alpha) or hold "=" itself (GBPUSD=X = Alpha): the "=" between the
+// two is the first with a blank beside it, else the first of all. Nothing when the text is no
+// such pair.
+std::optional<std::pair<std::string, std::string>> SplitSymbolPair(std::string_view text);
 
 // A currency as the accounting tools write it after an amount: 2 to 24 capital letters A to Z,
 // such as USD or EUR.

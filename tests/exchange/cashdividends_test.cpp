@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "demodata.h"
+#include "exchange/quotes.h"
 #include "exchange/records.h"
 #include "support/test_app.h"
 
@@ -114,12 +115,85 @@ TEST(CashDividendsTest, AmountsBecomeFractionsOfTheQuotedPrice) {
   }
 }
 
-TEST(CashDividendsTest, AmountsNeedQuotes) {
-  ImportResult r = ImportDividends(TwoFunds(), "fund,date,amount\nAlpha,2020-02-15,0.25\n");
+// A cash dividend of "alpha" is Alpha's, with the fraction of Alpha's own quotes: no second
+// fund "alpha" is made beside it.
+TEST(CashDividendsTest, AFundNamedInAnotherCaseIsTheSameFund) {
+  Quotes quotes;
+  ReadQuoteFile("p.journal", "P 2020-02-14 Alpha 12.34\n", quotes);
+  FinishQuotes(quotes);
+  const SymbolNames none;
+  const Store input = TwoFunds();
+  ImportResult r = ImportDividends(input, "fund,date,amount\n  alpha ,2020-02-15,0.25\n",
+                                   {"d.csv", &quotes, &none});
+  ASSERT_EQ(r.problems, std::vector<Problem>{});
+  EXPECT_EQ(r.store.FundCount(), 2);
+  EXPECT_EQ(r.summary.funds_added, std::vector<std::string>{});
+  EXPECT_EQ(r.store.Dividend(1, 1).fraction, Typed(0.25, 12.34));
+  EXPECT_EQ(r.store.Dividend(1, 1).date_text, "02/15/20");
+}
+
+// Without quotes an amount takes the record's price on a stored price date; on another date
+// it needs the quotes. Quotes that give a price come first; where they give none, the stored
+// price serves.
+TEST(CashDividendsTest, AmountsOnAStoredPriceDateNeedNoQuotes) {
+  Store input = TwoFunds();
+  testing::MonthEndDates(input, 2, 2020, 2);  // 02/29/20, 01/31/20
+  input.Price(1, 1) = 12.5f;
+  input.Price(2, 1) = 12.0f;
+  ImportResult r = ImportDividends(input, "fund,date,amount\nAlpha,2020-02-15,0.25\n");
   ASSERT_EQ(r.problems.size(), 1u);
-  EXPECT_EQ(r.problems[0].line, 1);
+  EXPECT_EQ(r.problems[0].line, 2);
   EXPECT_EQ(r.problems[0].column, 3);
-  EXPECT_NE(r.problems[0].message.find("give the quotes too"), std::string::npos);
+  EXPECT_NE(r.problems[0].message.find("the record holds no price of \"Alpha\" on 02/15/20, so "
+                                       "the amount cannot become a fraction: give the quotes too"),
+            std::string::npos)
+      << r.problems[0].message;
+
+  Quotes quotes;
+  ReadQuoteFile("p.journal", "P 2020-02-28 Alpha 10\n", quotes);
+  FinishQuotes(quotes);
+  const SymbolNames none;
+  const std::string text = "fund,date,amount\nAlpha,2020-02-29,0.25\nAlpha,01/31/20,0.5\n";
+  ImportResult stored = ImportDividends(input, text, {"d.csv", nullptr, &none});
+  ASSERT_TRUE(stored.problems.empty()) << stored.problems[0].message;
+  EXPECT_EQ(stored.store.Dividend(1, 1).fraction, Typed(0.25, 12.5));
+  EXPECT_EQ(stored.store.Dividend(2, 1).fraction, Typed(0.5, 12.0));
+  ASSERT_EQ(stored.summary.cash.size(), 2u);
+  EXPECT_EQ(stored.summary.cash[0].price, 12.5f);
+  EXPECT_EQ(stored.summary.cash[0].amount, 0.25f);
+  EXPECT_EQ(stored.summary.cash[0].fraction, Typed(0.25, 12.5));
+  EXPECT_TRUE(stored.summary.cash[0].stored);
+  ImportResult both = ImportDividends(input, text, {"d.csv", &quotes, &none});
+  ASSERT_TRUE(both.problems.empty()) << both.problems[0].message;
+  EXPECT_EQ(both.store.Dividend(1, 1).fraction, Typed(0.25, 10));   // the quote of 02/28/20
+  EXPECT_EQ(both.store.Dividend(2, 1).fraction, Typed(0.5, 12.0));  // none: the stored price
+  ASSERT_EQ(both.summary.cash.size(), 2u);
+  EXPECT_EQ(both.summary.cash[0].price, 10.0f);
+  EXPECT_FALSE(both.summary.cash[0].stored);
+  EXPECT_TRUE(both.summary.cash[1].stored);
+}
+
+// A quote site's dividend downloads by their real names and forms.
+TEST(CashDividendsTest, DividendDownloadsAsTheyAreNamed) {
+  Quotes quotes;
+  ReadQuoteFile("ALF.csv", "Date,Close\n2020-02-14,12.34\n2020-06-12,10\n", quotes);
+  FinishQuotes(quotes);
+  const SymbolNames symbols = {{"ALF", "Alpha"}};
+  const std::pair<const char*, std::string> cases[] = {
+      {"ALF.csv", "Date,Dividends\n2020-02-14,0.25\n"},
+      {"dl/ALF-dividends.csv", "Date,Dividends\n2020-02-14,0.25\n"},
+      {"ALF (1).csv", "Date,Dividends\r\n2020-02-14,0.25\r\n"},
+      {"ALF_dividends.csv",
+       "Date,Dividends,Stock Splits\n2020-02-14 00:00:00-05:00,0.25,0.0\n"
+       "2020-06-12 00:00:00-04:00,0.0,2.0\n"},
+  };
+  for (const auto& [file, text] : cases) {
+    ImportResult r = ImportDividends(TwoFunds(), text, {file, &quotes, &symbols});
+    ASSERT_TRUE(r.problems.empty()) << file << ": " << r.problems[0].message;
+    EXPECT_EQ(r.summary.dividends_added.size(), 1u) << file;
+    EXPECT_EQ(r.store.Dividend(1, 1).date_text, "02/14/20") << file;
+    EXPECT_EQ(r.store.Dividend(1, 1).fraction, Typed(0.25, 12.34)) << file;
+  }
 }
 
 }  // namespace

@@ -82,6 +82,35 @@ TEST(LedgerTest, BeancountPricesWithTheRenamedNamesListed) {
   EXPECT_EQ(BeancountPrices(s, "EUR").find("symbol"), std::string::npos);
 }
 
+// A series that a symbol line maps is written under its symbol (the last line that still maps
+// it), in either form; a symbol beancount cannot take leaves the name's commodity.
+TEST(LedgerTest, MappedSeriesAreWrittenUnderTheirSymbols) {
+  Store s = TwoDates();
+  const SymbolNames symbols = {{"OLD", "index"},
+                               {"GEN", "G\xC3\xA9n\xC3\xA9ral"},
+                               {"^GSPC", " INDEX "},
+                               {"OLD", "Beta; \"B\""},
+                               {"GBPUSD=X", "Nothing"}};
+  EXPECT_EQ(Body(PriceDirectives(s, "", symbols), "P "),
+            "P 2020-01-31 GEN 12\n"
+            "P 2020-01-31 OLD 1.25\n"
+            "P 2020-01-31 \"^GSPC\" 999\n"
+            "P 2020-02-29 OLD 1.5\n"
+            "P 2020-02-29 \"^GSPC\" 1000.25\n");
+  const std::string beancount = BeancountPrices(s, "EUR", symbols);
+  EXPECT_EQ(beancount.substr(beancount.find("\n; Beancount") + 1),
+            "; Beancount's commodities are capital letters, digits and hyphens, so these names\n"
+            "; changed; the symbol lines of torvex.ini that map them back:\n"
+            ";   symbol INDEX = Index\n"
+            "2020-01-31 price GEN 12.00 EUR\n"
+            "2020-01-31 price OLD 1.25 EUR\n"
+            "2020-01-31 price INDEX 999.00 EUR\n"
+            "2020-02-29 price OLD 1.50 EUR\n"
+            "2020-02-29 price INDEX 1000.25 EUR\n");
+  EXPECT_EQ(SymbolOfName("index", symbols), "^GSPC");
+  EXPECT_EQ(SymbolOfName("Nothing else", symbols), "");
+}
+
 // Beancount's grammar of a commodity, written out apart from the code that makes them.
 bool BeancountTakes(const std::string& name) {
   static const std::regex kCommodity("[A-Z][A-Z0-9'._-]{0,22}[A-Z0-9]");

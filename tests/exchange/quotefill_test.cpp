@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/datevalue.h"
-#include "store/settings.h"
 #include "demodata.h"
+#include "store/settings.h"
 #include "support/test_app.h"
 
 namespace torvex::exchange {
@@ -61,15 +61,51 @@ TEST(SymbolMatchTest, ByNameByTorvexIniAndByTheCommandLine) {
   EXPECT_NE(m.notes[0].find("\"ZZZ\": no fund or index has this name"), std::string::npos);
 }
 
-TEST(SymbolMatchTest, TwoSymbolsForOneSeriesAreAProblemAndAMappingToNothingANote) {
+TEST(SymbolMatchTest, TwoSymbolsForOneSeriesThatDifferAreAProblemAndAMappingToNothingANote) {
   const Store store = TwoFunds(2);
-  const Quotes quotes = Read("a.journal", kNovember + "P 2026-11-30 Alpha 12\n");
+  const Quotes quotes = Read("a.journal", kNovember + "P 2026-11-27 Alpha 12\n");
   QuoteMatch m = MatchSymbols(store, quotes, {{"ALF", "Alpha"}, {"ZZZ", "Gone Fund"}});
   ASSERT_EQ(m.problems.size(), 1u);
-  EXPECT_NE(m.problems[0].find("both \"ALF\" and \"Alpha\" give the prices of \"Alpha\""),
-            std::string::npos);
+  EXPECT_NE(m.problems[0].find("both \"ALF\" and \"Alpha\" give the prices of \"Alpha\", and "
+                               "they differ on 2026-11-27 (12.5 and 12)"),
+            std::string::npos)
+      << m.problems[0];
   EXPECT_EQ(m.notes.size(), 2u);  // SPX and ZZZ
   EXPECT_NE(m.notes[1].find("\"ZZZ\" = \"Gone Fund\": no fund"), std::string::npos);
+}
+
+// The export of a record by name and the month's quotes by ticker: one series, both its quotes.
+TEST(SymbolMatchTest, ASeriesQuotedByNameAndByTickerTakesBoth) {
+  const Store store = TwoFunds(2);
+  const Quotes quotes = Read("a.journal",
+                             "P 2026-10-30 Alpha 11\nP 2026-11-27 Alpha 12.5\n"
+                             "P 2026-11-27 ALF 12.5\nP 2026-12-31 ALF 13\n");
+  QuoteMatch m = MatchSymbols(store, quotes, {{"ALF", "Alpha"}});
+  EXPECT_EQ(m.problems, std::vector<std::string>{});
+  ASSERT_NE(m.of_series[1], nullptr);
+  const std::vector<DatedPrice>& p = m.of_series[1]->prices;
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].price, 11.0f);
+  EXPECT_EQ(p[1].price, 12.5f);
+  EXPECT_EQ(p[2].price, 13.0f);
+  EXPECT_EQ(IsoOfDay(p[2].day), "2026-12-31");
+  const QuoteMatch copy = m;  // what a copy points to stays
+  EXPECT_EQ(copy.of_series[1]->prices.size(), 3u);
+}
+
+TEST(SymbolMatchTest, SymbolLinesTakeSymbolsThatHoldEquals) {
+  std::vector<LoadError> faults;
+  Settings s = ParseSettings(
+      "symbol GBPUSD=X = Sterling\nsymbol ^GSPC=Stocks\nsymbol GC=F= Gold\n"
+      "symbol \"A = B\" = Odd\nsymbol X = A=B\n",
+      faults);
+  EXPECT_TRUE(faults.empty());
+  const SymbolNames expected = {{"GBPUSD=X", "Sterling"},
+                                {"^GSPC", "Stocks"},
+                                {"GC=F", "Gold"},
+                                {"A = B", "Odd"},
+                                {"X", "A=B"}};
+  EXPECT_EQ(s.symbols, expected);
 }
 
 TEST(SymbolMatchTest, BadSymbolLinesInTorvexIni) {
@@ -135,7 +171,8 @@ TEST(UpdateFromQuotesTest, TheDateRulesOfTheUpdateScreen) {
     EXPECT_NE(u.problems[0].find(c.fragment), std::string::npos) << u.problems[0];
     EXPECT_EQ(u.store.PriceDate(1).date_text, "10/31/26") << c.date;
   }
-  QuoteUpdate off = UpdateFromQuotes(store, Date("2026-12-31"), m,
+  const Quotes december = Read("a.journal", kNovember + "P 2026-12-31 ALF 13\n");
+  QuoteUpdate off = UpdateFromQuotes(store, Date("2026-12-31"), Match(store, december),
                                      {.off_interval_confirmed = true, .allow_missing = true});
   EXPECT_EQ(off.problems, std::vector<std::string>{});
   EXPECT_EQ(off.store.PriceDate(1).date_text, "12/31/26");
@@ -234,8 +271,9 @@ TEST(FillFromQuotesTest, TheLastMonthEndCovered) {
   };
   const Case cases[] = {
       {"2023-12-29", "12/31/23"},  // a Friday, the weekend after it ends the month
-      {"2023-12-28", "11/30/23"}, {"2023-12-31", "12/31/23"},
-      {"2024-01-02", "12/31/23"}, {"2026-11-30", "11/30/26"},
+      {"2023-12-28", "12/31/23"}, {"2023-12-31", "12/31/23"}, {"2026-11-30", "11/30/26"},
+      {"2021-05-28", "05/31/21"},  // a Friday before Memorial Day, Monday the 31st
+      {"2023-12-24", "12/31/23"},  // 7 days before the month end
   };
   const Store store = TwoFunds(0);
   for (const Case& c : cases) {
@@ -244,10 +282,52 @@ TEST(FillFromQuotesTest, TheLastMonthEndCovered) {
     ASSERT_TRUE(r.problems.empty()) << c.newest;
     EXPECT_EQ(r.store.PriceDate(1).date_text, c.month_end) << c.newest;
   }
+  // 8 days before the month end: the month before is the last one covered.
+  const Quotes late = Read("a.journal", "P 2023-11-29 ALF 1\nP 2023-12-23 ALF 2\n");
+  ImportResult r = FillFromQuotes(store, Match(store, late), false, 2);
+  ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+  EXPECT_EQ(r.store.PriceDate(1).date_text, "11/30/23");
+  // A quote of Jan 2 alone is no month end's: nothing is made without a price.
+  const Quotes january = Read("a.journal", "P 2024-01-02 ALF 1\n");
+  ImportResult none = FillFromQuotes(store, Match(store, january), false, 2);
+  ASSERT_EQ(none.problems.size(), 1u);
+  EXPECT_NE(none.problems[0].message.find("within 7 days before a month end"), std::string::npos);
+}
+
+// Six years of quotes and --months 120: the month ends begin with the first one a quote covers,
+// and not one of them is without a price.
+TEST(FillFromQuotesTest, NoMonthEndBeforeTheFirstQuotedOne) {
+  const Store store = TwoFunds(0);
+  std::string text;
+  for (int y = 2020; y <= 2026; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      if ((y == 2020 && m < 6) || (y == 2026 && m > 11)) continue;
+      char line[64];
+      std::snprintf(line, sizeof line, "P %04d-%02d-27 ALF %d\nP %04d-%02d-27 SPX 3\n", y, m,
+                    y * 100 + m, y, m);
+      text += line;
+    }
+  }
+  ImportResult r = FillFromQuotes(store, Match(store, Read("a.journal", text)), false, 120);
+  ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;
+  ASSERT_EQ(PriceDatesInUse(r.store), 78);  // 06/30/20 to 11/30/26
+  EXPECT_EQ(r.store.PriceDate(1).date_text, "11/30/26");
+  EXPECT_EQ(r.store.PriceDate(78).date_text, "06/30/20");
+  for (int d = 1; d <= 78; ++d) {
+    EXPECT_NE(r.store.Price(d, 2), 0.0f) << d;
+    EXPECT_NE(r.store.Price(d, kIndexSeries), 0.0f) << d;
+  }
+  EXPECT_EQ(r.store.Price(78, 2), 202006.0f);
+  EXPECT_EQ(r.summary.months_from, "06/30/20");
+  EXPECT_EQ(r.summary.months_asked, 120);
+  // Asked for no more than the quotes cover, nothing is said.
+  ImportResult fewer = FillFromQuotes(store, Match(store, Read("a.journal", text)), false, 12);
+  EXPECT_EQ(PriceDatesInUse(fewer.store), 12);
+  EXPECT_EQ(fewer.summary.months_from, "");
 }
 
 TEST(FillFromQuotesTest, MonthsIsRefusedWhereItCannotWork) {
-  const Quotes quotes = Read("a.journal", "P 1985-06-28 ALF 1\n");
+  const Quotes quotes = Read("a.journal", "P 1975-06-30 ALF 1\nP 1985-06-28 ALF 1\n");
   struct Case {
     const char* name;
     Store store;

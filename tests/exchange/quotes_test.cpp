@@ -125,21 +125,29 @@ TEST(QuoteFileTest, EveryBadLineIsListedWithItsFileAndLine) {
                   "P 2026-11-30 VTSAX\n"
                   "hello there\n"
                   "P 2026-13-01 X 1\n"
-                  "P 2026-11-30 X 1,234.50\n"
+                  "P 2026-11-30 X 1,23.50\n"
                   "P 2026-11-30 X -5\n"
                   "P 2026-11-30 \"X 1\n"
                   "P 2026-11-30 X 0\n"
                   "P 2026-11-30 X 1000000000000\n"
                   "P 2026-11-30 X 1.5 USD EUR\n"
                   "2026-11-30 open Assets:Cash\n"
-                  "P 11/30/26 X 1\n");
+                  "P 11/30/26 X 1\n"
+                  "P 2026-11-30 X 1,234\n"
+                  "P 2026-11-30 X 1.234,5.0\n");
+  // Lines 3 and 11 are no price directives and are left aside, as a journal's other lines are.
   const std::vector<std::pair<int, const char*>> expected = {
-      {2, "gives no price"},  {3, "not a price directive"},
-      {4, "not a date"},      {5, "no thousands separators"},
-      {6, "negative"},        {7, "never closed"},
-      {8, "means no price"},  {9, "too large"},
-      {10, "is not a price"}, {11, "not a price directive"},
+      {2, "gives no price"},
+      {4, "not a date"},
+      {5, "is not a price (a number"},
+      {6, "negative"},
+      {7, "never closed"},
+      {8, "means no price"},
+      {9, "too large"},
+      {10, "is not a price"},
       {12, "not a date"},
+      {13, "\"1,234\" could be 1234 or 1.234: a decimal-mark line"},
+      {14, "is not a price"},
   };
   ASSERT_EQ(q.problems.size(), expected.size()) << ::testing::PrintToString(q.problems);
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -153,8 +161,13 @@ TEST(QuoteFileTest, FilesThatAreNoQuotesAreRefused) {
   const std::pair<std::string, const char*> cases[] = {
       {"fund,date,fraction\nA,2026-11-30,0.01\n", "x.csv:1: not a quote file"},
       {"Date,Dividends\n2026-11-30,0.25\n", "x.csv:1: a download of dividends"},
-      {"", "x.csv:1: the file holds no quotes"},
+      {"", "x.csv: the file is empty"},
+      {"\r\n  \n", "x.csv: the file is empty"},
+      {"hello there\n2026-01-01 * payee\n", "x.csv: not a quote file: it holds no price"},
       {"Date,Close\n2026-11-30\n2026-11-31,5\n", "x.csv:2: the row has 1 fields"},
+      {"# downloaded\n# by hand\nDate,Close\n2026-11-30,5\n2026-11-31,5\n",
+       "x.csv:5: \"2026-11-31\" is not a date"},
+      {"; prices\nP 2026-11-31 X 5\n", "x.csv:2: \"2026-11-31\" is not a date"},
   };
   for (const auto& [text, fragment] : cases) {
     Quotes q = Read("x.csv", text);
@@ -164,6 +177,27 @@ TEST(QuoteFileTest, FilesThatAreNoQuotesAreRefused) {
   Quotes q = Read("x.csv", "Date,Close\n2026-11-31,5\n");
   ASSERT_EQ(q.problems.size(), 1u);
   EXPECT_NE(q.problems[0].find("x.csv:2: \"2026-11-31\" is not a date"), std::string::npos);
+  // A download of a range without a trading day holds its header alone: no quotes, no fault.
+  EXPECT_EQ(Read("VTSAX.csv", "Date,Open,High,Low,Close,Adj Close,Volume\n").problems,
+            std::vector<std::string>{});
+}
+
+TEST(QuoteFileTest, DownloadNamesGiveTheirSymbol) {
+  const std::pair<const char*, const char*> prices[] = {
+      {"dl/VTSAX.csv", "VTSAX"}, {"VTSAX (1).csv", "VTSAX"},   {"VTSAX (12).csv", "VTSAX"},
+      {"^GSPC.csv", "^GSPC"},    {"GBPUSD=X.csv", "GBPUSD=X"}, {"A (B).csv", "A (B)"},
+      {"(1).csv", "(1)"},
+  };
+  for (const auto& [file, symbol] : prices) EXPECT_EQ(SymbolOfFile(file), symbol) << file;
+  const std::pair<const char*, const char*> dividends[] = {
+      {"VTSAX-dividends.csv", "VTSAX"},
+      {"VTSAX_Dividends (2).csv", "VTSAX"},
+      {"VTSAX.csv", "VTSAX"},
+      {"-dividends.csv", "-dividends"},
+  };
+  for (const auto& [file, symbol] : dividends) {
+    EXPECT_EQ(SymbolOfDividendFile(file), symbol) << file;
+  }
 }
 
 TEST(QuoteWindowTest, TheLatestQuoteUpToSevenDaysBefore) {

@@ -560,3 +560,77 @@ TEST(ExportTest, TheThreeTables) {
 
 }  // namespace
 }  // namespace torvex::exchange
+
+namespace torvex::exchange {
+namespace {
+
+// Every file that names a fund names it as quote symbols do: case and blanks at the ends do
+// not matter, and such a name never adds a second fund beside the one it means.
+TEST(NamesInFilesTest, CaseAndBlanksAtTheEndsDoNotMatter) {
+  const Store input = Small();
+  struct Case {
+    const char* name;
+    std::function<ImportResult(const Store&)> import;
+    std::function<void(const Store&)> check;
+  };
+  const Case cases[] = {
+      {"a prices column and the index column",
+       [](const Store& s) {
+         return ImportPrices(s, "date,ALPHA,\" beta, inc \",index\n2020-03-31,14,24,1001\n", false);
+       },
+       [](const Store& s) {
+         EXPECT_EQ(s.Price(1, 2), 14.0f);
+         EXPECT_EQ(s.Price(1, 1), 24.0f);
+         EXPECT_EQ(s.Price(1, kIndexSeries), 1001.0f);
+       }},
+      {"a dividends row",
+       [](const Store& s) {
+         return ImportDividends(s, "fund,date,fraction\n alpha ,2020-02-15,0.03\n");
+       },
+       [](const Store& s) {
+         EXPECT_EQ(s.Dividend(2, 2).date_text, "02/15/20");
+         EXPECT_EQ(s.Dividend(2, 2).fraction, 0.03f);
+       }},
+      {"a funds row keeps the stored name and moves the fund",
+       [](const Store& s) { return ImportFunds(s, "position,name\n1,\"BETA, INC \"\n2,alpha\n"); },
+       [](const Store& s) {
+         EXPECT_EQ(s.DisplayOrder(1), 1);
+         EXPECT_EQ(s.FundName(1).name, NameText::From("Beta, Inc"));
+         EXPECT_EQ(s.FundName(2).name, NameText::From("Alpha"));
+       }},
+  };
+  for (const Case& c : cases) {
+    ImportResult r = c.import(input);
+    ASSERT_TRUE(r.problems.empty()) << c.name << ": " << r.problems[0].message;
+    EXPECT_EQ(r.store.FundCount(), 2) << c.name;
+    EXPECT_EQ(r.summary.funds_added, std::vector<std::string>{}) << c.name;
+    c.check(r.store);
+  }
+}
+
+TEST(NamesInFilesTest, TwoStoredFundsThatDifferOnlySoAreRefused) {
+  Store input = Small();
+  input.FundName(3) = {NameText::From("ALPHA"), 3};
+  input.SetFundCount(3);
+  input.BuildDisplayOrder();
+  const std::pair<const char*, std::function<ImportResult(const Store&)>> cases[] = {
+      {"prices",
+       [](const Store& s) { return ImportPrices(s, "date,alpha\n2020-03-31,1\n", false); }},
+      {"dividends",
+       [](const Store& s) {
+         return ImportDividends(s, "fund,date,fraction\nAlpha,2020-02-15,0.03\n");
+       }},
+      {"funds", [](const Store& s) { return ImportFunds(s, "position,name\n1,alpha\n"); }},
+  };
+  for (const auto& [name, import] : cases) {
+    ImportResult r = import(input);
+    ASSERT_EQ(r.problems.size(), 1u) << name;
+    EXPECT_NE(r.problems[0].message.find("the funds at positions 1 and 3 are both named"),
+              std::string::npos)
+        << name << ": " << r.problems[0].message;
+    EXPECT_EQ(Tables(r.store), Tables(input)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace torvex::exchange

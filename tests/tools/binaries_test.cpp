@@ -90,7 +90,7 @@ TEST(StartUpTest, RefusalsNameTheFileAndTheFaultAndWriteNothing) {
       {"settings",
        [](const std::filesystem::path& d) { std::ofstream(d / "torvex.ini") << "titel = x\n"; },
        "torvex: torvex.ini: line 1: unknown setting \"titel\" (known: title, printer, backups, "
-       "symbol, currency)"},
+       "symbol, currency, fetch, fetch timeout)"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
+#include "store/store.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 
@@ -171,6 +171,49 @@ TEST_F(PriceDirectivesTest, TheQuoteImportReadsThemBack) {
     EXPECT_NE(r.out.find("prices filled: 968\n"), std::string::npos) << r.out;  // 121 x 8 funds
     for (const char* name : {"shrprc.dta", "shrdts.dta", "fundnam.dta"}) {
       EXPECT_EQ(testing::ReadFile(fresh / name), testing::ReadFile(demo.path() / name)) << name;
+    }
+  }
+}
+
+// The monthly round trip: the record exported as the prices journal, the month's quotes added
+// to it by ticker, then update. With the symbol lines in torvex.ini before the export the
+// journal names the tickers throughout; with them added after it, the series is quoted under
+// its name and its ticker, which never give two prices for one day.
+TEST_F(PriceDirectivesTest, TheExportedJournalTakesTheMonthsQuotesByTicker) {
+  std::string symbols, month;
+  const std::vector<std::string> tickers = {"DGF", "DIF", "DBF", "DTF", "DVF", "DSF", "DMF", "DRF"};
+  for (int position = 1; position <= store.FundCount() + 1; ++position) {
+    const int series = position > store.FundCount() ? kIndexSeries : store.DisplayOrder(position);
+    const std::string ticker = position > store.FundCount() ? "^DSI" : tickers.at(position - 1);
+    symbols += "symbol " + ticker + " = " + exchange::NameOf(store.FundName(series).name) + "\n";
+    month += "P 2026-12-31 \"" + ticker + "\" " + std::to_string(10 + position) + ".5 USD\n";
+  }
+  for (const bool lines_first : {true, false}) {
+    SCOPED_TRACE(lines_first ? "symbol lines before the export" : "symbol lines after it");
+    testing::TempDir copy;
+    for (const DataFileSpec& spec : kDataFiles) {
+      WriteFile(copy.path() / spec.name, testing::ReadFile(demo.path() / spec.name));
+    }
+    WriteFile(copy.path() / "torvex.ini", lines_first ? "currency = USD\n" + symbols : "");
+    ASSERT_EQ(Data(copy.path(), "export --format ledger -o prices.journal").status, 0);
+    const std::string exported = testing::ReadFile(copy.path() / "prices.journal");
+    EXPECT_EQ(exported.find("\"Demo Growth Fund\"") == std::string::npos, lines_first);
+    EXPECT_EQ(exported.find("P 2026-11-30 DGF ") != std::string::npos, lines_first);
+    WriteFile(copy.path() / "torvex.ini", symbols);
+    WriteFile(copy.path() / "prices.journal", exported + month);
+    if (Installed("hledger")) {
+      EXPECT_EQ(Shell(copy.path(), "hledger -f prices.journal prices").status, 0);
+    }
+    Result r = Data(copy.path(), "update -d 2026-12-31 -q prices.journal");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Store after;
+    after.dir = copy.path();
+    LoadAllFiles(after);
+    EXPECT_EQ(after.PriceDate(1).date_text, "12/31/26");
+    for (int position = 1; position <= store.FundCount() + 1; ++position) {
+      const int series = position > store.FundCount() ? kIndexSeries : store.DisplayOrder(position);
+      EXPECT_EQ(after.Price(1, series), 10.5f + static_cast<float>(position)) << position;
+      EXPECT_EQ(after.Price(2, series), store.Price(1, series)) << position;
     }
   }
 }

@@ -1,6 +1,7 @@
 // torvex-data update and import --quotes, run as a user runs them, against the monthly update
 // screen driven by a scripted keyboard.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -147,6 +148,132 @@ TEST_F(UpdateCommandTest, TheNewRowIsPrintedAndADryRunWritesNothing) {
   EXPECT_EQ(Snapshot(command_dir.path()), before);
 }
 
+// Quotes that belong to nothing, whatever the reason, never make a month without prices: the
+// update is refused with --allow-missing too, and no file changes.
+TEST_F(UpdateCommandTest, QuotesForNoSeriesAreRefusedEvenWithAllowMissing) {
+  Fill(3);
+  WriteFile(dir.path() / "renamed.journal", "P 2026-12-31 NEWTICKER 12\n");
+  WriteFile(dir.path() / "FUND1.csv", "Date,Open,High,Low,Close,Adj Close,Volume\n");
+  WriteFile(dir.path() / "stale.journal", "P 2026-11-30 \"Fund 1\" 12\n");
+  WriteFile(dir.path() / "torvex.ini", "symbol FUND1 = Fund 1\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"a renamed ticker", "renamed.journal"},
+      {"a header-only download", "FUND1.csv"},
+      {"a fetch that gave last month's quotes", "stale.journal"},
+  };
+  const auto before = Snapshot(dir.path());
+  for (const auto& [name, file] : cases) {
+    Result r = Data(dir.path(), std::string("update -d 2026-12-31 --allow-missing -q ") + file);
+    EXPECT_EQ(r.status, 1) << name << ": " << r.out;
+    EXPECT_NE(r.err.find("no fund and no index has a quote within 7 days up to 12/31/26"),
+              std::string::npos)
+        << name << ": " << r.err;
+    EXPECT_EQ(Snapshot(dir.path()), before) << name;
+  }
+}
+
+// The new row says of which day each quote is when it is older than the update's date.
+TEST_F(UpdateCommandTest, TheNewRowShowsHowOldEachQuoteIs) {
+  Fill(3);
+  WriteFile(dir.path() / "q.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-24 \"Fund 2\" 22\n"
+            "P 2026-12-30 16:00:00-05:00 \"Fund 3\" 32\nP 2026-12-31 \"Stock Index\" 4000\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32             quote of 2026-12-30\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22             quote of 2026-12-24\n"
+            "  Stock Index        4000\n");
+}
+
+// A symbol that holds "=" (a quote site's currency pairs and futures) is mapped both ways, and
+// the note's hint for such a symbol works as it is printed.
+TEST_F(UpdateCommandTest, SymbolsThatHoldEquals) {
+  Fill(3);
+  WriteFile(dir.path() / "q.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\n"
+            "P 2026-12-31 \"GC=F\" 32\nP 2026-12-31 \"GBPUSD=X\" 4000\n");
+  Result note = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run --allow-missing");
+  ASSERT_EQ(note.status, 0) << note.err;
+  const std::string hint = "(a line symbol GBPUSD=X = NAME in torvex.ini, or --symbol, maps it)";
+  ASSERT_NE(note.err.find(hint), std::string::npos) << note.err;
+  WriteFile(dir.path() / "torvex.ini", "symbol GBPUSD=X = Stock Index\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q q.journal --dry-run --symbol GC=F=Fund\\ 3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22\n"
+            "  Stock Index        4000\n");
+}
+
+// The dividend downloads as a quote site and a browser name them, the cash of a stored price
+// date without quotes, and a dry run that shows how each fraction came about.
+TEST_F(UpdateCommandTest, DividendDownloadsAndTheirFractions) {
+  Fill(3);  // 11/30/26, 10/31/26, 09/30/26; Fund 1's price on 10/31/26 is 10.5
+  WriteFile(dir.path() / "torvex.ini", "symbol VTSAX = Fund 1\n");
+  WriteFile(dir.path() / "VTSAX.csv", "Date,Close\n2026-09-15,12.5\n");
+  WriteFile(dir.path() / "VTSAX-dividends.csv", "Date,Dividends\n2026-09-15,0.25\n");
+  WriteFile(dir.path() / "VTSAX (1).csv",
+            "Date,Dividends,Stock Splits\n2026-10-31,0.21,0\n2026-11-02,0,2\n");
+  const auto before = Snapshot(dir.path());
+  Result dry = Data(dir.path(), "import --dividends VTSAX-dividends.csv -q VTSAX.csv --dry-run");
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("    09/15/26 Fund 1: 0.25 / 12.5 (the quote) = 0.02\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  Result stored = Data(dir.path(), "import --dividends 'VTSAX (1).csv' --dry-run");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_NE(stored.out.find("  cash dividends: 1\n    10/31/26 Fund 1: 0.21 / 10.5 (the stored "
+                            "price) = 0.02\n"),
+            std::string::npos)
+      << stored.out;
+  ASSERT_EQ(Data(dir.path(), "import --dividends VTSAX-dividends.csv -q VTSAX.csv").status, 0);
+  ASSERT_EQ(Data(dir.path(), "import --dividends 'VTSAX (1).csv'").status, 0);
+  Store s;
+  s.dir = dir.path();
+  LoadAllFiles(s);
+  EXPECT_EQ(s.Dividend(1, 1).date_text, "10/31/26");
+  EXPECT_EQ(s.Dividend(1, 1).fraction, 0.02f);
+  EXPECT_EQ(s.Dividend(2, 1).date_text, "09/15/26");
+  EXPECT_EQ(s.Dividend(2, 1).fraction, 0.02f);
+  EXPECT_EQ(s.Dividend(3, 1).date_text, kEmptyDateMarker);
+}
+
+// A whole journal on disk: its includes are read relative to it, each once, and an include of
+// something that is not a file is refused at once, never waited on.
+TEST_F(UpdateCommandTest, AJournalAndItsIncludesOnDisk) {
+  Fill(3);
+  std::filesystem::create_directories(dir.path() / "books" / "prices");
+  WriteFile(dir.path() / "books" / "main.journal",
+            "include prices/dec.journal\ninclude prices/../prices/dec.journal\n"
+            "2026-12-01 * Buy\n    assets:broker  1 \"Fund 1\" @ $1,000.00\n    assets:cash\n"
+            "P 2026-12-31 \"Stock Index\" $4,000.50\n");
+  WriteFile(dir.path() / "books" / "prices" / "dec.journal",
+            "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\nP 2026-12-31 \"Fund 3\" 32\n"
+            "include ../main.journal\n");
+  Result r = Data(dir.path(), "update -d 2026-12-31 -q books/main.journal --dry-run");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "12/31/26 (dry run, nothing written):\n"
+            "  Fund 3             32\n"
+            "  Fund 1             12\n"
+            "  Fund 2             22\n"
+            "  Stock Index        4000.5\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "books" / "pipe").c_str(), 0600), 0);
+  WriteFile(dir.path() / "books" / "piped.journal", "include pipe\nP 2026-12-31 X 1\n");
+  Result fifo = Data(dir.path(), "update -d 2026-12-31 -q books/piped.journal --dry-run");
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("books/piped.journal:1: include \"pipe\": a FIFO, not a file of quotes"),
+            std::string::npos)
+      << fifo.err;
+}
+
 struct Refusal {
   const char* name;
   const char* command;
@@ -162,7 +289,7 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
   WriteFile(dir.path() / "q.journal",
             "P 2026-12-31 \"Fund 1\" 12\nP 2026-12-31 \"Fund 2\" 22\nP 2026-12-31 SPX 4000\n");
   WriteFile(dir.path() / "f1.journal", "P 2026-12-31 F1 13\n");
-  WriteFile(dir.path() / "bad.journal", "P 2026-12-31 \"Fund 3\" 1,234.50\nnonsense\n");
+  WriteFile(dir.path() / "bad.journal", "P 2026-12-31 \"Fund 3\" 1.234.50\nP 2026-12-31 Fund\n");
   WriteFile(dir.path() / "cash.csv", "fund,date,amount\nFund 1,2026-06-15,0.1\n");
   const Refusal cases[] = {
       {"not later", "update -d 2026-11-30 -q q.journal --allow-missing", 1,
@@ -172,9 +299,9 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
       {"a series without a price", "update -d 2026-12-31 -q q.journal", 1,
        "for Fund 3; --allow-missing"},
       {"lines that are no quotes", "update -d 2026-12-31 -q q.journal bad.journal", 1,
-       "bad.journal:1: \"1,234.50\" is not a price"},
+       "bad.journal:1: \"1.234.50\" is not a price"},
       {"every bad line is listed", "update -d 2026-12-31 -q bad.journal", 1,
-       "bad.journal:2: not a price directive"},
+       "bad.journal:2: the directive gives no price"},
       {"two symbols for one fund", "update -d 2026-12-31 -q q.journal f1.journal", 1,
        "both \"Fund 1\" and \"F1\" give the prices of \"Fund 1\""},
       {"a missing quote file", "update -d 2026-12-31 -q nothing.journal", 1,
@@ -260,6 +387,53 @@ TEST(ImportQuotesTest, TenYearsIntoAFreshFolderAndThenAReport) {
   Result report = Data(folder, "report --table 1");
   EXPECT_EQ(report.status, 0) << report.err;
   EXPECT_NE(report.out.find("Alpha"), std::string::npos);
+}
+
+// A record made from downloads: the last month counts when its last quote lies within the 7
+// days before its end (a holiday on the month's last day), and no month end comes before the
+// first one that a quote covers.
+TEST(ImportQuotesTest, MonthsCoverWhatTheQuotesCover) {
+  TempDir work;
+  const auto folder = work.path() / "funds";
+  ASSERT_EQ(Data(work.path(), "init funds").status, 0);
+  WriteFile(work.path() / "funds.csv", "position,name\n1,Alpha\nindex,Stocks\n");
+  ASSERT_EQ(Data(folder, "import --funds ../funds.csv").status, 0);
+  // Weekday closes from Wed 2015-06-10 to Fri 2021-05-28; Monday the 31st was Memorial Day.
+  std::string alpha = "Date,Open,High,Low,Close,Adj Close,Volume\n";
+  using namespace std::chrono;
+  std::map<std::string, float> month_end_price;  // "YYYY-MM" -> the quote its month end takes
+  int i = 0;
+  for (sys_days day = sys_days{2015y / June / 10}; day <= sys_days{2021y / May / 28};
+       day += days{1}) {
+    const weekday wd{day};
+    if (wd == Saturday || wd == Sunday) continue;
+    const year_month_day ymd{day};
+    char iso[16], line[128];
+    std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    std::snprintf(line, sizeof line, "%s,1,1,1,%d.25,9,100\n", iso, 100 + i);
+    alpha += line;
+    month_end_price[std::string(iso, 7)] = static_cast<float>(100 + i) + 0.25f;
+    ++i;
+  }
+  WriteFile(work.path() / "ALF.csv", alpha);
+  Result r = Data(folder, "import --months 120 --quotes ../ALF.csv --symbol ALF=Alpha");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // June 2015 to May 2021.
+  EXPECT_NE(r.out.find("dates added: 72 (05/31/21, 04/30/21"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("month ends from 06/30/15: 72 of the 120 asked for"), std::string::npos)
+      << r.out;
+  Store s;
+  s.dir = folder;
+  LoadAllFiles(s);
+  ASSERT_EQ(s.PriceDate(72).date_text, "06/30/15");
+  EXPECT_EQ(s.PriceDate(73).date_text, kEmptyDateMarker);
+  for (int d = 1; d <= 72; ++d) {
+    const int m = 2021 * 12 + 4 - (d - 1);
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", m / 12, m % 12 + 1);
+    EXPECT_EQ(s.Price(d, 1), month_end_price[month]) << month;
+  }
 }
 
 TEST(ImportQuotesTest, TheLedgerExportReadsBackByName) {

@@ -137,10 +137,12 @@ const std::vector<Command>& Commands() {
          "beancount: the same prices as beancount's price directives, which need a currency "
          "(prices only); the names are written as beancount's commodities (capital letters, "
          "digits and hyphens, such as DEMO-GROWTH-FUND), and those that changed are listed in "
-         "a comment at the top as the torvex.ini symbol lines that map them back. Left out, it "
-         "follows the output file's name: .csv gives csv, .journal or .ledger ledger, .beancount "
-         "beancount, no extension csv; any other extension is refused, and so is a name that "
-         "asks for another format.",
+         "a comment at the top as the torvex.ini symbol lines that map them back. In both, a "
+         "series that a symbol line of torvex.ini maps is written under its symbol (in "
+         "beancount when it is one of beancount's commodities), so that the prices value a "
+         "journal that names the tickers. Left out, the format follows the output file's name: "
+         ".csv gives csv, .journal or .ledger ledger, .beancount beancount, no extension csv; "
+         "any other extension is refused, and so is a name that asks for another format.",
          "csv|ledger|beancount"},
         {"--currency", 'c', "CODE",
          "The currency of the prices of ledger and beancount, 2 to 24 capital letters such as "
@@ -152,8 +154,9 @@ const std::vector<Command>& Commands() {
        "torvex-data export ~/funds --format ledger --currency USD",
        RunExport},
       {"import",
-       "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... "
-       "[--symbol S=NAME]... [--replace] [--months N] [--dry-run] [--drop-oldest]",
+       "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... | --fetch "
+       "[--symbol S=NAME]... [--replace] [--months N] [--allow-missing] [--dry-run] "
+       "[--drop-oldest]",
        "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
        "Merges prices, dividends or the fund list with the table settings from CSV of the form "
        "that export writes into the record, under the folder lock, as one multi-file save. "
@@ -170,12 +173,21 @@ const std::vector<Command>& Commands() {
        "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
        "date; with --replace every stored price that has a quote takes it. With --months N, a "
        "record without price dates first gets N month-end dates ending at the last month end "
-       "that the quotes cover, so that ten years come from one download.\n\n"
-       "With --dividends and --quotes, a dividends file may give the cash per share in an "
-       "amount column in place of fraction, or be a quote site's dividend download "
-       "(Date,Dividends, one fund, named by the file as a quote download is): the fraction "
-       "stored is the amount divided by the fund's quoted price on that date, rounded as the "
-       "dividend field would store it. A dividend without a price for its date is refused.",
+       "that the quotes cover, so that ten years come from one download. A month counts as "
+       "covered when the last quote lies within the 7 days before its end (a month may end on "
+       "a holiday), and no month end is made before the first one that a quote covers: the "
+       "summary then says from which one. With --fetch the quotes come from the fetch line of "
+       "torvex.ini (see update), run once per symbol for the stored dates, or with --months "
+       "from the oldest month end asked for to today.\n\n"
+       "A dividends file may give the cash per share in an amount column in place of fraction, "
+       "or be a quote site's dividend download (Date,Dividends, or Date,Dividends,Stock Splits "
+       "whose rows of splits are left aside; one fund, named by the file as a quote download "
+       "is, or as VTSAX-dividends.csv or VTSAX (1).csv): the fraction stored is the amount "
+       "divided by the fund's price on that date, rounded as the dividend field would store "
+       "it. That price is the quoted one of --quotes, else the record's own on a stored price "
+       "date (so that no quotes are needed there); a dividend without either is refused. The "
+       "summary shows each amount, the "
+       "price and the fraction.",
        {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
         {"--dividends", 0, "FILE",
          "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
@@ -194,15 +206,22 @@ const std::vector<Command>& Commands() {
         {"--symbol", 's', "S=NAME",
          "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
          "given more than once."},
+        {"--fetch", 0, nullptr,
+         "Run the fetch line of torvex.ini once for each symbol that a symbol line maps to a "
+         "fund or the index, and read what it prints as quotes (with or in place of --quotes)."},
         {"--replace", 0, nullptr,
          "With --quotes alone: replace every stored price that has a quote, not only the empty "
          "ones."},
         {"--months", 'm', "N",
          "With --quotes alone, on a record without price dates: first make N month-end dates "
          "(1 to 121; 121 make the ten years of the tables' longest period).",
-         nullptr, ImportMonthsProblem}},
+         nullptr, ImportMonthsProblem},
+        {"--allow-missing", 0, nullptr,
+         "With --fetch: go on without the prices of a fetch that failed, instead of writing "
+         "nothing."}},
        "torvex-data import ~/funds --prices prices.csv --dry-run\n"
        "torvex-data import ~/funds --months 121 --quotes quotes/*.csv\n"
+       "torvex-data import ~/funds --months 121 --fetch\n"
        "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
        RunImport},
       {"chart",
@@ -247,47 +266,73 @@ const std::vector<Command>& Commands() {
        "torvex-data chart ~/funds -d 2026-11-30 -m 12 --fund 1 --index",
        RunChart},
       {"update",
-       "[DIR] --date DATE --quotes FILE... [--symbol S=NAME]... [--dry-run] [--yes] "
+       "[DIR] --date DATE --quotes FILE... | --fetch [--symbol S=NAME]... [--dry-run] [--yes] "
        "[--allow-missing]",
-       "the monthly update, with the prices taken from quote files",
+       "the monthly update, with the prices taken from quote files or a price fetcher",
        "Does what the monthly update screen does, with the prices taken from quote files: the "
        "new date must be later than the newest stored date, and a date more than two weeks "
        "off one month after it needs --yes, where the screen asks. The history moves one date "
        "older; when 121 dates are stored, the oldest drops off, and a line names it. Every "
        "fund in use and the index take the quote for the date; a series without one is listed "
        "and the update refused, unless --allow-missing stores no price for it, as the screen "
-       "does for a line left empty. shrprc.dta and shrdts.dta are written in one save, under "
-       "the folder lock.\n\n"
+       "does for a line left empty; when no fund and no index has a quote for the date (a "
+       "renamed ticker, a failed fetch), the update is refused all the same. The new row shows "
+       "the day of each quote that is older than the date. shrprc.dta and shrdts.dta are "
+       "written in one save, under the folder lock.\n\n"
        "Quote files are told by their content: a price fetcher's CSV with the header "
        "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
        "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "
        "currency before or after the price, ; and # comments); beancount's (2026-11-30 price "
        "VTSAX 112.34 USD); or a quote site's download of one symbol with a header holding Date "
-       "and Close, the symbol being the file's name without its extension (VTSAX.csv). Its "
-       "Close is taken, not its Adj Close: dividends are recorded apart, and the adjusted "
-       "close would count them twice. Dates are YYYY-MM-DD or YYYY/MM/DD, prices have a "
-       "decimal point and no thousands separators. Every line that is none of these is listed "
-       "by file and line, and nothing is written.\n\n"
+       "and Close, the symbol being the file's name without its extension (VTSAX.csv, or "
+       "VTSAX (1).csv as a browser names a second one). Its Close is taken, not its Adj Close: "
+       "dividends are recorded apart, and the adjusted close would count them twice. A whole "
+       "journal or ledger serves: its lines that are no price directives (transactions, other "
+       "directives, comment blocks, metadata) are left aside, and the files its include lines "
+       "name are read too, relative to it, each once, 8 MiB in all. Dates are YYYY-MM-DD or "
+       "YYYY/MM/DD, a time after them (with a zone or not) is left aside; prices may have digit "
+       "groups (4,769.83), and a decimal comma where the journal declares it (decimal-mark , or "
+       "commodity 1.000,00 EUR). A price directive that cannot be read is listed by file and "
+       "line, and nothing is written.\n\n"
        "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
        "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
-       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols. "
-       "Symbols that belong to nothing are listed as a note.\n\n"
+       "in torvex.ini, and --symbol for one run, name the fund or index of other symbols (a "
+       "symbol may hold =: symbol GBPUSD=X = NAME); export writes such a series under its "
+       "symbol. A series quoted under its name and under its symbol takes the quotes of both, "
+       "and is refused only when they give two prices for one day. Symbols that belong to "
+       "nothing are listed as a note.\n\n"
        "A stored date takes the latest quote dated on it or up to 7 days before it, since "
-       "month ends fall on weekends and holidays.",
+       "month ends fall on weekends and holidays.\n\n"
+       "With --fetch the quotes come from a price fetcher: the line fetch = COMMAND of "
+       "torvex.ini, such as fetch = bean-price -e USD:yahoo/{symbol} -d {date} or fetch = "
+       "pricehist fetch yahoo {symbol} -s {start} -e {end} -o ledger, is run once for each "
+       "symbol that a symbol line (or --symbol) maps to a fund in use or the index, with "
+       "{symbol} the symbol, {date} the date, {start} 7 days before it and {end} the date, each "
+       "put in as it stands within its word. It is run without a shell, with no input, and "
+       "stopped when it takes longer than the fetch timeout line says (fetch timeout = 60, in "
+       "seconds, by default). What it prints is read as a quote file of that symbol. A run "
+       "that fails, is stopped or prints no quote is named with its status and its messages, "
+       "and then nothing is written, unless --allow-missing goes on without its prices; never "
+       "when not one run gave quotes.",
        {{"--date", 'd', "DATE",
          "The new price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY.", nullptr,
          DateProblem},
         {"--quotes", 'q', "FILE...",
          "Quote files, - the standard input; the words after it up to the next option or a folder "
          "are files too."},
+        {"--fetch", 0, nullptr,
+         "Take the quotes from the fetch line of torvex.ini, run once for each mapped symbol "
+         "(with or in place of --quotes)."},
         {"--symbol", 's', "S=NAME",
          "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
-         "given more than once."},
+         "given more than once. A symbol may hold = (GBPUSD=X=NAME)."},
         {"--dry-run", 'n', nullptr, "Print the new row and write nothing."},
         {"--yes", 'y', nullptr, "Use a date more than two weeks off the one-month interval."},
         {"--allow-missing", 0, nullptr,
-         "Store no price (0) for a series without a quote, instead of refusing."}},
+         "Store no price (0) for a series without a quote, instead of refusing; with --fetch, "
+         "also go on when a fetch fails."}},
        "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
+       "torvex-data update ~/funds --date 2026-12-31 --fetch\n"
        "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
        RunUpdate},
       {"page",

@@ -47,7 +47,10 @@ void WarnOfSharedNames(const Store& store) {
   for (int p = 2; p <= store.FundCount(); ++p) {
     for (int q = 1; q < p; ++q) {
       const NameText& name = store.FundName(store.DisplayOrder(p)).name;
-      if (store.FundName(store.DisplayOrder(q)).name != name) continue;
+      if (!exchange::SameName(exchange::NameOf(store.FundName(store.DisplayOrder(q)).name),
+                              exchange::NameOf(name))) {
+        continue;
+      }
       std::fprintf(stderr,
                    "torvex-data: warning: the funds at positions %d and %d are both named \"%s\"; "
                    "import cannot tell them apart, so rename one before this file is read "
@@ -59,9 +62,9 @@ void WarnOfSharedNames(const Store& store) {
 }
 
 std::string ExportText(const Store& store, const std::string& what, const std::string& format,
-                       const std::string& currency) {
-  if (format == "ledger") return exchange::PriceDirectives(store, currency);
-  if (format == "beancount") return exchange::BeancountPrices(store, currency);
+                       const std::string& currency, const exchange::SymbolNames& symbols) {
+  if (format == "ledger") return exchange::PriceDirectives(store, currency, symbols);
+  if (format == "beancount") return exchange::BeancountPrices(store, currency, symbols);
   if (what == "prices") return exchange::PricesCsv(store);
   if (what == "dividends") return exchange::DividendsCsv(store);
   return exchange::FundsCsv(store);
@@ -74,15 +77,16 @@ int RunExport(const Args& args) {
   const std::string format = FormatOf(args, problem);
   if (format.empty()) return Usage(problem, "export");
   if (problem = OptionProblem(args, format); !problem.empty()) return Usage(problem, "export");
-  // The currency of the directives: the option's, else torvex.ini's, which is read only then.
-  const bool from_settings = IsDirectives(format) && !args.Has("--currency");
+  // The directives take the symbols of torvex.ini, and its currency unless the option gives one.
+  const bool from_settings = IsDirectives(format);
   Store store;
   Settings settings;
   std::string error;
   if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
     return Fail(error);
   }
-  const std::string currency = from_settings ? settings.currency : args.Value("--currency", "");
+  const std::string currency =
+      args.Has("--currency") ? args.Value("--currency", "") : settings.currency;
   if (format == "beancount" && currency.empty()) {
     return Usage(
         "beancount's prices need a currency: give --currency CODE, or set currency = "
@@ -92,7 +96,7 @@ int RunExport(const Args& args) {
   WarnOfSharedNames(store);
   std::string text;
   try {
-    text = ExportText(store, args.Value("--what", "prices"), format, currency);
+    text = ExportText(store, args.Value("--what", "prices"), format, currency, settings.symbols);
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }

@@ -3,10 +3,12 @@
 // nothing is written; otherwise every changed file is written in one save, under the folder lock.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "commands/commands.h"
 #include "commands/output.h"
 #include "commands/quoteargs.h"
+#include "core/datevalue.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
 
@@ -67,11 +69,25 @@ void PrintSummary(const exchange::ImportSummary& s) {
   for (const std::string& line : s.funds_moved) std::printf("  moved: %s\n", line.c_str());
   for (const std::string& line : s.settings_changed) std::printf("  setting %s\n", line.c_str());
   PrintDates("dates added", s.dates_added);
+  if (!s.months_from.empty()) {
+    std::printf("  month ends from %s: %zu of the %d asked for, as no quote is older\n",
+                s.months_from.c_str(), s.dates_added.size(), s.months_asked);
+  }
   PrintDates("dates dropped", s.dates_dropped);
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
   PrintValues("prices filled", s.values_filled, false);
+  if (!s.cash.empty()) std::printf("  cash dividends: %zu\n", s.cash.size());
+  for (size_t i = 0; i < s.cash.size() && i < kDetailsShown; ++i) {
+    const auto& c = s.cash[i];
+    std::printf("    %s %s: %s / %s (%s) = %s\n", c.date.c_str(), c.name.c_str(),
+                exchange::NumberText(c.amount).c_str(), exchange::NumberText(c.price).c_str(),
+                c.stored ? "the stored price" : "the quote",
+                exchange::NumberText(c.fraction).c_str());
+  }
+  if (s.cash.size() > kDetailsShown)
+    std::printf("    ... and %zu more\n", s.cash.size() - kDetailsShown);
   PrintQuoteSummary(s);
 }
 
@@ -95,8 +111,28 @@ struct ImportRequest {
   bool drop_oldest = false;
   bool replace = false;
   bool with_quotes = false;
+  bool fetch = false;
   int months = 0;
 };
+
+// The days of an import's fetch: with --months, from the month end the oldest of them could
+// be (when the newest is last month's) to today; else the stored dates.
+FetchDays ImportFetchDays(const Store& store, int months) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int today = exchange::DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  int start = today, end = today;
+  if (months > 0) {
+    const int m = (local.tm_year + 1900) * 12 + local.tm_mon - months;
+    start = exchange::DayNumber(m / 12, m % 12 + 1, MonthLength(m / 12, m % 12 + 1));
+  } else if (const int dates = exchange::PriceDatesInUse(store); dates > 0) {
+    start = exchange::DayOfDateText(store.PriceDate(dates).date_text.View()).value_or(today);
+    end = exchange::DayOfDateText(store.PriceDate(1).date_text.View()).value_or(today);
+  }
+  start -= exchange::kQuoteWindowDays;
+  return {exchange::IsoOfDay(end), exchange::IsoOfDay(start), exchange::IsoOfDay(end)};
+}
 
 // 0 and the request, or the usage status.
 int ReadRequest(const Args& args, ImportRequest& r) {
@@ -108,10 +144,16 @@ int ReadRequest(const Args& args, ImportRequest& r) {
     r.kind = k;
     r.file = args.Value(k, "");
   }
-  const bool quotes = args.Has("--quotes");
+  const bool quotes = args.Has("--quotes") || args.Has("--fetch");
   if (r.kind.empty() && !quotes) {
     return Usage("import needs --prices FILE, --dividends FILE, --funds FILE or --quotes FILE",
                  "import");
+  }
+  if (args.Has("--fetch") && !r.kind.empty()) {
+    return Usage(
+        "--fetch fills the stored dates (or makes them with --months); it goes with "
+        "--quotes alone",
+        "import");
   }
   if (quotes && !r.kind.empty() && r.kind != "--dividends") {
     return Usage("--quotes goes alone or with --dividends", "import");
@@ -127,7 +169,10 @@ int ReadRequest(const Args& args, ImportRequest& r) {
   if ((r.replace || args.Has("--months")) && r.kind != "--quotes") {
     return Usage("--replace and --months go with --quotes alone", "import");
   }
-  if (args.Has("--symbol") && !quotes) return Usage("--symbol goes with --quotes", "import");
+  if (args.Has("--symbol") && !quotes) {
+    return Usage("--symbol goes with --quotes or --fetch", "import");
+  }
+  r.fetch = args.Has("--fetch");
   if (args.Has("--months")) {
     const std::string months = args.Value("--months", "");
     r.months = months.size() <= 3 && months.find_first_not_of("0123456789") == std::string::npos
@@ -212,7 +257,14 @@ int RunImport(const Args& args) {
   if (!LoadForQuotes(dir, r.dry_run, record, error)) return Fail(error);
   Store& store = record.store;
   const Settings& settings = record.settings;
-  AddSettingsSymbols(settings, quotes);
+  AddSettingsSymbols(settings, store, quotes);
+  if (r.fetch) {
+    if (int status = FetchQuotes(settings, store, ImportFetchDays(store, r.months),
+                                 args.Has("--allow-missing"), quotes);
+        status != 0) {
+      return status;
+    }
+  }
   exchange::QuoteMatch match;
   if (r.kind == "--quotes" && !MatchQuotes(store, quotes, match)) {
     return Fail("nothing was imported, no file was written");

@@ -13,7 +13,8 @@ namespace torvex::cli {
 
 struct QuoteArgs {
   exchange::Quotes quotes;
-  exchange::SymbolNames symbols;  // torvex.ini's, then --symbol's
+  exchange::SymbolNames symbols;         // torvex.ini's, then --symbol's
+  std::vector<std::string> symbol_args;  // the values of --symbol, SYMBOL=NAME
 };
 
 // Reads every file of --quotes and the --symbol pairs (SYMBOL=NAME). Returns 0, or the exit
@@ -27,12 +28,27 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
                    std::string& error);
 
-// torvex.ini's symbol lines go before those of the command line, which win.
-void AddSettingsSymbols(const Settings& settings, QuoteArgs& in);
+// torvex.ini's symbol lines go before those of the command line, which win. A --symbol whose
+// symbol holds "=" (GBPUSD=X=Alpha) is split where the rest is the name of a fund or the index.
+void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in);
 
 // Matches the quotes to the funds in use and the index; the notes go to standard error.
 // Returns false after printing the problems (two symbols for one series).
 bool MatchQuotes(const Store& store, const QuoteArgs& in, exchange::QuoteMatch& match);
+
+// The days a fetch is for, as YYYY-MM-DD: {date}, {start} and {end} of the fetch line.
+struct FetchDays {
+  std::string date, start, end;
+};
+
+// Runs torvex.ini's fetch line once for each symbol that a symbol line (or --symbol) maps to a
+// fund in use or the index, each within the fetch timeout, and reads what each prints as a
+// quote file of that symbol. A run that fails, stops on its time limit or prints no quote is
+// named with its symbol, what became of it and its messages; then the command stops (status 1)
+// unless allow_missing lets it go on without those prices, and it always stops when not one
+// run gave quotes. Returns 0 when the quotes of in may be used.
+int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& days,
+                bool allow_missing, QuoteArgs& in);
 
 // "torvex-data: " and each problem, the first 20 of them and then how many more.
 void PrintProblems(const std::vector<std::string>& problems);

@@ -16,10 +16,19 @@ namespace {
 void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std::string& date,
                  bool dry_run) {
   std::printf("%s%s:\n", date.c_str(), dry_run ? " (dry run, nothing written)" : "");
+  const std::optional<int> day = exchange::DayOfDateText(date);
   for (int s : exchange::SeriesInUse(before)) {
     const float price = u.prices[s - 1];
-    std::printf("  %-17s  %s\n", exchange::NameOf(before.FundName(s).name).c_str(),
-                price == 0.0f ? "no price" : exchange::NumberText(price).c_str());
+    const std::string name = exchange::NameOf(before.FundName(s).name);
+    if (price == 0.0f) {
+      std::printf("  %-17s  no price\n", name.c_str());
+    } else if (day && u.quote_days[s - 1] < *day) {
+      // A quote of an earlier day: the month ended on a weekend or a holiday, or it is stale.
+      std::printf("  %-17s  %-14s quote of %s\n", name.c_str(), exchange::NumberText(price).c_str(),
+                  exchange::IsoOfDay(u.quote_days[s - 1]).c_str());
+    } else {
+      std::printf("  %-17s  %s\n", name.c_str(), exchange::NumberText(price).c_str());
+    }
   }
   if (!u.dropped.empty()) {
     std::printf("The oldest price date, %s, %s.\n", u.dropped.c_str(),
@@ -38,7 +47,9 @@ std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
 
 int RunUpdate(const Args& args) {
   if (!args.Has("--date")) return Usage("update needs --date DATE", "update");
-  if (!args.Has("--quotes")) return Usage("update needs --quotes FILE...", "update");
+  if (!args.Has("--quotes") && !args.Has("--fetch")) {
+    return Usage("update needs --quotes FILE... or --fetch", "update");
+  }
   std::string why;
   std::optional<exchange::CellDate> date = NewDate(args, why);
   if (!date) return Usage("--date: " + why, "update");
@@ -52,7 +63,18 @@ int RunUpdate(const Args& args) {
   if (!LoadForQuotes(dir, dry_run, record, error)) return Fail(error);
   Store& store = record.store;
   const Settings& settings = record.settings;
-  AddSettingsSymbols(settings, in);
+  AddSettingsSymbols(settings, store, in);
+  if (args.Has("--fetch")) {
+    // The quotes of the 7 days up to the date, of which the update takes the latest.
+    const int day = exchange::DayOfDateText(date->text).value_or(0);
+    const FetchDays days{exchange::IsoOfDay(day),
+                         exchange::IsoOfDay(day - exchange::kQuoteWindowDays),
+                         exchange::IsoOfDay(day)};
+    if (int status = FetchQuotes(settings, store, days, args.Has("--allow-missing"), in);
+        status != 0) {
+      return status;
+    }
+  }
   exchange::QuoteMatch match;
   if (!MatchQuotes(store, in, match)) return Fail("nothing was written");
 

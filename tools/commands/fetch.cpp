@@ -1,0 +1,112 @@
+// torvex-data update --fetch and import --fetch: the price fetcher of torvex.ini, run once per
+// symbol without a shell, its output read as a quote file of that symbol.
+#include "exchange/fetch.h"
+
+#include <cstdio>
+
+#include "commands/quoteargs.h"
+#include "exchange/ledger.h"
+#include "platform/runcommand.h"
+
+namespace torvex::cli {
+
+namespace {
+
+// The quotes a run printed, all of them the symbol's it was run for (a fetcher may write the
+// symbol in its own way, ^GSPC as GSPC, say); why says what is wrong with them otherwise.
+bool ReadFetched(const std::string& symbol, const std::string& output, exchange::Quotes& quotes,
+                 std::string& why) {
+  if (output.find_first_not_of(" \t\r\n") == std::string::npos) {
+    why = "printed nothing";
+    return false;
+  }
+  exchange::Quotes read;
+  exchange::ReadQuoteFile("fetch " + symbol, output, read);
+  exchange::FinishQuotes(read);
+  if (!read.problems.empty()) {
+    why = "printed what is no quote: " + read.problems.front() +
+          (read.problems.size() > 1 ? " (and " + std::to_string(read.problems.size() - 1) + " more)"
+                                    : "");
+    return false;
+  }
+  if (read.lines == 0) {
+    why = "printed no quote";
+    return false;
+  }
+  if (read.series.size() > 1) {
+    why = "printed the quotes of " + exchange::Quoted(read.series[0].symbol) + " and " +
+          exchange::Quoted(read.series[1].symbol) + "; a run gives those of its own symbol";
+    return false;
+  }
+  auto found = quotes.index_of.find(symbol);
+  if (found == quotes.index_of.end()) {
+    found = quotes.index_of.emplace(symbol, quotes.series.size()).first;
+    quotes.series.push_back({symbol, {}});
+  }
+  std::vector<exchange::DatedPrice>& prices = quotes.series[found->second].prices;
+  prices.insert(prices.end(), read.series[0].prices.begin(), read.series[0].prices.end());
+  quotes.lines += read.lines;
+  return true;
+}
+
+}  // namespace
+
+int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& days,
+                bool allow_missing, QuoteArgs& in) {
+  if (settings.fetch.empty()) {
+    return Fail(
+        "--fetch needs a fetch line in torvex.ini, such as fetch = bean-price -e "
+        "USD:yahoo/{symbol} -d {date}; nothing was written");
+  }
+  std::string why;
+  std::optional<std::vector<std::string>> words = exchange::FetchWords(settings.fetch, why);
+  if (!words) {
+    return Fail("torvex.ini: line " + std::to_string(settings.fetch_line) + ": fetch: " + why);
+  }
+  std::vector<std::pair<std::string, std::string>> runs;  // symbol, name
+  for (int s : exchange::SeriesInUse(store)) {
+    const std::string name = exchange::NameOf(store.FundName(s).name);
+    const std::string symbol = exchange::SymbolOfName(name, in.symbols);
+    if (symbol.empty()) {
+      std::fprintf(stderr,
+                   "torvex-data: note: %s has no symbol line in torvex.ini (symbol SYMBOL = "
+                   "%s), so nothing is fetched for it\n",
+                   name.c_str(), name.c_str());
+      continue;
+    }
+    bool again = false;
+    for (const auto& run : runs) again = again || run.first == symbol;
+    if (!again) runs.emplace_back(symbol, name);
+  }
+  if (runs.empty()) {
+    return Fail("no fund and no index has a symbol line, so nothing was fetched or written");
+  }
+  const CommandLimits limits{.timeout_ms = settings.fetch_timeout * 1000,
+                             .max_output = exchange::kQuoteBytesLimit};
+  std::vector<std::string> failures;
+  size_t fetched = 0;
+  for (const auto& [symbol, name] : runs) {
+    const std::vector<std::string> command =
+        exchange::FetchCommand(*words, {symbol, days.date, days.start, days.end});
+    CommandRun run = RunCommand(command, limits);
+    std::string failure = RunFailure(run, limits);
+    if (failure.empty() && ReadFetched(symbol, run.output, in.quotes, failure)) {
+      ++fetched;
+      continue;
+    }
+    std::string said = exchange::MessagesShown(run.messages);
+    failures.push_back("the fetch of " + exchange::Quoted(symbol) + " (" + name +
+                       "): " + exchange::Quoted(command[0]) + " " + failure +
+                       (said.empty() ? "" : ": " + said));
+  }
+  exchange::FinishQuotes(in.quotes);
+  if (failures.empty()) return 0;
+  PrintProblems(failures);
+  if (fetched == 0) return Fail("nothing was fetched, no file was written");
+  if (!allow_missing) {
+    return Fail("no file was written; --allow-missing goes on without the prices that failed");
+  }
+  return 0;
+}
+
+}  // namespace torvex::cli
