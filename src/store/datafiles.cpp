@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "store/archive.h"
 #include "store/backup.h"
-#include "store/store.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
+#include "store/store.h"
 
 namespace torvex {
 
@@ -46,7 +47,8 @@ void LoadAllFiles(Store& store) {
   }
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
-  store = loaded;
+  LoadArchive(loaded);
+  store = std::move(loaded);
 }
 
 namespace {

@@ -45,7 +45,18 @@ const DataFileSpec* SpecNamed(const std::string& name) {
   for (const DataFileSpec& spec : kDataFiles) {
     if (name == spec.name) return &spec;
   }
+  if (name == kArchiveSpec.name) return &kArchiveSpec;
   return nullptr;
+}
+
+// The files a commit may list: the five and the archive.
+constexpr std::array<DataFileSpec, 6> kCommitFiles{
+    {kDataFiles[0], kDataFiles[1], kDataFiles[2], kDataFiles[3], kDataFiles[4], kArchiveSpec}};
+
+// The largest a file of a commit can be.
+uint32_t LargestOf(const DataFileSpec& spec) {
+  return spec.file == DataFile::kArchive ? kKeptLimit
+                                         : static_cast<uint32_t>(kHeaderSize + spec.length);
 }
 
 bool ParseHex8(const std::string& text, uint32_t& value) {
@@ -92,10 +103,14 @@ std::optional<CommitEntry> ParseEntry(const std::string& line, bool first_form) 
   std::string name, size_text, crc_text, old_word, old_size, old_crc, extra;
   if (!(words >> name >> size_text >> crc_text)) return std::nullopt;
   const DataFileSpec* spec = SpecNamed(name);
-  if (spec == nullptr || size_text != std::to_string(size_t{kHeaderSize} + spec->length)) {
+  if (spec == nullptr) return std::nullopt;
+  CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
+  // A data file has its one size; the archive any up to the limit.
+  if (spec->file == DataFile::kArchive) {
+    if (!ParseSize(size_text, entry.size) || entry.size > kKeptLimit) return std::nullopt;
+  } else if (size_text != std::to_string(entry.size)) {
     return std::nullopt;
   }
-  CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
   if (!ParseHex8(crc_text, entry.crc)) return std::nullopt;
   if (!first_form) {
     if (!(words >> old_word)) return std::nullopt;
@@ -185,7 +200,7 @@ bool CommitRecordPresent(const std::filesystem::path& dir) {
 
 bool RecoveryNeeded(const std::filesystem::path& dir) {
   if (NameExists(dir / kCommitRecordName) != 0) return true;
-  for (const DataFileSpec& spec : kDataFiles) {
+  for (const DataFileSpec& spec : kCommitFiles) {
     if (NameExists(TempPathFor(dir, spec.file)) != 0) return true;
     if (NameExists(KeptPathFor(dir, spec.file)) != 0) return true;
   }
@@ -346,9 +361,9 @@ std::string RollBack(const std::filesystem::path& dir, const std::vector<EntrySt
 // the renames began.
 std::string UndoIncomplete(const std::filesystem::path& dir) {
   std::vector<std::string> replaced;
-  for (const DataFileSpec& spec : kDataFiles) {
-    // A kept file is one that loaded: never larger than a valid data file.
-    const auto valid = static_cast<uint32_t>(kHeaderSize + spec.length);
+  for (const DataFileSpec& spec : kCommitFiles) {
+    // A kept file is one that loaded: never larger than a valid data file or archive.
+    const uint32_t valid = LargestOf(spec);
     Seen kept = Look(KeptPathFor(dir, spec.file), valid);
     if (!kept.there) continue;
     Seen target = Look(dir / spec.name, valid);
@@ -395,7 +410,7 @@ std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st
 // Removes every temporary and kept file that no record needs; returns their names.
 std::vector<std::string> RemoveStrays(const std::filesystem::path& dir) {
   std::vector<std::string> strays;
-  for (const DataFileSpec& spec : kDataFiles) {
+  for (const DataFileSpec& spec : kCommitFiles) {
     for (const std::filesystem::path& path :
          {TempPathFor(dir, spec.file), KeptPathFor(dir, spec.file)}) {
       int there = NameExists(path);

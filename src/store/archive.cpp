@@ -1,0 +1,523 @@
+#include "store/archive.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/cp437.h"
+#include "core/datevalue.h"
+#include "core/utf8.h"
+#include "store/filesystem.h"
+#include "store/ownfiles.h"
+#include "store/recovery.h"
+
+namespace torvex {
+
+static_assert(std::string_view(kArchiveFile) == std::string_view(kArchiveSpec.name));
+// A save keeps the old archive as it keeps a data file.
+static_assert(kArchiveLimit <= kKeptLimit);
+
+namespace {
+
+constexpr std::string_view kHeader = "kind,date,name,value";
+
+// Two dates closer than this are one date, as every screen that stores a date holds them.
+constexpr double kLaterBy = 0.01;
+
+// ---- the CSV of the archive: RFC 4180, as export writes it ----
+
+struct Row {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+
+// The rows of the text; a broken quote is a fault that ends the reading.
+std::vector<Row> ReadRows(std::string_view text, std::vector<LoadError>& faults) {
+  std::vector<Row> rows;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  size_t i = 0;
+  int line = 1;
+  auto fault = [&](int at, const std::string& what) {
+    faults.emplace_back(kArchiveFile, "line " + std::to_string(at) + ": " + what);
+  };
+  while (i < text.size()) {
+    Row row;
+    row.line = line;
+    if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {  // an empty line holds nothing
+      i += text[i] == '\r' ? 2 : 1;
+      ++line;
+      continue;
+    }
+    while (true) {
+      std::string field;
+      if (i < text.size() && text[i] == '"') {
+        const int opened = line;
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+          if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+          } else if (text[i] == '"') {
+            ++i;
+            closed = true;
+            break;
+          } else {
+            if (text[i] == '\n') ++line;
+            field += text[i++];
+          }
+        }
+        if (!closed) {
+          fault(opened, "a quoted field is never closed (a quote is missing)");
+          return rows;
+        }
+        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+          fault(line, "text after the closing quote of a field");
+          return rows;
+        }
+      } else {
+        while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+               text.substr(i, 2) != "\r\n") {
+          field += text[i++];
+        }
+      }
+      row.fields.push_back(std::move(field));
+      if (i >= text.size()) break;
+      if (text[i] == ',') {
+        ++i;
+        continue;
+      }
+      i += text[i] == '\r' ? 2 : 1;
+      ++line;
+      break;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string Quote(std::string_view field) {
+  const bool needs = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+  if (!needs) return std::string(field);
+  std::string out = "\"";
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void AppendLine(std::string& out, std::string_view kind, std::string_view date,
+                std::string_view name, std::string_view value) {
+  out += kind;
+  out += ',';
+  out += date;
+  out += ',';
+  out += Quote(name);
+  out += ',';
+  out += value;
+  out += "\r\n";
+}
+
+// ---- values ----
+
+// The shortest text that reads back as the same float.
+std::string FloatText(float v) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  float v = 0;
+  const char* first = text.data();
+  if (*first == '+') return std::nullopt;
+  auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+// "MM/DD/YY" as "YYYY-MM-DD".
+std::string IsoOf(const DateText& text) {
+  const std::optional<CalendarDate> d = ParseDateText(text.View());
+  if (!d) return text.Str();
+  char out[16];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
+                d->day);
+  return out;
+}
+
+// "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
+std::optional<PriceDateRecord> DateOfIso(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  }
+  const int year = std::stoi(text.substr(0, 4));
+  const int month = std::stoi(text.substr(5, 2));
+  const int day = std::stoi(text.substr(8, 2));
+  if (year < 1980 || year > 2079 || month < 1 || month > 12 || day < 1 ||
+      day > MonthLength(year, month)) {
+    return std::nullopt;
+  }
+  char mdy[16];
+  std::snprintf(mdy, sizeof mdy, "%02d/%02d/%02d", month, day, year % 100);
+  return PriceDateRecord{DateValue(year, month, day), DateText::From(mdy)};
+}
+
+bool WellFormed(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    if (c.length == 0) return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
+// Why a name cannot be a fund's, or "".
+std::string NameFault(const std::string& name) {
+  if (name.empty()) return "the name is empty";
+  if (!WellFormed(name)) return "the name is not UTF-8 text";
+  if (Utf8ToCp437(name).size() > static_cast<size_t>(kNameLength)) {
+    return "the name \"" + name + "\" is longer than the 17 characters of a fund's name";
+  }
+  return "";
+}
+
+bool NewerDate(const PriceDateRecord& a, const PriceDateRecord& b) {
+  return a.date_value > b.date_value;
+}
+
+void SortNewestFirst(std::vector<DividendEntry>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const DividendEntry& a, const DividendEntry& b) {
+    return a.date_value > b.date_value;
+  });
+}
+
+const std::vector<DividendEntry> kNoDividends;
+
+}  // namespace
+
+std::string ArchiveNameOf(const NameText& name) {
+  std::string_view text = name.View();
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return Cp437ToUtf8(text);
+}
+
+std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive) {
+  archive = Archive{};
+  std::vector<LoadError> faults;
+  std::vector<Row> rows = ReadRows(bytes, faults);
+  auto fault = [&](int line, const std::string& what) {
+    faults.emplace_back(kArchiveFile, "line " + std::to_string(line) + ": " + what);
+  };
+  if (!faults.empty()) return faults;
+  if (rows.empty() || rows.front().fields.size() != 4 || rows.front().line != 1 ||
+      rows.front().fields[0] + "," + rows.front().fields[1] + "," + rows.front().fields[2] + "," +
+              rows.front().fields[3] !=
+          kHeader) {
+    fault(1, "the first line must be \"" + std::string(kHeader) + "\"");
+    return faults;
+  }
+  std::vector<ArchivedDate> dates;  // oldest first, as the file has them
+  std::set<std::string> date_texts;
+  std::map<std::string, std::set<std::string>> dividend_dates;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    if (row.fields.size() != 4) {
+      fault(row.line, "a row has 4 fields (kind,date,name,value), this one " +
+                          std::to_string(row.fields.size()));
+      continue;
+    }
+    const std::string& kind = row.fields[0];
+    const std::string& date_text = row.fields[1];
+    const std::string& name = row.fields[2];
+    const std::string& value_text = row.fields[3];
+    if (kind != "date" && kind != "price" && kind != "index" && kind != "dividend") {
+      fault(row.line, "the kind \"" + kind + "\" is none of date, price, index, dividend");
+      continue;
+    }
+    const std::optional<PriceDateRecord> date = DateOfIso(date_text);
+    if (!date) {
+      fault(row.line, "\"" + date_text + "\" is no date of 1980 to 2079 written YYYY-MM-DD");
+      continue;
+    }
+    if (kind == "date") {
+      if (!name.empty() || !value_text.empty()) {
+        fault(row.line, "a date row has no name and no value");
+        continue;
+      }
+      if (!date_texts.insert(date_text).second) {
+        fault(row.line, "the price date " + date_text + " is archived twice");
+        continue;
+      }
+      dates.push_back(ArchivedDate{*date, {}, "", 0.0f});
+      continue;
+    }
+    const std::optional<float> value = ParseFloat(value_text);
+    if (!value) {
+      fault(row.line, "the value \"" + value_text + "\" is not a finite number");
+      continue;
+    }
+    if (kind == "dividend") {
+      if (std::string bad = NameFault(name); !bad.empty()) {
+        fault(row.line, bad);
+        continue;
+      }
+      if (!dividend_dates[name].insert(date_text).second) {
+        fault(row.line, "the dividend of " + name + " on " + date_text + " is archived twice");
+        continue;
+      }
+      archive.dividends[name].push_back(DividendEntry{*value, date->date_value, date->date_text});
+      continue;
+    }
+    // A price or the index value belongs to the date row above it.
+    if (dates.empty() || dates.back().date.date_text != date->date_text) {
+      fault(row.line, "a " + kind + " row follows the date row of its date (" + date_text + ")");
+      continue;
+    }
+    ArchivedDate& at = dates.back();
+    if (kind == "index") {
+      if (!WellFormed(name)) {
+        fault(row.line, "the name is not UTF-8 text");
+        continue;
+      }
+      if (!at.index_name.empty() || at.index != 0.0f) {
+        fault(row.line, "the index has two values on " + date_text);
+        continue;
+      }
+      at.index_name = name;
+      at.index = *value;
+      continue;
+    }
+    if (std::string bad = NameFault(name); !bad.empty()) {
+      fault(row.line, bad);
+      continue;
+    }
+    if (std::any_of(at.prices.begin(), at.prices.end(),
+                    [&](const auto& p) { return p.first == name; })) {
+      fault(row.line, name + " has two prices on " + date_text);
+      continue;
+    }
+    at.prices.emplace_back(name, *value);
+  }
+  std::stable_sort(dates.begin(), dates.end(), [](const ArchivedDate& a, const ArchivedDate& b) {
+    return NewerDate(a.date, b.date);
+  });
+  archive.dates = std::move(dates);
+  for (auto& [name, list] : archive.dividends) SortNewestFirst(list);
+  return faults;
+}
+
+std::vector<uint8_t> EncodeArchive(const Archive& archive) {
+  std::string out(kHeader);
+  out += "\r\n";
+  for (auto it = archive.dates.rbegin(); it != archive.dates.rend(); ++it) {
+    const std::string iso = IsoOf(it->date.date_text);
+    AppendLine(out, "date", iso, "", "");
+    for (const auto& [name, price] : it->prices)
+      AppendLine(out, "price", iso, name, FloatText(price));
+    if (it->index != 0.0f || std::signbit(it->index)) {
+      AppendLine(out, "index", iso, it->index_name, FloatText(it->index));
+    }
+  }
+  // Every fund's dividends, oldest first.
+  std::vector<std::pair<const std::string*, const DividendEntry*>> dividends;
+  for (const auto& [name, list] : archive.dividends) {
+    for (const DividendEntry& e : list) dividends.emplace_back(&name, &e);
+  }
+  std::stable_sort(dividends.begin(), dividends.end(), [](const auto& a, const auto& b) {
+    return a.second->date_value < b.second->date_value;
+  });
+  for (const auto& [name, e] : dividends) {
+    AppendLine(out, "dividend", IsoOf(e->date_text), *name, FloatText(e->fraction));
+  }
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+void LoadArchive(Store& store) {
+  store.archive = Archive{};
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  int err = ReadPlainFile(store.dir / kArchiveFile, kArchiveLimit + 1, bytes, st);
+  if (err == ENOENT) return;  // nothing ever dropped off
+  if (err == ELOOP) {
+    throw LoadError(kArchiveFile,
+                    "is a symbolic link; TORVEX keeps its archive as a plain file in the data "
+                    "folder (put the file itself in place of the link)");
+  }
+  if (err == kNotPlainFile) throw LoadError(kArchiveFile, "is " + KindOfFile(st) + ", not a file");
+  if (err != 0) throw LoadError(kArchiveFile, SystemMessage(err));
+  if (bytes.size() > kArchiveLimit) {
+    throw LoadError(kArchiveFile, "the file is larger than the " +
+                                      std::to_string(kArchiveLimit >> 20) +
+                                      " MiB an archive can hold");
+  }
+  Archive archive;
+  std::vector<LoadError> faults = ParseArchive(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), archive);
+  if (!faults.empty()) throw faults.front();
+  store.archive = std::move(archive);
+}
+
+std::vector<std::string> ArchiveWarnings(const Store& store) {
+  std::set<std::string> names;
+  for (int s = 1; s <= store.FundCount(); ++s) names.insert(ArchiveNameOf(store.FundName(s).name));
+  std::set<std::string> told;
+  std::vector<std::string> warnings;
+  auto tell = [&](const std::string& name) {
+    if (names.count(name) == 0 && told.insert(name).second) {
+      warnings.push_back(std::string(kArchiveFile) + ": \"" + name +
+                         "\" is no fund of the record; its archived rows count for nothing");
+    }
+  };
+  for (const ArchivedDate& d : store.archive.dates) {
+    for (const auto& p : d.prices) tell(p.first);
+  }
+  for (const auto& [name, list] : store.archive.dividends) tell(name);
+  return warnings;
+}
+
+bool ArchiveOldestPriceDate(Store& store) {
+  const PriceDateRecord& oldest = store.PriceDate(kPriceDates);
+  if (oldest.date_text == kEmptyDateMarker) return false;
+  ArchivedDate kept{oldest,
+                    {},
+                    ArchiveNameOf(store.FundName(kIndexSeries).name),
+                    store.Price(kPriceDates, kIndexSeries)};
+  for (int p = 1; p <= store.FundCount(); ++p) {
+    const int slot = store.DisplayOrder(p);
+    const float price = store.Price(kPriceDates, slot);
+    if (price != 0.0f || std::signbit(price)) {
+      kept.prices.emplace_back(ArchiveNameOf(store.FundName(slot).name), price);
+    }
+  }
+  if (kept.index == 0.0f && !std::signbit(kept.index)) kept.index_name.clear();
+  std::vector<ArchivedDate>& dates = store.archive.dates;
+  // The record's date takes the place of an archived one on the same day.
+  dates.erase(std::remove_if(
+                  dates.begin(), dates.end(),
+                  [&](const ArchivedDate& d) { return d.date.date_text == kept.date.date_text; }),
+              dates.end());
+  auto at = std::find_if(dates.begin(), dates.end(),
+                         [&](const ArchivedDate& d) { return !NewerDate(d.date, kept.date); });
+  dates.insert(at, std::move(kept));
+  return true;
+}
+
+bool ArchiveOldestDividend(Store& store, int slot) {
+  const DividendEntry& oldest = store.Dividend(kDividendEntries, slot);
+  if (oldest.date_text == kEmptyDateMarker) return false;
+  std::vector<DividendEntry>& list =
+      store.archive.dividends[ArchiveNameOf(store.FundName(slot).name)];
+  list.erase(
+      std::remove_if(list.begin(), list.end(),
+                     [&](const DividendEntry& e) { return e.date_text == oldest.date_text; }),
+      list.end());
+  list.push_back(oldest);
+  SortNewestFirst(list);
+  return true;
+}
+
+const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot) {
+  if (store.archive.dividends.empty()) return kNoDividends;
+  auto it = store.archive.dividends.find(ArchiveNameOf(store.FundName(slot).name));
+  return it == store.archive.dividends.end() ? kNoDividends : it->second;
+}
+
+bool ArchiveEraseFund(Store& store, const NameText& name) {
+  const std::string key = ArchiveNameOf(name);
+  bool changed = store.archive.dividends.erase(key) > 0;
+  for (ArchivedDate& d : store.archive.dates) {
+    const size_t before = d.prices.size();
+    std::erase_if(d.prices, [&](const auto& p) { return p.first == key; });
+    changed = changed || d.prices.size() != before;
+  }
+  return changed;
+}
+
+bool ArchiveRenameFund(Store& store, const NameText& old_name, const NameText& new_name) {
+  const std::string from = ArchiveNameOf(old_name);
+  const std::string to = ArchiveNameOf(new_name);
+  if (from == to) return false;
+  bool changed = false;
+  // Rows left under the new name by an older copy of TORVEX give way to the fund's own.
+  for (ArchivedDate& d : store.archive.dates) {
+    if (std::none_of(d.prices.begin(), d.prices.end(),
+                     [&](const auto& p) { return p.first == from; })) {
+      continue;
+    }
+    std::erase_if(d.prices, [&](const auto& p) { return p.first == to; });
+    for (auto& p : d.prices) {
+      if (p.first == from) p.first = to;
+    }
+    changed = true;
+  }
+  auto node = store.archive.dividends.extract(from);
+  if (!node.empty()) {
+    store.archive.dividends.erase(to);
+    node.key() = to;
+    store.archive.dividends.insert(std::move(node));
+    changed = true;
+  }
+  return changed;
+}
+
+std::vector<DataFile> WithArchive(std::vector<DataFile> files, bool archive_changed) {
+  if (archive_changed && std::find(files.begin(), files.end(), DataFile::kArchive) == files.end()) {
+    files.push_back(DataFile::kArchive);
+  }
+  return files;
+}
+
+PriceHistory::PriceHistory(const Store& store) : store_(&store) {
+  while (stored_ < kPriceDates && store.PriceDate(stored_ + 1).date_text != kEmptyDateMarker) {
+    ++stored_;
+  }
+  if (store.archive.dates.empty()) return;
+  std::map<std::string, int> slots;
+  for (int s = 1; s <= store.FundCount(); ++s) {
+    slots.emplace(ArchiveNameOf(store.FundName(s).name), s);
+  }
+  // Only what is older than the oldest stored date continues the history: where a correction
+  // brought an archived day back into the record, the record's own prices stand.
+  const double oldest = stored_ > 0 ? store.PriceDate(stored_).date_value : 1e9;
+  for (const ArchivedDate& d : store.archive.dates) {
+    if (!(d.date.date_value < oldest - kLaterBy)) continue;
+    Row row;
+    row.date = d.date;
+    for (const auto& [name, price] : d.prices) {
+      auto it = slots.find(name);
+      if (it != slots.end()) row.prices[it->second - 1] = price;
+    }
+    row.prices[kIndexSeries - 1] = d.index;
+    archived_.push_back(row);
+  }
+}
+
+const PriceDateRecord& PriceHistory::Date(int record) const {
+  if (record < 1 || record > Length()) BadStoreIndex("history record", record, 1, Length());
+  if (record <= stored_) return store_->PriceDate(record);
+  return archived_[static_cast<size_t>(record - stored_ - 1)].date;
+}
+
+float PriceHistory::Price(int record, int series) const {
+  if (record < 1 || record > Length()) BadStoreIndex("history record", record, 1, Length());
+  if (record <= stored_) return store_->Price(record, series);
+  if (series < 1 || series > kSeries) BadStoreIndex("price series", series, 1, kSeries);
+  return archived_[static_cast<size_t>(record - stored_ - 1)].prices[series - 1];
+}
+
+}  // namespace torvex

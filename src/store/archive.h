@@ -1,0 +1,91 @@
+// What the five files cannot hold: every price date that dropped off the 121 (with the price of
+// every fund and the value of the index on it) and every dividend that dropped off a fund's 51.
+// It lies beside the data files as archive.csv, a CSV file (RFC 4180, UTF-8, CRLF) that the
+// user can read:
+//
+//   kind,date,name,value
+//   date,2006-11-30,,
+//   price,2006-11-30,Demo Growth Fund,18.4
+//   index,2006-11-30,Demo Stock Index,1204.17
+//   dividend,2006-12-15,Demo Income Fund,0.0112
+//
+// A "date" row names a price date; the "price" and "index" rows that follow it hold the prices
+// that were stored on it (a price that was 0, no price, has no row). A "dividend" row is one
+// dividend of a fund: the trade date and the fraction. The dates run oldest first; the values
+// are written so that they read back as the very floats that were stored. Funds are named as
+// the record names them (a rename follows, an erase takes the fund's rows away); the name on
+// an index row only tells the reader which index it was.
+//
+// A record that never dropped anything has no archive, and the five files never change format:
+// a copy of TORVEX that knows nothing of the archive works on the folder as before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store.h"
+
+namespace torvex {
+
+// The largest archive the loader reads: fifty years of 17 prices and 16 funds' dividends are
+// a small part of it.
+inline constexpr size_t kArchiveLimit = 16u << 20;
+
+// How an archived fund or index is named: the record's name in UTF-8, trailing blanks gone.
+std::string ArchiveNameOf(const NameText& name);
+
+// Reads archive.csv of dir into store.archive (empty when there is none). Throws LoadError
+// naming the file, the line and the fault; nothing is written.
+void LoadArchive(Store& store);
+// The faults of an archive's bytes, each "archive.csv: line N: ...", in file order; the
+// archive they describe when there are none.
+std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive);
+// The archive as written: the header line and its rows, oldest first. Reading these bytes
+// back gives the same archive.
+std::vector<uint8_t> EncodeArchive(const Archive& archive);
+
+// What archived rows the record no longer names: each "archive.csv: line N: ..." (warnings
+// for check: the rows are kept, and count for nothing).
+std::vector<std::string> ArchiveWarnings(const Store& store);
+
+// Keeps the oldest of 121 price dates in the archive when it is about to drop off (the history
+// is full); does nothing otherwise. Returns whether it kept one.
+bool ArchiveOldestPriceDate(Store& store);
+// Keeps the oldest dividend of a fund in the archive when its 51 entries are full, before a
+// new one pushes it out. Returns whether it kept one.
+bool ArchiveOldestDividend(Store& store, int slot);
+// A fund's archived dividends (newest first), or an empty list.
+const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot);
+
+// An erased fund's rows go with it; a renamed fund's rows follow the new name. Each returns
+// whether the archive changed (so that the save carries it).
+bool ArchiveEraseFund(Store& store, const NameText& name);
+bool ArchiveRenameFund(Store& store, const NameText& old_name, const NameText& new_name);
+
+// The files a save writes, with the archive among them when it changed.
+std::vector<DataFile> WithArchive(std::vector<DataFile> files, bool archive_changed);
+
+// The whole price history: the stored dates (record 1..N, newest first) followed by the
+// archived ones older than the oldest stored date, their prices set out by the record's fund
+// slots. Record numbers above N reach into the archive.
+class PriceHistory {
+ public:
+  explicit PriceHistory(const Store& store);
+  int Length() const { return stored_ + static_cast<int>(archived_.size()); }
+  int StoredLength() const { return stored_; }
+  const PriceDateRecord& Date(int record) const;
+  float Price(int record, int series) const;  // series: fund slot 1..16 or the index, 17
+
+ private:
+  struct Row {
+    PriceDateRecord date;
+    std::array<float, kSeries> prices{};
+  };
+  const Store* store_;
+  int stored_ = 0;
+  std::vector<Row> archived_;  // newest first
+};
+
+}  // namespace torvex
