@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "store/store.h"
 #include "exchange/cells.h"
 #include "exchange/quotes.h"
 #include "exchange/records.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
 
@@ -61,7 +61,11 @@ std::optional<int> LastMonthEndCovered(const QuoteMatch& match);
 
 // Stored prices from the quotes: an empty price (0) takes the quote of its date, and with
 // replace every price that has a quote takes it. months > 0, on a record without price dates,
-// first makes that many month-end dates ending at LastMonthEndCovered.
+// first makes that many month-end dates ending at LastMonthEndCovered; beyond the newest 121
+// they go to the archive with their quotes.
+// The most month ends --months makes: fifty years.
+inline constexpr int kMaxQuoteMonths = 600;
+
 ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool replace, int months);
 
 }  // namespace torvex::exchange

@@ -153,7 +153,7 @@ std::optional<float> ParseFloat(const std::string& text) {
 std::string IsoOf(const DateText& text) {
   const std::optional<CalendarDate> d = ParseDateText(text.View());
   if (!d) return text.Str();
-  char out[16];
+  char out[32];
   std::snprintf(out, sizeof out, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
                 d->day);
   return out;
@@ -172,7 +172,7 @@ std::optional<PriceDateRecord> DateOfIso(const std::string& text) {
       day > MonthLength(year, month)) {
     return std::nullopt;
   }
-  char mdy[16];
+  char mdy[32];
   std::snprintf(mdy, sizeof mdy, "%02d/%02d/%02d", month, day, year % 100);
   return PriceDateRecord{DateValue(year, month, day), DateText::From(mdy)};
 }
@@ -207,6 +207,9 @@ void SortNewestFirst(std::vector<DividendEntry>& list) {
 }
 
 const std::vector<DividendEntry> kNoDividends;
+
+// Whether a stored price is one (0.0 is none; -0.0 is kept as it was stored).
+bool HasValue(float v) { return v != 0.0f || std::signbit(v); }
 
 }  // namespace
 
@@ -329,7 +332,7 @@ std::vector<uint8_t> EncodeArchive(const Archive& archive) {
     AppendLine(out, "date", iso, "", "");
     for (const auto& [name, price] : it->prices)
       AppendLine(out, "price", iso, name, FloatText(price));
-    if (it->index != 0.0f || std::signbit(it->index)) {
+    if (HasValue(it->index)) {
       AppendLine(out, "index", iso, it->index_name, FloatText(it->index));
     }
   }
@@ -390,44 +393,81 @@ std::vector<std::string> ArchiveWarnings(const Store& store) {
   return warnings;
 }
 
-bool ArchiveOldestPriceDate(Store& store) {
-  const PriceDateRecord& oldest = store.PriceDate(kPriceDates);
-  if (oldest.date_text == kEmptyDateMarker) return false;
-  ArchivedDate kept{oldest,
-                    {},
-                    ArchiveNameOf(store.FundName(kIndexSeries).name),
-                    store.Price(kPriceDates, kIndexSeries)};
+void ArchivePrices(Store& store, const PriceDateRecord& date,
+                   const std::array<float, kSeries>& prices) {
+  std::vector<ArchivedDate>& dates = store.archive.dates;
+  auto same = std::find_if(dates.begin(), dates.end(), [&](const ArchivedDate& d) {
+    return d.date.date_text == date.date_text;
+  });
+  ArchivedDate kept{date, {}, "", 0.0f};
+  if (same != dates.end()) {
+    kept.prices = std::move(same->prices);
+    dates.erase(same);
+  }
   for (int p = 1; p <= store.FundCount(); ++p) {
     const int slot = store.DisplayOrder(p);
-    const float price = store.Price(kPriceDates, slot);
-    if (price != 0.0f || std::signbit(price)) {
-      kept.prices.emplace_back(ArchiveNameOf(store.FundName(slot).name), price);
+    const std::string name = ArchiveNameOf(store.FundName(slot).name);
+    const float price = prices[slot - 1];
+    auto at = std::find_if(kept.prices.begin(), kept.prices.end(),
+                           [&](const auto& e) { return e.first == name; });
+    if (!HasValue(price)) {
+      if (at != kept.prices.end()) kept.prices.erase(at);
+    } else if (at != kept.prices.end()) {
+      at->second = price;
+    } else {
+      kept.prices.emplace_back(name, price);
     }
   }
-  if (kept.index == 0.0f && !std::signbit(kept.index)) kept.index_name.clear();
-  std::vector<ArchivedDate>& dates = store.archive.dates;
-  // The record's date takes the place of an archived one on the same day.
-  dates.erase(std::remove_if(
-                  dates.begin(), dates.end(),
-                  [&](const ArchivedDate& d) { return d.date.date_text == kept.date.date_text; }),
-              dates.end());
+  kept.index = prices[kIndexSeries - 1];
+  if (HasValue(kept.index)) kept.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
   auto at = std::find_if(dates.begin(), dates.end(),
                          [&](const ArchivedDate& d) { return !NewerDate(d.date, kept.date); });
   dates.insert(at, std::move(kept));
+}
+
+std::optional<std::array<float, kSeries>> ArchivedPricesOn(const Store& store,
+                                                           const DateText& date) {
+  for (const ArchivedDate& d : store.archive.dates) {
+    if (d.date.date_text != date) continue;
+    std::array<float, kSeries> prices{};
+    for (int s = 1; s <= store.FundCount(); ++s) {
+      const std::string name = ArchiveNameOf(store.FundName(s).name);
+      for (const auto& [n, price] : d.prices) {
+        if (n == name) prices[s - 1] = price;
+      }
+    }
+    prices[kIndexSeries - 1] = d.index;
+    return prices;
+  }
+  return std::nullopt;
+}
+
+bool ArchiveRemoveDate(Store& store, const DateText& date) {
+  return std::erase_if(store.archive.dates,
+                       [&](const ArchivedDate& d) { return d.date.date_text == date; }) > 0;
+}
+
+bool ArchiveOldestPriceDate(Store& store) {
+  const PriceDateRecord oldest = store.PriceDate(kPriceDates);
+  if (oldest.date_text == kEmptyDateMarker) return false;
+  std::array<float, kSeries> prices{};
+  for (int s = 1; s <= kSeries; ++s) prices[s - 1] = store.Price(kPriceDates, s);
+  ArchivePrices(store, oldest, prices);
   return true;
 }
 
-bool ArchiveOldestDividend(Store& store, int slot) {
-  const DividendEntry& oldest = store.Dividend(kDividendEntries, slot);
-  if (oldest.date_text == kEmptyDateMarker) return false;
+void ArchiveDividend(Store& store, int slot, const DividendEntry& entry) {
   std::vector<DividendEntry>& list =
       store.archive.dividends[ArchiveNameOf(store.FundName(slot).name)];
-  list.erase(
-      std::remove_if(list.begin(), list.end(),
-                     [&](const DividendEntry& e) { return e.date_text == oldest.date_text; }),
-      list.end());
-  list.push_back(oldest);
+  std::erase_if(list, [&](const DividendEntry& e) { return e.date_text == entry.date_text; });
+  list.push_back(entry);
   SortNewestFirst(list);
+}
+
+bool ArchiveOldestDividend(Store& store, int slot) {
+  const DividendEntry oldest = store.Dividend(kDividendEntries, slot);
+  if (oldest.date_text == kEmptyDateMarker) return false;
+  ArchiveDividend(store, slot, oldest);
   return true;
 }
 

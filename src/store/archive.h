@@ -20,7 +20,9 @@
 // a copy of TORVEX that knows nothing of the archive works on the folder as before.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,19 @@ std::vector<std::string> ArchiveWarnings(const Store& store);
 // Keeps the oldest of 121 price dates in the archive when it is about to drop off (the history
 // is full); does nothing otherwise. Returns whether it kept one.
 bool ArchiveOldestPriceDate(Store& store);
+// Keeps one date with prices by series (fund slot, the index 17) in the archive, in place of
+// an archived date of the same day: the funds of the record take these prices (0: none), the
+// rows of names the record does not hold stay.
+void ArchivePrices(Store& store, const PriceDateRecord& date,
+                   const std::array<float, kSeries>& prices);
+// The archived prices of a day by the record's series, when the archive holds the day.
+std::optional<std::array<float, kSeries>> ArchivedPricesOn(const Store& store,
+                                                           const DateText& date);
+// Takes a day out of the archive (it is back in the record); whether it was there.
+bool ArchiveRemoveDate(Store& store, const DateText& date);
+// Keeps one dividend of a fund in the archive, in place of one of the same day.
+void ArchiveDividend(Store& store, int slot, const DividendEntry& entry);
+
 // Keeps the oldest dividend of a fund in the archive when its 51 entries are full, before a
 // new one pushes it out. Returns whether it kept one.
 bool ArchiveOldestDividend(Store& store, int slot);

@@ -128,15 +128,18 @@ const std::vector<Command>& Commands() {
        "lock, as one multi-file save. FILE - is the standard input.\n\n"
        "A date already stored takes the new values of the columns present; new dates and "
        "dividends go in their place in date order; a column named after no fund adds the fund "
-       "when a slot is free. The record keeps every rule of the program (121 dates, 51 "
-       "dividends per fund, the limits of the entry screens): a file that breaks one is "
-       "refused with every problem listed by file, line and column, and nothing is written. A "
-       "summary of the changes is printed.\n\n"
+       "when a slot is free. The record keeps every rule of the program (the limits of the entry "
+       "screens): a file that breaks one is refused with every problem listed by file, line and "
+       "column, and nothing is written. Beyond the 121 dates and a fund's 51 dividends the "
+       "record holds, the oldest go to the archive (archive.csv), and a date or dividend of the "
+       "archive that the file gives again takes the file's values. A summary of the changes is "
+       "printed, with how many dates and dividends were archived.\n\n"
        "With --quotes alone, the stored price dates are filled from quote files (see update for "
        "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
        "date; with --replace every stored price that has a quote takes it. With --months N, a "
        "record without price dates first gets N month-end dates ending at the last month end "
-       "that the quotes cover, so that ten years come from one download.\n\n"
+       "that the quotes cover, so that ten years come from one download; beyond the newest 121 "
+       "they go to the archive.\n\n"
        "With --dividends and --quotes, a dividends file may give the cash per share in an "
        "amount column in place of fraction, or be a quote site's dividend download "
        "(Date,Dividends, one fund, named by the file as a quote download is): the fraction "
@@ -149,8 +152,8 @@ const std::vector<Command>& Commands() {
         {"--funds", 0, "FILE", "The fund list and the table settings, as export writes them."},
         {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
         {"--drop-oldest", 0, nullptr,
-         "Let the oldest dates drop off when the history would hold more than 121 (with "
-         "--prices only)."},
+         "With --prices: kept for older scripts; the dates beyond 121 go to the archive in any "
+         "case."},
         {"--quotes", 'q', "FILE...",
          "Quote files, - the standard input; the words after it up to the next option or a folder "
          "are files too."},
@@ -162,7 +165,7 @@ const std::vector<Command>& Commands() {
          "ones."},
         {"--months", 'm', "N",
          "With --quotes alone, on a record without price dates: first make N month-end dates "
-         "(1 to 121)."}},
+         "(1 to 600; beyond the newest 121 they go to the archive)."}},
        "torvex-data import ~/funds --prices prices.csv --dry-run\n"
        "torvex-data import ~/funds --months 120 --quotes quotes/*.csv\n"
        "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",

@@ -67,24 +67,13 @@ void PrintSummary(const exchange::ImportSummary& s) {
   for (const std::string& line : s.funds_moved) std::printf("  moved: %s\n", line.c_str());
   for (const std::string& line : s.settings_changed) std::printf("  setting %s\n", line.c_str());
   PrintDates("dates added", s.dates_added);
-  PrintDates("dates dropped", s.dates_dropped);
+  PrintDates("dates archived", s.dates_archived);
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
+  PrintValues("dividends archived", s.dividends_archived, false);
   PrintValues("prices filled", s.values_filled, false);
   PrintQuoteSummary(s);
-}
-
-// One save of the files that changed, in load order.
-void SaveChanged(const Store& store, const std::vector<DataFile>& f) {
-  switch (f.size()) {
-    case 1: SaveFiles(store, {f[0]}); break;
-    case 2: SaveFiles(store, {f[0], f[1]}); break;
-    case 3: SaveFiles(store, {f[0], f[1], f[2]}); break;
-    case 4: SaveFiles(store, {f[0], f[1], f[2], f[3]}); break;
-    case 5: SaveFiles(store, {f[0], f[1], f[2], f[3], f[4]}); break;
-    default: break;
-  }
 }
 
 }  // namespace
@@ -137,8 +126,11 @@ int ReadRequest(const Args& args, ImportRequest& r) {
     r.months = months.size() <= 3 && months.find_first_not_of("0123456789") == std::string::npos
                    ? std::atoi(months.c_str())
                    : 0;
-    if (r.months < 1 || r.months > kPriceDates) {
-      return Usage("--months takes a number of month ends from 1 to 121", "import");
+    // The newest 121 are the record's; older month ends go to the archive.
+    if (r.months < 1 || r.months > exchange::kMaxQuoteMonths) {
+      return Usage("--months takes a number of month ends from 1 to " +
+                       std::to_string(exchange::kMaxQuoteMonths),
+                   "import");
     }
   }
   return 0;
@@ -174,6 +166,7 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
       changed.push_back(spec.file);
     }
   }
+  if (store.archive != result.store.archive) changed.push_back(DataFile::kArchive);
   if (changed.empty()) {
     std::printf("%s: nothing to change\n", r.file.c_str());
     PrintQuoteSummary(result.summary);
@@ -184,7 +177,7 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
   PrintSummary(result.summary);
   if (r.dry_run) return 0;
   try {
-    SaveChanged(result.store, changed);
+    SaveFileList(result.store, changed);
   } catch (const SaveError& e) {
     return Fail(e.what());
   }

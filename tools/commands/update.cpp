@@ -6,7 +6,9 @@
 #include "commands/commands.h"
 #include "commands/dates.h"
 #include "commands/quoteargs.h"
+#include "store/archive.h"
 #include "store/monthly.h"
+#include "store/ownfiles.h"
 
 namespace torvex::cli {
 
@@ -21,8 +23,8 @@ void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std:
                 price == 0.0f ? "no price" : exchange::NumberText(price).c_str());
   }
   if (!u.dropped.empty()) {
-    std::printf("The oldest price date, %s, %s.\n", u.dropped.c_str(),
-                dry_run ? "would drop off" : "dropped off");
+    std::printf("The oldest price date, %s, %s to the archive (%s).\n", u.dropped.c_str(),
+                dry_run ? "would go" : "went", kArchiveFile);
   }
 }
 
@@ -64,12 +66,13 @@ int RunUpdate(const Args& args) {
   }
   PrintNewRow(store, u, date->text, dry_run);
   if (dry_run) return 0;
+  const bool archived = !u.dropped.empty();
   try {
-    SaveFiles(u.store, {DataFile::kSharePrices, DataFile::kDates});
+    SaveFileList(u.store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived));
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
-  std::printf("Wrote shrprc.dta, shrdts.dta\n");
+  std::printf("Wrote shrprc.dta, shrdts.dta%s\n", archived ? ", archive.csv" : "");
   return 0;
 }
 
