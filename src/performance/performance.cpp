@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "store/archive.h"
 
 namespace torvex {
 
@@ -11,6 +14,10 @@ namespace {
 
 // Every stored value is a float; formulas run in double from float operands.
 float Stored(double v) { return static_cast<float>(v); }
+
+// An archived dividend counts when it is older than every stored one of its fund by more than
+// this: two dividends closer together are one, as the dividend screens hold them.
+constexpr double kArchivedBefore = 0.01;
 
 }  // namespace
 
@@ -97,12 +104,26 @@ float PeriodScaleOf(int period, float t_end, float t_start) {
 float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end) {
   // The entries are newest first, so the walk stops at the first one on or before the start;
   // entries after the end are passed over. Each step rounds to float.
+  const double after = static_cast<double>(t_start) + kDividendDateSlack;
+  const double until = static_cast<double>(t_end) + kDividendDateSlack;
+  double oldest = std::numeric_limits<double>::infinity();
   for (int n = 1; n <= kDividendEntries; ++n) {
     const DividendEntry& div = store.Dividend(n, slot);
-    if (!(div.date_value > static_cast<double>(t_start) + kDividendDateSlack)) break;
-    if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
-      end_price = Stored(end_price * (1.0 + div.fraction));
+    if (!(div.date_value > after)) {
+      // Dated on or before the start: the walk is over, unless this is where the fund's
+      // stored entries end and its archived ones go on.
+      if (div.date_text != kEmptyDateMarker) return end_price;
+      break;
     }
+    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
+    oldest = div.date_value;
+  }
+  // The walk goes on through the archive, newest first, with the dividends older than every
+  // stored one (one a correction brought back into the record counts there, once).
+  for (const DividendEntry& div : ArchivedDividendsOf(store, slot)) {
+    if (!(div.date_value < oldest - kArchivedBefore)) continue;
+    if (!(div.date_value > after)) break;
+    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
   }
   return end_price;
 }

@@ -350,29 +350,44 @@ std::vector<uint8_t> EncodeArchive(const Archive& archive) {
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-void LoadArchive(Store& store) {
-  store.archive = Archive{};
+namespace {
+
+// Every fault of dir's archive (none when there is no archive), and the archive.
+std::vector<LoadError> ReadArchive(const std::filesystem::path& dir, Archive& archive) {
+  archive = Archive{};
   std::vector<uint8_t> bytes;
   struct stat st;
-  int err = ReadPlainFile(store.dir / kArchiveFile, kArchiveLimit + 1, bytes, st);
-  if (err == ENOENT) return;  // nothing ever dropped off
+  int err = ReadPlainFile(dir / kArchiveFile, kArchiveLimit + 1, bytes, st);
+  if (err == ENOENT) return {};  // nothing ever dropped off
   if (err == ELOOP) {
-    throw LoadError(kArchiveFile,
-                    "is a symbolic link; TORVEX keeps its archive as a plain file in the data "
-                    "folder (put the file itself in place of the link)");
+    return {LoadError(kArchiveFile,
+                      "is a symbolic link; TORVEX keeps its archive as a plain file in the data "
+                      "folder (put the file itself in place of the link)")};
   }
-  if (err == kNotPlainFile) throw LoadError(kArchiveFile, "is " + KindOfFile(st) + ", not a file");
-  if (err != 0) throw LoadError(kArchiveFile, SystemMessage(err));
+  if (err == kNotPlainFile)
+    return {LoadError(kArchiveFile, "is " + KindOfFile(st) + ", not a file")};
+  if (err != 0) return {LoadError(kArchiveFile, SystemMessage(err))};
   if (bytes.size() > kArchiveLimit) {
-    throw LoadError(kArchiveFile, "the file is larger than the " +
-                                      std::to_string(kArchiveLimit >> 20) +
-                                      " MiB an archive can hold");
+    return {LoadError(kArchiveFile, "the file is larger than the " +
+                                        std::to_string(kArchiveLimit >> 20) +
+                                        " MiB an archive can hold")};
   }
+  return ParseArchive(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      archive);
+}
+
+}  // namespace
+
+void LoadArchive(Store& store) {
   Archive archive;
-  std::vector<LoadError> faults = ParseArchive(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), archive);
+  std::vector<LoadError> faults = ReadArchive(store.dir, archive);
   if (!faults.empty()) throw faults.front();
   store.archive = std::move(archive);
+}
+
+std::vector<LoadError> ArchiveFaults(const std::filesystem::path& dir) {
+  Archive archive;
+  return ReadArchive(dir, archive);
 }
 
 std::vector<std::string> ArchiveWarnings(const Store& store) {

@@ -41,6 +41,8 @@ std::string ArchiveNameOf(const NameText& name);
 // Reads archive.csv of dir into store.archive (empty when there is none). Throws LoadError
 // naming the file, the line and the fault; nothing is written.
 void LoadArchive(Store& store);
+// Every fault of dir's archive, for check: reading it, and each bad line.
+std::vector<LoadError> ArchiveFaults(const std::filesystem::path& dir);
 // The faults of an archive's bytes, each "archive.csv: line N: ...", in file order; the
 // archive they describe when there are none.
 std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive);
