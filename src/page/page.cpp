@@ -61,8 +61,9 @@ std::string Trimmed(const std::string& s) {
   return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// A record of the whole history: the stored dates, then the archived ones.
 std::string DateOf(const Store& store, int record) {
-  return store.PriceDate(record).date_text.Str();
+  return HistoryDateText(store, record).Str();
 }
 
 // One table: a head row, then a row per series, the index last; the first cell of each row
@@ -188,7 +189,8 @@ std::string ChartSection(const Store& store, int end_record,
 }
 
 std::string CalendarSection(const Store& store, int end_record) {
-  const CalendarYears years = ComputeCalendarYears(store, end_record);
+  // Every year the record and its archive cover.
+  const CalendarYears years = ComputeCalendarYears(store, end_record, 0);
   std::string out =
       "<section aria-labelledby=\"calendar-heading\">\n<h2 id=\"calendar-heading\">Calendar "
       "years</h2>\n";

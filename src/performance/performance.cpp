@@ -63,16 +63,18 @@ const PerformanceResult::Grid& PerformanceResult::Values(int shown_table) const 
   }
 }
 
-PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period) {
-  const int e = terminal_record;
-  const int p = period;
-  const float t_end = store.PriceDate(e).date_value;
-  // A period that would begin before the date scale starts is dropped.
-  if (p == 0 || p > static_cast<double>(t_end)) return {};
-  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
+namespace {
+
+// The search of a period's start over records 1..last, v giving each record's date value.
+template <class ValueOf>
+PeriodStart MatchStart(ValueOf v, int last, int e, int p) {
+  const float t_end = static_cast<float>(v(e));
+  // A period that would begin before the date scale starts is dropped; so is one with no
+  // older record to start on.
+  if (p == 0 || p > static_cast<double>(t_end) || e >= last) return {};
   const float target = Stored(static_cast<double>(t_end) - p);
   const double l = target;
-  int k = std::min(e + p, kPriceDates);
+  int k = std::min(e + p, last);
   if (l - kExactWindow < v(k) && v(k) < l + kExactWindow) return {k, false};
   int newer, older;
   float d_newer, d_older;
@@ -83,7 +85,7 @@ PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period
     d_newer = Stored(v(newer) - l);
     d_older = Stored(l - v(older));
   } else {
-    while (v(k) > l && k != kPriceDates) ++k;
+    while (v(k) > l && k != last) ++k;
     newer = k - 1;
     older = k;
     d_newer = Stored(v(newer) - l);
@@ -95,6 +97,18 @@ PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period
   const float d = take_newer ? d_newer : d_older;
   if (!(d < MatchToleranceFor(p))) return {};
   return {chosen, !(d < kExactWindow)};
+}
+
+}  // namespace
+
+PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period) {
+  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
+  return MatchStart(v, kPriceDates, terminal_record, period);
+}
+
+PeriodStart MatchPeriodStart(const PriceHistory& history, int terminal_record, int period) {
+  auto v = [&](int record) { return static_cast<double>(history.Date(record).date_value); };
+  return MatchStart(v, history.Length(), terminal_record, period);
 }
 
 float PeriodScaleOf(int period, float t_end, float t_start) {

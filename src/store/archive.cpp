@@ -575,4 +575,18 @@ float PriceHistory::Price(int record, int series) const {
   return archived_[static_cast<size_t>(record - stored_ - 1)].prices[series - 1];
 }
 
+DateText HistoryDateText(const Store& store, int record) {
+  int stored = 0;
+  while (stored < kPriceDates && store.PriceDate(stored + 1).date_text != kEmptyDateMarker) {
+    ++stored;
+  }
+  if (record >= 1 && record <= stored) return store.PriceDate(record).date_text;
+  const double oldest = stored > 0 ? store.PriceDate(stored).date_value : 1e9;
+  int n = stored;
+  for (const ArchivedDate& d : store.archive.dates) {
+    if (d.date.date_value < oldest - kLaterBy && ++n == record) return d.date.date_text;
+  }
+  BadStoreIndex("history record", record, 1, n);
+}
+
 }  // namespace torvex

@@ -84,6 +84,10 @@ bool ArchiveRenameFund(Store& store, const NameText& old_name, const NameText& n
 // The files a save writes, with the archive among them when it changed.
 std::vector<DataFile> WithArchive(std::vector<DataFile> files, bool archive_changed);
 
+// The date text of a record of the whole history (PriceHistory's numbers), without building
+// it.
+DateText HistoryDateText(const Store& store, int record);
+
 // The whole price history: the stored dates (record 1..N, newest first) followed by the
 // archived ones older than the oldest stored date, their prices set out by the record's fund
 // slots. Record numbers above N reach into the archive.
@@ -93,6 +97,7 @@ class PriceHistory {
   int Length() const { return stored_ + static_cast<int>(archived_.size()); }
   int StoredLength() const { return stored_; }
   const PriceDateRecord& Date(int record) const;
+  const Store& store() const { return *store_; }
   float Price(int record, int series) const;  // series: fund slot 1..16 or the index, 17
 
  private:

@@ -46,7 +46,8 @@ const std::vector<Command>& Commands() {
        "torvex-data check ~/funds --list",
        RunCheck},
       {"report",
-       "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--format F] [--output FILE]",
+       "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--years N|all] [--format F] "
+       "[--output FILE]",
        "print a performance table, the calendar years or the risk figures",
        "Prints performance table N for the periods that end on a stored price date, as the "
        "program prints it, or as comma-separated values.\n\n"
@@ -55,7 +56,7 @@ const std::vector<Command>& Commands() {
        "is approximate, then a row per fund in display order and one for the index; a dash of "
        "the print-out is an empty cell.\n\n"
        "--kind calendar shows a row per fund and the index and a column per calendar year, "
-       "newest first (at most ten), and YTD, the year so far. A year runs from the stored price "
+       "newest first (--years, archived dates included), and YTD, the year so far. A year runs from the stored price "
        "date nearest Dec 31 of the year before to the one nearest its own Dec 31; nearest means "
        "closest, within 10 days (of two equally close, the older); a year without such dates "
        "has no figure. The growth is the end price over the start price with every dividend "
@@ -83,12 +84,14 @@ const std::vector<Command>& Commands() {
          "years; risk: volatility, maximum drawdown, best and worst month.",
          "percent|annual|relative|calendar|risk"},
         {"--months", 'm', "N",
-         "With --kind risk: the period, one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, "
-         "60, 72, 84, 96, 108 or 120 (default 36)."},
+         "With --kind risk: the period, a table length (1 to 120) or whole years up to 600 "
+         "(default 36)."},
+        {"--years", 'y', "N|all",
+         "With --kind calendar: how many years, 1 to 100 (default 10), or all."},
         {"--format", 'f', "F", "text (the print-out, the default) or csv.", "text|csv"},
         kOutput},
        "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
-       "torvex-data report ~/funds --kind calendar --format csv\n"
+       "torvex-data report ~/funds --kind calendar --years all --format csv\n"
        "torvex-data report ~/funds --kind risk --months 60",
        RunReport},
       {"export",

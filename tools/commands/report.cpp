@@ -19,6 +19,7 @@ int RunReport(const Args& args) {
   if (IsAnalysisKind(args.Value("--kind", "")))
     return RunAnalysisReport(args, args.Value("--kind", ""));
   if (args.Has("--months")) return Usage("--months is used with --kind risk only", "report");
+  if (args.Has("--years")) return Usage("--years is used with --kind calendar only", "report");
   ReportRequest request;
   std::string table = args.Value("--table", "1");
   if (table.size() != 1 || table[0] < '1' || table[0] > '5') {
