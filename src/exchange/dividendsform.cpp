@@ -10,6 +10,7 @@
 #include "exchange/importframe.h"
 #include "exchange/quotefill.h"
 #include "store/archive.h"
+#include "store/ownfiles.h"
 
 namespace torvex::exchange {
 
@@ -262,7 +263,7 @@ void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& f
 
 }  // namespace
 
-std::string DividendsCsv(const Store& store) {
+std::string DividendsCsv(const Store& store, bool archive) {
   std::string out = CsvLine({"fund", "date", "fraction"});
   for (int p = 1; p <= store.FundCount(); ++p) {
     int slot = store.DisplayOrder(p);
@@ -275,6 +276,12 @@ std::string DividendsCsv(const Store& store) {
                    IsoOrThrow(e.date_text, "div.dta",
                               "dividend " + std::to_string(k) + " of fund " + std::to_string(slot)),
                    NumberText(e.fraction)});
+    }
+    // A fund's archived dividends follow its stored ones, newest first still.
+    if (!archive) continue;
+    for (const DividendEntry& e : ArchivedDividendsOf(store, slot)) {
+      out += CsvLine({name, IsoOrThrow(e.date_text, kArchiveFile, "a dividend of " + name),
+                      NumberText(e.fraction)});
     }
   }
   return out;

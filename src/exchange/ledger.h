@@ -15,12 +15,14 @@ namespace torvex::exchange {
 // Funds in display order, then the index, on each date; a price of 0 (none stored) is left
 // out. With a currency each price is an amount of it, so that the tools can value holdings.
 // Throws std::runtime_error when a stored date text is no date.
-std::string PriceDirectives(const Store& store, const std::string& currency = "");
+// With archive, the archive's dates come first, so that the tools see the whole history.
+std::string PriceDirectives(const Store& store, const std::string& currency = "",
+                            bool archive = false);
 
 // The same prices as beancount's price directives, each in the currency (which beancount
 // needs). The names are made valid commodities of beancount; a header comment lists each one
 // that had to change, as the torvex.ini symbol line that maps it back to its fund.
-std::string BeancountPrices(const Store& store, const std::string& currency);
+std::string BeancountPrices(const Store& store, const std::string& currency, bool archive = false);
 
 // A name as a quoted commodity of ledger and hledger: they take neither a quote nor a
 // semicolon inside the quotes, so those become an apostrophe and a comma.

@@ -200,19 +200,21 @@ void WriteRows(ImportFrame& f, const std::vector<Row>& rows) {
 
 }  // namespace
 
-std::string PricesCsv(const Store& store) {
+std::string PricesCsv(const Store& store, bool archive) {
   std::vector<int> series;
   for (int p = 1; p <= store.FundCount(); ++p) series.push_back(store.DisplayOrder(p));
   series.push_back(kIndexSeries);
   std::vector<std::string> fields{"date"};
   for (int s : series) fields.push_back(NameOf(store.FundName(s).name));
   std::string out = CsvLine(fields);
-  int dates = PriceDatesInUse(store);
+  // The archive's dates follow the stored ones, newest first still.
+  const PriceHistory history(store);
+  const int dates = archive ? history.Length() : history.StoredLength();
   for (int d = 1; d <= dates; ++d) {
-    fields.assign(1, IsoOrThrow(store.PriceDate(d).date_text, "shrdts.dta",
-                                "price date " + std::to_string(d)));
+    fields.assign(
+        1, IsoOrThrow(history.Date(d).date_text, "shrdts.dta", "price date " + std::to_string(d)));
     for (int s : series) {
-      float price = store.Price(d, s);
+      float price = history.Price(d, s);
       fields.push_back(price == 0.0f ? std::string() : NumberText(price));
     }
     out += CsvLine(fields);

@@ -24,8 +24,9 @@ int PriceDatesInUse(const Store& store);
 int DividendsInUse(const Store& store, int slot);
 
 // Throw std::runtime_error when a stored date text is no date.
-std::string PricesCsv(const Store& store);
-std::string DividendsCsv(const Store& store);
+// With archive, the archive's dates (or a fund's archived dividends) follow the stored ones.
+std::string PricesCsv(const Store& store, bool archive = false);
+std::string DividendsCsv(const Store& store, bool archive = false);
 std::string FundsCsv(const Store& store);
 
 struct ValueChange {

@@ -95,7 +95,7 @@ const std::vector<Command>& Commands() {
        "torvex-data report ~/funds --kind risk --months 60",
        RunReport},
       {"export",
-       "[DIR] [--what W] [--format F] [--currency CODE] [--output FILE]",
+       "[DIR] [--what W] [--format F] [--archive] [--currency CODE] [--output FILE]",
        "write the record as CSV or price directives",
        "Writes the record to the standard output or a file.",
        {{"--what", 'w', "W",
@@ -104,6 +104,10 @@ const std::vector<Command>& Commands() {
          "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
          "empty line, the table periods and the index annual return.",
          "prices|dividends|funds"},
+        {"--archive", 'a', nullptr,
+         "Prices and dividends with the archive's (archive.csv): the dates and dividends that "
+         "dropped off the record, after the stored ones (before them in ledger and beancount, "
+         "which run oldest first), so that the tools see the whole history."},
         {"--format", 'f', "F",
          "csv (the default): UTF-8 with a header row, dates as YYYY-MM-DD, RFC 4180 with CRLF "
          "line ends; ledger: one market-price directive per stored price, oldest first, which "
@@ -188,7 +192,7 @@ const std::vector<Command>& Commands() {
        {kDate,
         {"--months", 'm', "N",
          "The period: one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 "
-         "or 120."},
+         "or 120, or whole years up to 600 months, reaching back into the archive."},
         {"--fund", 0, "NAME|POSITION",
          "A fund to draw, by its name (case does not matter) or its display position; may be "
          "given more than once. Without it every fund is drawn, in display order."},

@@ -23,6 +23,7 @@ std::string OptionProblem(const Args& args) {
   }
   if (format != "csv" && !IsDirectives(format)) return "--format is csv, ledger or beancount";
   if (IsDirectives(format) && what != "prices") return "--format " + format + " writes prices only";
+  if (args.Has("--archive") && what == "funds") return "--archive goes with prices or dividends";
   if (args.Has("--currency") && !IsDirectives(format)) {
     return "--currency goes with --format ledger or beancount";
   }
@@ -49,11 +50,11 @@ void WarnOfSharedNames(const Store& store) {
 }
 
 std::string ExportText(const Store& store, const std::string& what, const std::string& format,
-                       const std::string& currency) {
-  if (format == "ledger") return exchange::PriceDirectives(store, currency);
-  if (format == "beancount") return exchange::BeancountPrices(store, currency);
-  if (what == "prices") return exchange::PricesCsv(store);
-  if (what == "dividends") return exchange::DividendsCsv(store);
+                       const std::string& currency, bool archive) {
+  if (format == "ledger") return exchange::PriceDirectives(store, currency, archive);
+  if (format == "beancount") return exchange::BeancountPrices(store, currency, archive);
+  if (what == "prices") return exchange::PricesCsv(store, archive);
+  if (what == "dividends") return exchange::DividendsCsv(store, archive);
   return exchange::FundsCsv(store);
 }
 
@@ -80,7 +81,8 @@ int RunExport(const Args& args) {
   WarnOfSharedNames(store);
   std::string text;
   try {
-    text = ExportText(store, args.Value("--what", "prices"), format, currency);
+    text =
+        ExportText(store, args.Value("--what", "prices"), format, currency, args.Has("--archive"));
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
