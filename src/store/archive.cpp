@@ -27,8 +27,6 @@ static_assert(kArchiveLimit <= kKeptLimit);
 
 namespace {
 
-constexpr std::string_view kHeader = "kind,date,name,value";
-
 // Two dates closer than this are one date, as every screen that stores a date holds them.
 constexpr double kLaterBy = 0.01;
 
@@ -51,9 +49,10 @@ std::vector<Row> ReadRows(std::string_view text, std::vector<LoadError>& faults)
   while (i < text.size()) {
     Row row;
     row.line = line;
-    if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {  // an empty line holds nothing
+    if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {  // an empty line: no fields
       i += text[i] == '\r' ? 2 : 1;
       ++line;
+      rows.push_back(std::move(row));
       continue;
     }
     while (true) {
@@ -116,26 +115,7 @@ std::string Quote(std::string_view field) {
   return out + "\"";
 }
 
-void AppendLine(std::string& out, std::string_view kind, std::string_view date,
-                std::string_view name, std::string_view value) {
-  out += kind;
-  out += ',';
-  out += date;
-  out += ',';
-  out += Quote(name);
-  out += ',';
-  out += value;
-  out += "\r\n";
-}
-
 // ---- values ----
-
-// The shortest text that reads back as the same float.
-std::string FloatText(float v) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-  return ec == std::errc() ? std::string(text, end) : std::string("0");
-}
 
 std::optional<float> ParseFloat(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -227,94 +207,103 @@ std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive) {
     faults.emplace_back(kArchiveFile, "line " + std::to_string(line) + ": " + what);
   };
   if (!faults.empty()) return faults;
-  if (rows.empty() || rows.front().fields.size() != 4 || rows.front().line != 1 ||
-      rows.front().fields[0] + "," + rows.front().fields[1] + "," + rows.front().fields[2] + "," +
-              rows.front().fields[3] !=
-          kHeader) {
-    fault(1, "the first line must be \"" + std::string(kHeader) + "\"");
+  // The prices: "date", a column per fund, the index last.
+  if (rows.empty() || rows[0].line != 1 || rows[0].fields.size() < 2 ||
+      rows[0].fields[0] != "date") {
+    fault(1,
+          "the first line must be the heading of the prices: date, a column per fund, the "
+          "index last");
     return faults;
   }
-  std::vector<ArchivedDate> dates;  // oldest first, as the file has them
+  const std::vector<std::string>& heading = rows[0].fields;
+  const size_t columns = heading.size();
+  for (size_t c = 1; c + 1 < columns; ++c) {
+    if (std::string bad = NameFault(heading[c]); !bad.empty()) {
+      fault(1, bad + " (column " + std::to_string(c + 1) + ")");
+      continue;
+    }
+    if (std::find(archive.funds.begin(), archive.funds.end(), heading[c]) != archive.funds.end()) {
+      fault(1, heading[c] + " heads two columns");
+      continue;
+    }
+    archive.funds.push_back(heading[c]);
+  }
+  if (!WellFormed(heading.back())) fault(1, "the index column's heading is not UTF-8 text");
+  archive.index_name = heading.back();
+  if (!faults.empty()) return faults;
+
+  std::vector<ArchivedDate> dates;  // as the file has them, oldest first
   std::set<std::string> date_texts;
-  std::map<std::string, std::set<std::string>> dividend_dates;
-  for (size_t r = 1; r < rows.size(); ++r) {
+  size_t r = 1;
+  for (; r < rows.size() && !rows[r].fields.empty(); ++r) {
     const Row& row = rows[r];
-    if (row.fields.size() != 4) {
-      fault(row.line, "a row has 4 fields (kind,date,name,value), this one " +
-                          std::to_string(row.fields.size()));
+    if (row.fields.size() != columns) {
+      fault(row.line, "the row has " + std::to_string(row.fields.size()) + " fields, the heading " +
+                          std::to_string(columns));
       continue;
     }
-    const std::string& kind = row.fields[0];
-    const std::string& date_text = row.fields[1];
-    const std::string& name = row.fields[2];
-    const std::string& value_text = row.fields[3];
-    if (kind != "date" && kind != "price" && kind != "index" && kind != "dividend") {
-      fault(row.line, "the kind \"" + kind + "\" is none of date, price, index, dividend");
-      continue;
-    }
-    const std::optional<PriceDateRecord> date = DateOfIso(date_text);
+    const std::optional<PriceDateRecord> date = DateOfIso(row.fields[0]);
     if (!date) {
-      fault(row.line, "\"" + date_text + "\" is no date of 1980 to 2079 written YYYY-MM-DD");
+      fault(row.line, "\"" + row.fields[0] + "\" is no date of 1980 to 2079 written YYYY-MM-DD");
       continue;
     }
-    if (kind == "date") {
-      if (!name.empty() || !value_text.empty()) {
-        fault(row.line, "a date row has no name and no value");
+    if (!date_texts.insert(row.fields[0]).second) {
+      fault(row.line, "the price date " + row.fields[0] + " is archived twice");
+      continue;
+    }
+    ArchivedDate d{*date, std::vector<float>(archive.funds.size(), 0.0f), 0.0f};
+    bool good = true;
+    for (size_t c = 1; c < columns; ++c) {
+      if (row.fields[c].empty()) continue;  // no price
+      const std::optional<float> value = ParseFloat(row.fields[c]);
+      if (!value) {
+        fault(row.line, "the value \"" + row.fields[c] + "\" (column " + std::to_string(c + 1) +
+                            ") is not a finite number");
+        good = false;
         continue;
       }
-      if (!date_texts.insert(date_text).second) {
-        fault(row.line, "the price date " + date_text + " is archived twice");
+      (c + 1 == columns ? d.index : d.prices[c - 1]) = *value;
+    }
+    if (good) dates.push_back(std::move(d));
+  }
+  // The dividends, after an empty line.
+  while (r < rows.size() && rows[r].fields.empty()) ++r;
+  if (r < rows.size()) {
+    const Row& head = rows[r];
+    if (head.fields != std::vector<std::string>{"fund", "date", "fraction"}) {
+      fault(head.line, "the dividends begin with the heading fund,date,fraction");
+      return faults;
+    }
+    std::map<std::string, std::set<std::string>> dividend_dates;
+    for (++r; r < rows.size(); ++r) {
+      const Row& row = rows[r];
+      if (row.fields.empty()) continue;
+      if (row.fields.size() != 3) {
+        fault(row.line, "a dividend has 3 fields (fund,date,fraction), this one " +
+                            std::to_string(row.fields.size()));
         continue;
       }
-      dates.push_back(ArchivedDate{*date, {}, "", 0.0f});
-      continue;
-    }
-    const std::optional<float> value = ParseFloat(value_text);
-    if (!value) {
-      fault(row.line, "the value \"" + value_text + "\" is not a finite number");
-      continue;
-    }
-    if (kind == "dividend") {
+      const std::string& name = row.fields[0];
       if (std::string bad = NameFault(name); !bad.empty()) {
         fault(row.line, bad);
         continue;
       }
-      if (!dividend_dates[name].insert(date_text).second) {
-        fault(row.line, "the dividend of " + name + " on " + date_text + " is archived twice");
+      const std::optional<PriceDateRecord> date = DateOfIso(row.fields[1]);
+      if (!date) {
+        fault(row.line, "\"" + row.fields[1] + "\" is no date of 1980 to 2079 written YYYY-MM-DD");
+        continue;
+      }
+      const std::optional<float> value = ParseFloat(row.fields[2]);
+      if (!value) {
+        fault(row.line, "the fraction \"" + row.fields[2] + "\" is not a finite number");
+        continue;
+      }
+      if (!dividend_dates[name].insert(row.fields[1]).second) {
+        fault(row.line, "the dividend of " + name + " on " + row.fields[1] + " is archived twice");
         continue;
       }
       archive.dividends[name].push_back(DividendEntry{*value, date->date_value, date->date_text});
-      continue;
     }
-    // A price or the index value belongs to the date row above it.
-    if (dates.empty() || dates.back().date.date_text != date->date_text) {
-      fault(row.line, "a " + kind + " row follows the date row of its date (" + date_text + ")");
-      continue;
-    }
-    ArchivedDate& at = dates.back();
-    if (kind == "index") {
-      if (!WellFormed(name)) {
-        fault(row.line, "the name is not UTF-8 text");
-        continue;
-      }
-      if (!at.index_name.empty() || at.index != 0.0f) {
-        fault(row.line, "the index has two values on " + date_text);
-        continue;
-      }
-      at.index_name = name;
-      at.index = *value;
-      continue;
-    }
-    if (std::string bad = NameFault(name); !bad.empty()) {
-      fault(row.line, bad);
-      continue;
-    }
-    if (std::any_of(at.prices.begin(), at.prices.end(),
-                    [&](const auto& p) { return p.first == name; })) {
-      fault(row.line, name + " has two prices on " + date_text);
-      continue;
-    }
-    at.prices.emplace_back(name, *value);
   }
   std::stable_sort(dates.begin(), dates.end(), [](const ArchivedDate& a, const ArchivedDate& b) {
     return NewerDate(a.date, b.date);
@@ -325,17 +314,31 @@ std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive) {
 }
 
 std::vector<uint8_t> EncodeArchive(const Archive& archive) {
-  std::string out(kHeader);
-  out += "\r\n";
-  for (auto it = archive.dates.rbegin(); it != archive.dates.rend(); ++it) {
-    const std::string iso = IsoOf(it->date.date_text);
-    AppendLine(out, "date", iso, "", "");
-    for (const auto& [name, price] : it->prices)
-      AppendLine(out, "price", iso, name, FloatText(price));
-    if (HasValue(it->index)) {
-      AppendLine(out, "index", iso, it->index_name, FloatText(it->index));
-    }
+  std::string out;
+  out.reserve(64 + archive.dates.size() * (12 + 10 * (archive.funds.size() + 1)) +
+              archive.dividends.size() * 64);
+  out += "date";
+  for (const std::string& name : archive.funds) {
+    out += ',';
+    out += Quote(name);
   }
+  out += ',';
+  out += Quote(archive.index_name);
+  out += "\r\n";
+  char number[32];
+  auto value = [&](float v) {
+    out += ',';
+    if (!HasValue(v)) return;
+    auto [end, ec] = std::to_chars(number, number + sizeof number, v);
+    out.append(number, ec == std::errc() ? end : number);
+  };
+  for (auto it = archive.dates.rbegin(); it != archive.dates.rend(); ++it) {
+    out += IsoOf(it->date.date_text);
+    for (float price : it->prices) value(price);
+    value(it->index);
+    out += "\r\n";
+  }
+  out += "\r\nfund,date,fraction\r\n";
   // Every fund's dividends, oldest first.
   std::vector<std::pair<const std::string*, const DividendEntry*>> dividends;
   for (const auto& [name, list] : archive.dividends) {
@@ -345,7 +348,13 @@ std::vector<uint8_t> EncodeArchive(const Archive& archive) {
     return a.second->date_value < b.second->date_value;
   });
   for (const auto& [name, e] : dividends) {
-    AppendLine(out, "dividend", IsoOf(e->date_text), *name, FloatText(e->fraction));
+    out += Quote(*name);
+    out += ',';
+    out += IsoOf(e->date_text);
+    auto [end, ec] = std::to_chars(number, number + sizeof number, e->fraction);
+    out += ',';
+    out.append(number, ec == std::errc() ? end : number);
+    out += "\r\n";
   }
   return std::vector<uint8_t>(out.begin(), out.end());
 }
@@ -357,7 +366,13 @@ std::vector<LoadError> ReadArchive(const std::filesystem::path& dir, Archive& ar
   archive = Archive{};
   std::vector<uint8_t> bytes;
   struct stat st;
-  int err = ReadPlainFile(dir / kArchiveFile, kArchiveLimit + 1, bytes, st);
+  // Read as much as the file holds (one byte more tells that it grew), never more than the
+  // largest archive.
+  size_t limit = kArchiveLimit + 1;
+  if (NameExists(dir / kArchiveFile, &st) > 0 && S_ISREG(st.st_mode)) {
+    limit = std::min(limit, static_cast<size_t>(st.st_size) + 1);
+  }
+  int err = ReadPlainFile(dir / kArchiveFile, limit, bytes, st);
   if (err == ENOENT) return {};  // nothing ever dropped off
   if (err == ELOOP) {
     return {LoadError(kArchiveFile,
@@ -401,20 +416,38 @@ std::vector<std::string> ArchiveWarnings(const Store& store) {
                          "\" is no fund of the record; its archived rows count for nothing");
     }
   };
-  for (const ArchivedDate& d : store.archive.dates) {
-    for (const auto& p : d.prices) tell(p.first);
-  }
+  for (const std::string& name : store.archive.funds) tell(name);
   for (const auto& [name, list] : store.archive.dividends) tell(name);
   return warnings;
 }
 
+namespace {
+
+// The column of a fund's prices, made when it has none.
+size_t ColumnOf(Archive& archive, const std::string& name) {
+  auto at = std::find(archive.funds.begin(), archive.funds.end(), name);
+  if (at != archive.funds.end()) return static_cast<size_t>(at - archive.funds.begin());
+  archive.funds.push_back(name);
+  for (ArchivedDate& d : archive.dates) d.prices.push_back(0.0f);
+  return archive.funds.size() - 1;
+}
+
+void RemoveColumn(Archive& archive, size_t column) {
+  archive.funds.erase(archive.funds.begin() + static_cast<long>(column));
+  for (ArchivedDate& d : archive.dates)
+    d.prices.erase(d.prices.begin() + static_cast<long>(column));
+}
+
+}  // namespace
+
 void ArchivePrices(Store& store, const PriceDateRecord& date,
                    const std::array<float, kSeries>& prices) {
-  std::vector<ArchivedDate>& dates = store.archive.dates;
+  Archive& archive = store.archive;
+  std::vector<ArchivedDate>& dates = archive.dates;
   auto same = std::find_if(dates.begin(), dates.end(), [&](const ArchivedDate& d) {
     return d.date.date_text == date.date_text;
   });
-  ArchivedDate kept{date, {}, "", 0.0f};
+  ArchivedDate kept{date, std::vector<float>(archive.funds.size(), 0.0f), 0.0f};
   if (same != dates.end()) {
     kept.prices = std::move(same->prices);
     dates.erase(same);
@@ -422,19 +455,14 @@ void ArchivePrices(Store& store, const PriceDateRecord& date,
   for (int p = 1; p <= store.FundCount(); ++p) {
     const int slot = store.DisplayOrder(p);
     const std::string name = ArchiveNameOf(store.FundName(slot).name);
-    const float price = prices[slot - 1];
-    auto at = std::find_if(kept.prices.begin(), kept.prices.end(),
-                           [&](const auto& e) { return e.first == name; });
-    if (!HasValue(price)) {
-      if (at != kept.prices.end()) kept.prices.erase(at);
-    } else if (at != kept.prices.end()) {
-      at->second = price;
-    } else {
-      kept.prices.emplace_back(name, price);
-    }
+    auto at = std::find(archive.funds.begin(), archive.funds.end(), name);
+    if (at == archive.funds.end() && !HasValue(prices[slot - 1])) continue;
+    const size_t column = ColumnOf(archive, name);
+    kept.prices.resize(archive.funds.size(), 0.0f);
+    kept.prices[column] = prices[slot - 1];
   }
   kept.index = prices[kIndexSeries - 1];
-  if (HasValue(kept.index)) kept.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
+  archive.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
   auto at = std::find_if(dates.begin(), dates.end(),
                          [&](const ArchivedDate& d) { return !NewerDate(d.date, kept.date); });
   dates.insert(at, std::move(kept));
@@ -447,9 +475,9 @@ std::optional<std::array<float, kSeries>> ArchivedPricesOn(const Store& store,
     std::array<float, kSeries> prices{};
     for (int s = 1; s <= store.FundCount(); ++s) {
       const std::string name = ArchiveNameOf(store.FundName(s).name);
-      for (const auto& [n, price] : d.prices) {
-        if (n == name) prices[s - 1] = price;
-      }
+      const auto& funds = store.archive.funds;
+      auto at = std::find(funds.begin(), funds.end(), name);
+      if (at != funds.end()) prices[s - 1] = d.prices[static_cast<size_t>(at - funds.begin())];
     }
     prices[kIndexSeries - 1] = d.index;
     return prices;
@@ -495,10 +523,11 @@ const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int sl
 bool ArchiveEraseFund(Store& store, const NameText& name) {
   const std::string key = ArchiveNameOf(name);
   bool changed = store.archive.dividends.erase(key) > 0;
-  for (ArchivedDate& d : store.archive.dates) {
-    const size_t before = d.prices.size();
-    std::erase_if(d.prices, [&](const auto& p) { return p.first == key; });
-    changed = changed || d.prices.size() != before;
+  auto& funds = store.archive.funds;
+  auto at = std::find(funds.begin(), funds.end(), key);
+  if (at != funds.end()) {
+    RemoveColumn(store.archive, static_cast<size_t>(at - funds.begin()));
+    changed = true;
   }
   return changed;
 }
@@ -508,16 +537,13 @@ bool ArchiveRenameFund(Store& store, const NameText& old_name, const NameText& n
   const std::string to = ArchiveNameOf(new_name);
   if (from == to) return false;
   bool changed = false;
-  // Rows left under the new name by an older copy of TORVEX give way to the fund's own.
-  for (ArchivedDate& d : store.archive.dates) {
-    if (std::none_of(d.prices.begin(), d.prices.end(),
-                     [&](const auto& p) { return p.first == from; })) {
-      continue;
-    }
-    std::erase_if(d.prices, [&](const auto& p) { return p.first == to; });
-    for (auto& p : d.prices) {
-      if (p.first == from) p.first = to;
-    }
+  auto& funds = store.archive.funds;
+  if (std::find(funds.begin(), funds.end(), from) != funds.end()) {
+    // A column left under the new name by an older copy of TORVEX gives way to the fund's own.
+    auto orphan = std::find(funds.begin(), funds.end(), to);
+    if (orphan != funds.end())
+      RemoveColumn(store.archive, static_cast<size_t>(orphan - funds.begin()));
+    *std::find(funds.begin(), funds.end(), from) = to;
     changed = true;
   }
   auto node = store.archive.dividends.extract(from);
@@ -542,20 +568,24 @@ PriceHistory::PriceHistory(const Store& store) : store_(&store) {
     ++stored_;
   }
   if (store.archive.dates.empty()) return;
-  std::map<std::string, int> slots;
+  // The slot of each price column, 0 for a name the record does not hold.
+  std::vector<int> slot_of(store.archive.funds.size(), 0);
   for (int s = 1; s <= store.FundCount(); ++s) {
-    slots.emplace(ArchiveNameOf(store.FundName(s).name), s);
+    const std::string name = ArchiveNameOf(store.FundName(s).name);
+    for (size_t c = 0; c < slot_of.size(); ++c) {
+      if (store.archive.funds[c] == name && slot_of[c] == 0) slot_of[c] = s;
+    }
   }
   // Only what is older than the oldest stored date continues the history: where a correction
   // brought an archived day back into the record, the record's own prices stand.
   const double oldest = stored_ > 0 ? store.PriceDate(stored_).date_value : 1e9;
+  archived_.reserve(store.archive.dates.size());
   for (const ArchivedDate& d : store.archive.dates) {
     if (!(d.date.date_value < oldest - kLaterBy)) continue;
     Row row;
     row.date = d.date;
-    for (const auto& [name, price] : d.prices) {
-      auto it = slots.find(name);
-      if (it != slots.end()) row.prices[it->second - 1] = price;
+    for (size_t c = 0; c < slot_of.size() && c < d.prices.size(); ++c) {
+      if (slot_of[c] != 0) row.prices[slot_of[c] - 1] = d.prices[c];
     }
     row.prices[kIndexSeries - 1] = d.index;
     archived_.push_back(row);

@@ -1,20 +1,20 @@
 // What the five files cannot hold: every price date that dropped off the 121 (with the price of
 // every fund and the value of the index on it) and every dividend that dropped off a fund's 51.
-// It lies beside the data files as archive.csv, a CSV file (RFC 4180, UTF-8, CRLF) that the
-// user can read:
+// It lies beside the data files as archive.csv, CSV (RFC 4180, UTF-8, CRLF) that the user can
+// read, in the two forms that export writes and import reads: the prices, a row per date, a
+// column per fund and the index last; then, after an empty line, the dividends.
 //
-//   kind,date,name,value
-//   date,2006-11-30,,
-//   price,2006-11-30,Demo Growth Fund,18.4
-//   index,2006-11-30,Demo Stock Index,1204.17
-//   dividend,2006-12-15,Demo Income Fund,0.0112
+//   date,Demo Growth Fund,"Smith, Jones Fund",Demo Stock Index
+//   2006-11-30,18.4,,1204.17
+//   2006-12-31,18.55,10.25,1210.5
 //
-// A "date" row names a price date; the "price" and "index" rows that follow it hold the prices
-// that were stored on it (a price that was 0, no price, has no row). A "dividend" row is one
-// dividend of a fund: the trade date and the fraction. The dates run oldest first; the values
-// are written so that they read back as the very floats that were stored. Funds are named as
-// the record names them (a rename follows, an erase takes the fund's rows away); the name on
-// an index row only tells the reader which index it was.
+//   fund,date,fraction
+//   Demo Income Fund,2006-12-15,0.0112
+//
+// The dates run oldest first; an empty cell is no price; the values are written so that they
+// read back as the very floats that were stored. Funds are named as the record names them (a
+// rename follows, an erase takes the fund's column and dividends away); the heading of the
+// index column only tells the reader which index it was.
 //
 // A record that never dropped anything has no archive, and the five files never change format:
 // a copy of TORVEX that knows nothing of the archive works on the folder as before.

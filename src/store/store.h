@@ -139,13 +139,14 @@ class SaveError : public std::runtime_error {
 // The price dates and dividends that dropped off the five files (store/archive.h).
 struct ArchivedDate {
   PriceDateRecord date;
-  std::vector<std::pair<std::string, float>> prices;  // fund name (UTF-8), price; 0 has none
-  std::string index_name;
+  std::vector<float> prices;  // by Archive::funds; 0.0 is no price
   float index = 0.0f;
   bool operator==(const ArchivedDate&) const = default;
 };
 
 struct Archive {
+  std::vector<std::string> funds;   // the price columns: fund names (UTF-8)
+  std::string index_name;           // the heading of the index column
   std::vector<ArchivedDate> dates;  // newest first
   // Each fund's dividends by its name (UTF-8), newest first.
   std::map<std::string, std::vector<DividendEntry>> dividends;

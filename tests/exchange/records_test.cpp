@@ -253,8 +253,8 @@ TEST(ImportPricesTest, Cases) {
          EXPECT_EQ(sum.dates_archived, std::vector<std::string>{"02/28/10"});
          ASSERT_EQ(s.archive.dates.size(), 1u);
          EXPECT_EQ(s.archive.dates[0].date.date_text, "02/28/10");
-         EXPECT_EQ(s.archive.dates[0].prices,
-                   (std::vector<std::pair<std::string, float>>{{"Alpha", 1.0f}}));
+         EXPECT_EQ(s.archive.funds, std::vector<std::string>{"Alpha"});
+         EXPECT_EQ(s.archive.dates[0].prices, std::vector<float>{1.0f});
        }},
       {"122 dates with --drop-oldest",
        dates_122,

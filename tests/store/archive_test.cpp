@@ -13,6 +13,7 @@
 #include "performance/performance.h"
 #include "store/monthly.h"
 #include "store/ownfiles.h"
+#include "store/recovery.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -29,89 +30,83 @@ std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), byt
 
 Archive Sample() {
   Archive a;
-  a.dates.push_back(
-      {DateRecord(2016, 12, 30), {{"Smith, Jones Fund", 0.1f}}, "\"S&P\" 500", 1.0f / 3});
-  a.dates.push_back({DateRecord(2016, 11, 30),
-                     {{"Demo Growth Fund", 99999999999.0f}, {" Lead blank", 1e-10f}},
-                     "",
-                     0.0f});
+  a.funds = {"Demo Growth Fund", "Smith, Jones Fund", " Lead blank"};
+  a.index_name = "\"S&P\" 500";
+  a.dates.push_back({DateRecord(2016, 12, 30), {0.0f, 0.1f, 0.0f}, 1.0f / 3});
+  a.dates.push_back({DateRecord(2016, 11, 30), {99999999999.0f, 0.0f, 1e-10f}, 0.0f});
   a.dividends["Demo Growth Fund"] = {
       {0.0112f, DateRecord(2016, 12, 15).date_value, DateRecord(2016, 12, 15).date_text},
       {7.0f / 9, DateRecord(2016, 6, 15).date_value, DateRecord(2016, 6, 15).date_text}};
+  a.dividends["Smith, Jones Fund"] = {
+      {-0.0f, DateRecord(2016, 9, 1).date_value, DateRecord(2016, 9, 1).date_text}};
   return a;
 }
 
 TEST(ArchiveTest, ItIsReadableCsvThatReadsBackAsTheSameArchive) {
   const Archive a = Sample();
   const std::string text = Text(EncodeArchive(a));
+  // The forms of export and import: the prices, then after an empty line the dividends.
   EXPECT_EQ(text,
-            "kind,date,name,value\r\n"
-            "date,2016-11-30,,\r\n"
-            "price,2016-11-30,Demo Growth Fund,1e+11\r\n"
-            "price,2016-11-30,\" Lead blank\",1e-10\r\n"
-            "date,2016-12-30,,\r\n"
-            "price,2016-12-30,\"Smith, Jones Fund\",0.1\r\n"
-            "index,2016-12-30,\"\"\"S&P\"\" 500\",0.33333334\r\n"
-            "dividend,2016-06-15,Demo Growth Fund,0.7777778\r\n"
-            "dividend,2016-12-15,Demo Growth Fund,0.0112\r\n");
+            "date,Demo Growth Fund,\"Smith, Jones Fund\",\" Lead blank\",\"\"\"S&P\"\" 500\"\r\n"
+            "2016-11-30,1e+11,,1e-10,\r\n"
+            "2016-12-30,,0.1,,0.33333334\r\n"
+            "\r\n"
+            "fund,date,fraction\r\n"
+            "Demo Growth Fund,2016-06-15,0.7777778\r\n"
+            "\"Smith, Jones Fund\",2016-09-01,-0\r\n"
+            "Demo Growth Fund,2016-12-15,0.0112\r\n");
   Archive back;
   EXPECT_TRUE(ParseArchive(text, back).empty());
   EXPECT_EQ(back, a);
   // Every value is the very float that was stored.
   EXPECT_EQ(Bits(back.dates[0].index), Bits(1.0f / 3));
   EXPECT_EQ(Bits(back.dividends["Demo Growth Fund"][1].fraction), Bits(7.0f / 9));
-  // LF line ends, a byte-order mark and rows in another order read as well.
+  EXPECT_EQ(Bits(back.dividends["Smith, Jones Fund"][0].fraction), Bits(-0.0f));
+  // LF line ends, a byte-order mark, rows in another order and no dividends read as well.
   std::string lf =
       "\xEF\xBB\xBF"
-      "kind,date,name,value\n"
-      "dividend,2016-12-15,Demo Growth Fund,0.0112\n"
-      "dividend,2016-06-15,Demo Growth Fund,0.7777778\n"
-      "date,2016-12-30,,\n"
-      "index,2016-12-30,\"\"\"S&P\"\" 500\",0.33333334\n"
-      "price,2016-12-30,\"Smith, Jones Fund\",0.1\n"
-      "date,2016-11-30,,\n"
-      "price,2016-11-30,Demo Growth Fund,1e+11\n"
-      "price,2016-11-30,\" Lead blank\",1e-10";
+      "date,Demo Growth Fund,\"Smith, Jones Fund\",\" Lead blank\",\"\"\"S&P\"\" 500\"\n"
+      "2016-12-30,,0.1,,0.33333334\n"
+      "2016-11-30,1e+11,,1e-10,";
   Archive other;
   EXPECT_TRUE(ParseArchive(lf, other).empty());
-  EXPECT_EQ(other.dividends, a.dividends);
-  EXPECT_EQ(other.dates.size(), 2u);
-  EXPECT_EQ(other.dates[0].date, a.dates[0].date);
+  EXPECT_EQ(other.dates, a.dates);
+  EXPECT_TRUE(other.dividends.empty());
 }
 
 TEST(ArchiveTest, EveryFaultIsNamedWithItsLine) {
-  const std::string head = "kind,date,name,value\r\n";
+  const std::string head = "date,F,G,Index\r\n";
+  const std::string divs = head + "\r\nfund,date,fraction\r\n";
   struct Case {
     const char* name;
     std::string text;
     std::string fault;
   };
   const Case cases[] = {
-      {"no header", "date,2016-11-30,,\r\n", "archive.csv: line 1: the first line must be"},
+      {"no heading", "2016-11-30,1,2,3\r\n", "archive.csv: line 1: the first line must be"},
       {"empty", "", "archive.csv: line 1: the first line must be"},
-      {"a broken quote", head + "price,2016-11-30,\"Fund,1\r\n",
+      {"a fund heading two columns", "date,F,F,Index\r\n", "line 1: F heads two columns"},
+      {"a name too long", "date,A name far too long for it,Index\r\n",
+       "line 1: the name \"A name far too long for it\" is longer than the 17"},
+      {"a broken quote", head + "2016-11-30,\"1,2,3\r\n",
        "archive.csv: line 2: a quoted field is never closed"},
-      {"three fields", head + "date,2016-11-30,\r\n", "archive.csv: line 2: a row has 4 fields"},
-      {"an unknown kind", head + "prize,2016-11-30,Fund,1\r\n",
-       "line 2: the kind \"prize\" is none of"},
-      {"no date", head + "date,2016-02-30,,\r\n", "line 2: \"2016-02-30\" is no date"},
-      {"a date out of range", head + "date,1979-12-31,,\r\n", "line 2: \"1979-12-31\" is no date"},
-      {"a date twice", head + "date,2016-11-30,,\r\ndate,2016-11-30,,\r\n",
+      {"three fields", head + "2016-11-30,1,2\r\n", "line 2: the row has 3 fields, the heading 4"},
+      {"no date", head + "2016-02-30,1,2,3\r\n", "line 2: \"2016-02-30\" is no date"},
+      {"a date out of range", head + "1979-12-31,1,2,3\r\n", "line 2: \"1979-12-31\" is no date"},
+      {"a date twice", head + "2016-11-30,1,2,3\r\n2016-11-30,1,2,3\r\n",
        "line 3: the price date 2016-11-30 is archived twice"},
-      {"a price before its date", head + "price,2016-11-30,Fund,1\r\n",
-       "line 2: a price row follows the date row of its date"},
-      {"not a number", head + "date,2016-11-30,,\r\nprice,2016-11-30,Fund,1.5x\r\n",
-       "line 3: the value \"1.5x\" is not a finite number"},
-      {"not finite", head + "date,2016-11-30,,\r\nindex,2016-11-30,,inf\r\n",
-       "line 3: the value \"inf\" is not a finite number"},
-      {"a name too long", head + "dividend,2016-11-30,A name far too long for it,0.1\r\n",
-       "line 2: the name \"A name far too long for it\" is longer than the 17"},
-      {"no name", head + "dividend,2016-11-30,,0.1\r\n", "line 2: the name is empty"},
-      {"two prices of a fund",
-       head + "date,2016-11-30,,\r\nprice,2016-11-30,F,1\r\nprice,2016-11-30,F,2\r\n",
-       "line 4: F has two prices on 2016-11-30"},
-      {"a dividend twice", head + "dividend,2016-11-30,F,0.1\r\ndividend,2016-11-30,F,0.2\r\n",
-       "line 3: the dividend of F on 2016-11-30 is archived twice"},
+      {"not a number", head + "2016-11-30,1.5x,2,3\r\n",
+       "line 2: the value \"1.5x\" (column 2) is not a finite number"},
+      {"not finite", head + "2016-11-30,1,2,inf\r\n",
+       "line 2: the value \"inf\" (column 4) is not a finite number"},
+      {"no dividend heading", head + "\r\nF,2016-11-30,0.1\r\n",
+       "line 3: the dividends begin with the heading fund,date,fraction"},
+      {"a dividend of two fields", divs + "F,2016-11-30\r\n", "line 4: a dividend has 3 fields"},
+      {"no name", divs + ",2016-11-30,0.1\r\n", "line 4: the name is empty"},
+      {"a bad fraction", divs + "F,2016-11-30,nan\r\n",
+       "line 4: the fraction \"nan\" is not a finite number"},
+      {"a dividend twice", divs + "F,2016-11-30,0.1\r\nF,2016-11-30,0.2\r\n",
+       "line 5: the dividend of F on 2016-11-30 is archived twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,9 +118,8 @@ TEST(ArchiveTest, EveryFaultIsNamedWithItsLine) {
   }
   // Every faulty line is listed, not only the first.
   Archive a;
-  EXPECT_EQ(
-      ParseArchive(head + "date,x,,\r\nprize,2016-11-30,F,1\r\ndate,2016-11-30,,\r\n", a).size(),
-      2u);
+  EXPECT_EQ(ParseArchive(head + "x,1,2,3\r\n2016-11-30,y,2,3\r\n2016-10-31,1,2,3\r\n", a).size(),
+            2u);
 }
 
 class ArchiveStoreTest : public ::testing::Test {
@@ -158,14 +152,14 @@ TEST_F(ArchiveStoreTest, AFolderWithoutAnArchiveLoadsAsBeforeAndADamagedOneIsRef
   EXPECT_FALSE(std::filesystem::exists(dir.path() / kArchiveFile));
 
   std::ofstream(dir.path() / kArchiveFile, std::ios::binary)
-      << "kind,date,name,value\r\ndate,2016-10-31,,\r\nprice,2016-10-31,Fund 1,abc\r\n";
+      << "date,Fund 1,Stock Index\r\n2016-09-30,1,2\r\n2016-10-31,abc,2\r\n";
   try {
     LoadAllFiles(loaded);
     ADD_FAILURE() << "a damaged archive loaded";
   } catch (const LoadError& e) {
     EXPECT_EQ(e.file(), kArchiveFile);
     EXPECT_EQ(std::string(e.what()),
-              "archive.csv: line 3: the value \"abc\" is not a finite number");
+              "archive.csv: line 3: the value \"abc\" (column 2) is not a finite number");
   }
   std::filesystem::remove(dir.path() / kArchiveFile);
   std::filesystem::create_symlink(dir.path() / "fundnam.dta", dir.path() / kArchiveFile);
@@ -181,13 +175,13 @@ TEST_F(ArchiveStoreTest, TheMonthlyUpdateOfAFullHistoryKeepsTheOldestDateWithEve
   ASSERT_EQ(store.archive.dates.size(), 1u);
   const ArchivedDate& kept = store.archive.dates[0];
   EXPECT_EQ(kept.date, before.PriceDate(kPriceDates));
-  ASSERT_EQ(kept.prices.size(), 2u);  // Fund 2 had no price
-  EXPECT_EQ(kept.prices[0].first, "Fund 1");
-  EXPECT_EQ(Bits(kept.prices[0].second), Bits(before.Price(kPriceDates, 1)));
-  EXPECT_EQ(kept.prices[1].first, "Fund 3");
-  EXPECT_EQ(Bits(kept.prices[1].second), Bits(before.Price(kPriceDates, 3)));
+  // Fund 2 had no price: it has no column yet.
+  EXPECT_EQ(store.archive.funds, (std::vector<std::string>{"Fund 1", "Fund 3"}));
+  ASSERT_EQ(kept.prices.size(), 2u);
+  EXPECT_EQ(Bits(kept.prices[0]), Bits(before.Price(kPriceDates, 1)));
+  EXPECT_EQ(Bits(kept.prices[1]), Bits(before.Price(kPriceDates, 3)));
   EXPECT_EQ(Bits(kept.index), Bits(before.Price(kPriceDates, kIndexSeries)));
-  EXPECT_EQ(kept.index_name, "Stock Index");
+  EXPECT_EQ(store.archive.index_name, "Stock Index");
 
   // The whole history runs on into the archive, in the record's slots.
   const PriceHistory history(store);
@@ -223,14 +217,14 @@ TEST_F(ArchiveStoreTest, RenamedFundsRowsFollowErasedFundsRowsGo) {
   EXPECT_TRUE(ArchiveRenameFund(store, store.FundName(3).name, NameText::From("Renamed")));
   store.FundName(3).name = NameText::From("Renamed");
   EXPECT_EQ(ArchivedDividendsOf(store, 3).size(), 1u);
-  EXPECT_EQ(store.archive.dates[0].prices.back().first, "Renamed");
+  // Fund 2's column came with the second date, the first on which it had a price.
+  EXPECT_EQ(store.archive.funds, (std::vector<std::string>{"Fund 1", "Renamed", "Fund 2"}));
   EXPECT_FALSE(ArchiveRenameFund(store, NameText::From("Nobody"), NameText::From("Else")));
 
   EXPECT_TRUE(EraseFund(store, 3));
   EXPECT_TRUE(store.archive.dividends.empty());
-  for (const ArchivedDate& d : store.archive.dates) {
-    for (const auto& p : d.prices) EXPECT_NE(p.first, "Renamed");
-  }
+  EXPECT_EQ(store.archive.funds, (std::vector<std::string>{"Fund 1", "Fund 2"}));
+  for (const ArchivedDate& d : store.archive.dates) EXPECT_EQ(d.prices.size(), 2u);
   // Erasing a fund without archived rows leaves the archive alone.
   store.archive = Archive{};
   EXPECT_FALSE(EraseFund(store, 2));
@@ -266,6 +260,23 @@ TEST_F(ArchiveStoreTest, TheDividendWalkGoesOnThroughTheArchive) {
   EXPECT_EQ(WithDividends(store, 1, 20.0f, t_start, t_end), with_archive);
   // Another fund's archive is not this one's.
   EXPECT_EQ(WithDividends(store, 2, 20.0f, t_start, t_end), 20.0f);
+}
+
+// The commit record's checksum, eight bytes at a step, against the bit-by-bit definition, for
+// lengths around every step boundary.
+TEST(ArchiveTest, TheChecksumOfALargeFileIsTheCrc32OfItsBytes) {
+  std::vector<uint8_t> bytes(1031);
+  uint32_t seed = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16},
+                   size_t{1031}}) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= bytes[i];
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    EXPECT_EQ(Crc32(bytes.data(), n), c ^ 0xFFFFFFFFu) << n;
+  }
 }
 
 }  // namespace

@@ -57,12 +57,12 @@ void Change(Store& store, DataFile file) {
     case DataFile::kTables: store.Tables(1).index_annual_return = 0.05f; break;
     case DataFile::kArchive:
       // The oldest date and a fund's oldest dividend drop off into it, as a full record's do.
+      store.archive.funds = {"Demo Growth Fund", "Demo Income Fund"};
+      store.archive.index_name = "Demo Stock Index";
+      for (ArchivedDate& d : store.archive.dates) d.prices.resize(2, 0.0f);
       store.archive.dates.insert(
           store.archive.dates.begin(),
-          ArchivedDate{{1.0f, DateText::From("01/31/80")},
-                       {{"Demo Growth Fund", 1.25f}, {"Demo Income Fund", 0.1f}},
-                       "Demo Stock Index",
-                       107.94f});
+          ArchivedDate{{1.0f, DateText::From("01/31/80")}, {1.25f, 0.1f}, 107.94f});
       store.archive.dividends["Demo Income Fund"].push_back(
           {0.0071f, 2.5f, DateText::From("02/15/80")});
       break;
@@ -105,8 +105,8 @@ class SaveCrashTest : public ::testing::Test {
                           DataFile::kDates, DataFile::kTables});
     old_folder = plain_folder = Snapshot(dir.path());
     archived_store = old_store;
-    archived_store.archive.dates.push_back(
-        {{1.0f / 31, DateText::From("01/01/80")}, {{"Demo Growth Fund", 1.0f}}, "", 0.0f});
+    archived_store.archive.funds = {"Demo Growth Fund"};
+    archived_store.archive.dates.push_back({{1.0f / 31, DateText::From("01/01/80")}, {1.0f}, 0.0f});
     archived_store.archive.dividends["Demo Growth Fund"].push_back(
         {0.002f, 0.5f, DateText::From("01/16/80")});
     SaveFiles(archived_store, {DataFile::kArchive});

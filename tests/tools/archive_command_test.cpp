@@ -263,20 +263,20 @@ TEST_F(ArchiveCommandTest, TwentyYearsOfDownloadsMakeTheRecordAndItsArchive) {
 TEST_F(ArchiveCommandTest, CheckListsEveryFaultOfTheArchiveAndNothingLoadsOverOne) {
   Fill(3);
   WriteFile(dir.path() / kArchiveFile,
-            "kind,date,name,value\r\ndate,2016-13-31,,\r\ndate,2016-10-31,,\r\n"
-            "price,2016-10-31,Fund 1,x\r\ndividend,2016-10-15,Gone Fund,0.01\r\n");
+            "date,Fund 1,Stock Index\r\n2016-13-31,1,2\r\n2016-09-30,1,2\r\n"
+            "2016-10-31,x,2\r\n\r\nfund,date,fraction\r\nGone Fund,2016-10-15,0.01\r\n");
   Result check = Data(dir.path(), "check");
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.err.find("torvex-data: archive.csv: line 2: \"2016-13-31\" is no date"),
             std::string::npos)
       << check.err;
-  EXPECT_NE(check.err.find("torvex-data: archive.csv: line 4: the value \"x\" is not a finite"),
+  EXPECT_NE(check.err.find("torvex-data: archive.csv: line 4: the value \"x\" (column 2) is not a finite"),
             std::string::npos)
       << check.err;
   EXPECT_NE(Data(dir.path(), "report").status, 0);
   // Mended, it loads; a fund the record does not hold is a warning.
   WriteFile(dir.path() / kArchiveFile,
-            "kind,date,name,value\r\ndividend,2016-10-15,Gone Fund,0.01\r\n");
+            "date,Stock Index\r\n\r\nfund,date,fraction\r\nGone Fund,2016-10-15,0.01\r\n");
   check = Data(dir.path(), "check");
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.err.find("warning: archive.csv: \"Gone Fund\" is no fund of the record"),

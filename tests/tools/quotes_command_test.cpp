@@ -123,7 +123,7 @@ TEST_F(UpdateCommandTest, TheSameFilesAsTheUpdateScreen) {
     ASSERT_EQ(std::filesystem::exists(command_dir.path() / kArchiveFile), *c.dropped != '\0');
     if (*c.dropped != '\0') {
       EXPECT_EQ(ReadFile(command_dir.path() / kArchiveFile), ReadFile(dir.path() / kArchiveFile));
-      EXPECT_NE(ReadFile(dir.path() / kArchiveFile).find("date,2016-11-30,,\r\n"),
+      EXPECT_NE(ReadFile(dir.path() / kArchiveFile).find("\r\n2016-11-30,"),
                 std::string::npos);
     }
     EXPECT_EQ(r.out.find("The oldest price date") != std::string::npos, *c.dropped != '\0');
