@@ -1,5 +1,6 @@
 // One fuzz input through the loader: the first byte picks a data file (0 to 4, in load order),
-// torvex.ini (5) or the commit record that recovery reads (6); the rest is that file's bytes.
+// torvex.ini (5), the commit record that recovery reads (6) or the archive (7); the rest is that
+// file's bytes.
 // Whatever the bytes, the loader either refuses them with a LoadError or loads them; a loaded file
 // is written back byte for byte, and a store that passes the checks keeps the rules the screens
 // rely on. A broken rule aborts. Shared by the fuzzer and by the test that replays the inputs kept
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "store/archive.h"
+#include "store/ownfiles.h"
 #include "store/store.h"
 #include "store/recovery.h"
 #include "store/settings.h"
@@ -35,12 +38,30 @@ inline void Require(bool rule) {
 
 inline int LoadOne(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int which = data[0] % 7;
+  const int which = data[0] % 8;
+  if (which == 7) {
+    // An archive that reads is written so that it reads back as itself.
+    Archive archive;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::vector<LoadError> faults = ParseArchive(text, archive);
+    for (const LoadError& e : faults) Require(e.file() == kArchiveFile);
+    if (faults.empty()) {
+      const std::vector<uint8_t> bytes = EncodeArchive(archive);
+      Archive again;
+      Require(ParseArchive(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                            bytes.size()),
+                           again)
+                  .empty());
+      Require(again == archive);
+    }
+    return 0;
+  }
   if (which == 6) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (auto entries = ParseCommitRecord(text)) {
       // Only a record exactly as a save writes it is complete.
-      Require(!entries->empty() && entries->size() <= kDataFiles.size());
+      // The five files and the archive at most.
+      Require(!entries->empty() && entries->size() <= kDataFiles.size() + 1);
       Require(EncodeCommitRecord(*entries) == text);
     }
     return 0;

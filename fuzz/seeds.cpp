@@ -9,6 +9,8 @@
 
 #include "demodata.h"
 #include "exchange/records.h"
+#include "store/archive.h"
+#include "store/ownfiles.h"
 #include "store/recovery.h"
 #include "store/settings.h"
 #include "store/store.h"
@@ -42,6 +44,13 @@ int main(int argc, char** argv) {
   }
   ok = put(kSettingsFile, 5, SettingsFileText(kDemoTitle)) && ok;
   ok = put(kCommitRecordName + 1, 6, EncodeCommitRecord(entries)) && ok;
+  Archive archive;
+  archive.funds = {"Demo Growth Fund", "Smith, Jones Fund"};
+  archive.index_name = "Demo Stock Index";
+  archive.dates.push_back({{1.0f, DateText::From("01/31/80")}, {10.25f, 0.1f}, 107.94f});
+  archive.dividends["Demo Income Fund"].push_back({0.0112f, 1.5f, DateText::From("02/15/80")});
+  const std::vector<uint8_t> archive_bytes = EncodeArchive(archive);
+  ok = put(kArchiveFile, 7, std::string(archive_bytes.begin(), archive_bytes.end())) && ok;
 
   auto write = [&](const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -11,49 +11,45 @@ int YearOf(const DateText& text) {
   return FourDigitYear(ParseDateText(text.View())->two_digit_year);
 }
 
-int YearEnd(const Store& store, int end_record, int year) {
-  return NearestStoredDate(store, end_record, year, 12, 31);
+int YearEnd(const PriceHistory& history, int end_record, int year) {
+  return NearestStoredDate(history, end_record, year, 12, 31);
 }
 
-// The oldest year whose start (a date near Dec 31 of the year before) the record holds; one
+// The oldest year whose start (a date near Dec 31 of the year before) the history holds; one
 // past `newest` when none does.
-int OldestCoveredYear(const Store& store, int end_record, int newest) {
-  int oldest = newest + 1;
-  for (int d = end_record; d <= kPriceDates; ++d) {
-    const DateText& text = store.PriceDate(d).date_text;
-    if (text == kEmptyDateMarker) break;
-    const int year = YearOf(text);
-    // A date near a year's end lies in that year or early in the next one.
-    for (int y : {year - 1, year}) {
-      if (y + 1 < oldest && YearEnd(store, end_record, y) != 0) oldest = y + 1;
-    }
+int OldestCoveredYear(const PriceHistory& history, int end_record, int newest) {
+  // A date near a year's end lies in that year or early in the next one.
+  const int oldest_date_year = YearOf(history.Date(history.Length()).date_text);
+  for (int y = oldest_date_year - 1; y < newest; ++y) {
+    if (YearEnd(history, end_record, y) != 0) return y + 1;
   }
-  return oldest;
+  return newest + 1;
 }
 
 }  // namespace
 
-CalendarYears ComputeCalendarYears(const Store& store, int end_record) {
+CalendarYears ComputeCalendarYears(const Store& store, int end_record, int max_years) {
+  const PriceHistory history(store);
   CalendarYears out;
   out.end_record = end_record;
-  const int year = YearOf(store.PriceDate(end_record).date_text);
+  const int year = YearOf(history.Date(end_record).date_text);
   // The newest full year is the one whose end the end date itself is (late December, or early
   // January of the next year); otherwise the year so far comes first.
   int newest_full = year - 1;
-  if (YearEnd(store, end_record, year) == end_record) {
+  if (YearEnd(history, end_record, year) == end_record) {
     newest_full = year;
-  } else if (YearEnd(store, end_record, year - 1) != end_record) {
-    out.columns.push_back({year, true, YearEnd(store, end_record, year - 1), end_record});
+  } else if (YearEnd(history, end_record, year - 1) != end_record) {
+    out.columns.push_back({year, true, YearEnd(history, end_record, year - 1), end_record});
   }
-  const int oldest = OldestCoveredYear(store, end_record, newest_full);
+  const int oldest = OldestCoveredYear(history, end_record, newest_full);
   // The year so far without a start is an empty column like any year between; with no older
   // year either, there is nothing to show.
   if (!out.columns.empty() && out.columns[0].start_record == 0 && oldest > newest_full) {
     out.columns.clear();
   }
-  for (int y = newest_full; y >= oldest && y > newest_full - kMaxCalendarYears; --y) {
+  for (int y = newest_full; y >= oldest && (max_years <= 0 || y > newest_full - max_years); --y) {
     out.columns.push_back(
-        {y, false, YearEnd(store, end_record, y - 1), YearEnd(store, end_record, y)});
+        {y, false, YearEnd(history, end_record, y - 1), YearEnd(history, end_record, y)});
   }
 
   std::vector<int> series;
@@ -64,7 +60,7 @@ CalendarYears ComputeCalendarYears(const Store& store, int end_record) {
     for (const CalendarColumn& c : out.columns) {
       const float growth = c.start_record == 0 || c.end_record == 0
                                ? 0.0f
-                               : SpanGrowth(store, s, c.start_record, c.end_record);
+                               : SpanGrowth(history, s, c.start_record, c.end_record);
       row.percent.push_back(growth != 0 ? std::optional<float>(GrowthPercent(growth))
                                         : std::nullopt);
     }

@@ -27,12 +27,15 @@ struct CalendarRow {
 struct CalendarYears {
   int end_record = 0;
   // The year so far (when the end date is no year's end) first, then the full years, newest
-  // first, at most ten: from the newest year that has ended down to the oldest whose start
-  // the record holds.
+  // first, at most ten unless asked for more: from the newest year that has ended down to the
+  // oldest whose start the record or its archive holds.
   std::vector<CalendarColumn> columns;
   std::vector<CalendarRow> rows;  // funds in display order, then the index
 };
 
-CalendarYears ComputeCalendarYears(const Store& store, int end_record);
+// The years over the whole history, archived dates included (the records are PriceHistory's);
+// at most max_years full years, every one the history covers when max_years is 0.
+CalendarYears ComputeCalendarYears(const Store& store, int end_record,
+                                   int max_years = kMaxCalendarYears);
 
 }  // namespace torvex

@@ -31,8 +31,9 @@ std::string Centred(const std::string& text) {
   return At(TitleColumn(static_cast<int>(text.size())), text);
 }
 
+// A record of the whole history: the stored dates, then the archived ones.
 std::string DateOf(const Store& store, int record) {
-  return record == 0 ? "" : store.PriceDate(record).date_text.Str();
+  return record == 0 ? "" : HistoryDateText(store, record).Str();
 }
 
 std::string IsoOf(const Store& store, int record) {

@@ -22,11 +22,11 @@ std::optional<float> Volatility(const std::vector<double>& returns) {
 }
 
 // The lowest value against the highest before it, V the growth from the start record.
-void Drawdown(const Store& store, int series, int s, int e, RiskRow& row) {
+void Drawdown(const PriceHistory& history, int series, int s, int e, RiskRow& row) {
   double peak = 1.0;
   int peak_record = s;
   for (int d = s - 1; d >= e; --d) {
-    const double value = SpanGrowth(store, series, s, d);
+    const double value = SpanGrowth(history, series, s, d);
     if (value > peak) {
       peak = value;
       peak_record = d;
@@ -40,19 +40,19 @@ void Drawdown(const Store& store, int series, int s, int e, RiskRow& row) {
   }
 }
 
-RiskRow RowOf(const Store& store, int series, int s, int e) {
+RiskRow RowOf(const PriceHistory& history, int series, int s, int e) {
   RiskRow row;
   row.series = series;
   for (int d = s; d >= e; --d) {
-    if (!(store.Price(d, series) > 0)) {
+    if (!(history.Price(d, series) > 0)) {
       row.note = std::string(series == kIndexSeries ? "no value" : "no price") + " on " +
-                 store.PriceDate(d).date_text.Str();
+                 history.Date(d).date_text.Str();
       return row;
     }
   }
   std::vector<double> returns;
   for (int d = s - 1; d >= e; --d) {
-    const float growth = SpanGrowth(store, series, d + 1, d);
+    const float growth = SpanGrowth(history, series, d + 1, d);
     const float percent = GrowthPercent(growth);
     if (returns.empty() || percent > row.best) {
       row.best = percent;
@@ -66,7 +66,7 @@ RiskRow RowOf(const Store& store, int series, int s, int e) {
   }
   row.returns = static_cast<int>(returns.size());
   row.volatility = Volatility(returns);
-  Drawdown(store, series, s, e, row);
+  Drawdown(history, series, s, e, row);
   return row;
 }
 
@@ -76,7 +76,10 @@ RiskFigures ComputeRisk(const Store& store, int end_record, int months) {
   RiskFigures out;
   out.months = months;
   out.end_record = end_record;
-  const PeriodStart start = MatchPeriodStart(store, end_record, months);
+  // Where the tables start the period; beyond what the record holds, in its archive.
+  const PriceHistory history(store);
+  PeriodStart start = MatchPeriodStart(store, end_record, months);
+  if (start.record == 0) start = MatchPeriodStart(history, end_record, months);
   out.start_record = start.record;
   out.approx = start.approx;
   std::vector<int> series;
@@ -89,7 +92,7 @@ RiskFigures ComputeRisk(const Store& store, int end_record, int months) {
       row.note = "no period";
       out.rows.push_back(row);
     } else {
-      out.rows.push_back(RowOf(store, s, start.record, end_record));
+      out.rows.push_back(RowOf(history, s, start.record, end_record));
     }
   }
   return out;

@@ -32,7 +32,8 @@ struct RiskFigures {
   std::vector<RiskRow> rows;  // funds in display order, then the index
 };
 
-// months: one of the tables' lengths (not 0).
+// months: one of the tables' lengths, or more (not 0). The records are PriceHistory's: the
+// period may reach back into the archive.
 RiskFigures ComputeRisk(const Store& store, int end_record, int months);
 
 }  // namespace torvex

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "store/archive.h"
 #include "store/store.h"
 
 namespace torvex {
@@ -15,6 +16,9 @@ inline constexpr int kNearDays = 10;
 // price(e) / price(s) for records s (older) and e (newer) of a series, every dividend dated
 // after s and on or before e reinvested; the index is credited with its annual return over
 // V(e) - V(s) months. 0 when either price is 0: no figure.
+// Record numbers are those of the whole history (store/archive.h): the stored dates, then the
+// archived ones.
+float SpanGrowth(const PriceHistory& history, int series, int start_record, int end_record);
 float SpanGrowth(const Store& store, int series, int start_record, int end_record);
 
 // 100 x growth - 100, stored.
@@ -28,6 +32,7 @@ int DayNumber(int year, int month, int day);
 // The stored date from record `newest_record` on (it and the older ones) nearest the calendar
 // day, at most kNearDays from it; 0 when none is. Of two equally near the older is taken, as
 // the tables take it.
+int NearestStoredDate(const PriceHistory& history, int newest_record, int year, int month, int day);
 int NearestStoredDate(const Store& store, int newest_record, int year, int month, int day);
 
 }  // namespace torvex

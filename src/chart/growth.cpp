@@ -39,18 +39,21 @@ std::string SeriesName(const Store& store, int series) {
 
 // One series from the start record s to the end record e (s >= e: records are newest first).
 // A date without a price of this series gets no point; the line joins its neighbours.
-GrowthSeries Series(const Store& store, int series, int months, int s, int e, float scale) {
+// The records are the whole history's, archived dates included.
+GrowthSeries Series(const PriceHistory& history, int series, int months, int s, int e,
+                    float scale) {
+  const Store& store = history.store();
   GrowthSeries out;
   out.series = series;
   out.index = series == kIndexSeries;
   out.name = SeriesName(store, series);
-  const float t_start = store.PriceDate(s).date_value;
-  const float p0 = store.Price(s, series);
+  const float t_start = history.Date(s).date_value;
+  const float p0 = history.Price(s, series);
   const double annual_return = store.Tables(1).index_annual_return;
   for (int d = s; d >= e; --d) {
-    const float price = store.Price(d, series);
+    const float price = history.Price(d, series);
     if (price <= 0) continue;
-    const float t = store.PriceDate(d).date_value;
+    const float t = history.Date(d).date_value;
     float end;
     if (out.index) {
       // Credited over the nominal months elapsed; on the end date exactly the period's length.
@@ -99,9 +102,14 @@ int FindFund(const Store& store, const std::string& name_or_position) {
 }
 
 GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) {
-  if (request.months <= 0 || std::find(kPeriodChoices.begin(), kPeriodChoices.end(),
-                                       request.months) == kPeriodChoices.end()) {
-    throw ChartError("a chart covers one of the table lengths: " + LengthsText() + " months");
+  // Beyond the tables' lengths a chart reaches back into the archive in whole years.
+  const bool long_period =
+      request.months > 120 && request.months <= kLongestChart && request.months % 12 == 0;
+  if (!long_period &&
+      (request.months <= 0 || std::find(kPeriodChoices.begin(), kPeriodChoices.end(),
+                                        request.months) == kPeriodChoices.end())) {
+    throw ChartError("a chart covers one of the table lengths: " + LengthsText() +
+                     " months, or whole years up to " + std::to_string(kLongestChart));
   }
   int e = 0;
   for (int d = 1; d <= kPriceDates && e == 0; ++d) {
@@ -110,7 +118,10 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
   }
   if (e == 0) throw ChartError("no share prices are stored for the date " + request.date_text);
 
-  const PeriodStart start = MatchPeriodStart(store, e, request.months);
+  // Where the tables start the period; beyond what the record holds, in its archive.
+  const PriceHistory history(store);
+  PeriodStart start = MatchPeriodStart(store, e, request.months);
+  if (start.record == 0) start = MatchPeriodStart(history, e, request.months);
   if (start.record == 0) {
     throw ChartError("no stored price date lies near enough to " + std::to_string(request.months) +
                      " months before " + request.date_text + " (the tables show no period there)");
@@ -119,10 +130,10 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
   chart.months = request.months;
   chart.start_record = start.record;
   chart.end_record = e;
-  chart.start_text = store.PriceDate(start.record).date_text.Str();
-  chart.end_text = store.PriceDate(e).date_text.Str();
-  chart.start_value = store.PriceDate(start.record).date_value;
-  chart.end_value = store.PriceDate(e).date_value;
+  chart.start_text = history.Date(start.record).date_text.Str();
+  chart.end_text = history.Date(e).date_text.Str();
+  chart.start_value = history.Date(start.record).date_value;
+  chart.end_value = history.Date(e).date_value;
   chart.approx = start.approx;
   const float scale = PeriodScaleOf(request.months, chart.end_value, chart.start_value);
   if (chart.approx) {
@@ -143,14 +154,14 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
     drawn.push_back(series);
     const char* what = series == kIndexSeries ? "value" : "price";
     std::string missing;
-    if (!(store.Price(start.record, series) > 0)) {
+    if (!(history.Price(start.record, series) > 0)) {
       missing = std::string("no ") + what + " on " + chart.start_text;
-    } else if (!(store.Price(e, series) > 0)) {
+    } else if (!(history.Price(e, series) > 0)) {
       missing = std::string("no ") + what + " on " + chart.end_text;
     }
     GrowthSeries s;
     if (missing.empty()) {
-      s = Series(store, series, request.months, start.record, e, scale);
+      s = Series(history, series, request.months, start.record, e, scale);
       if (!(s.growth > 0)) missing = "its value falls to nothing";
       // Prices far apart can make the growth overflow, which the tables show as "overflow".
       for (const GrowthPoint& p : s.points) {

@@ -3,6 +3,7 @@
 #include "core/numfmt.h"
 #include "entry/dateentry.h"
 #include "entry/numberentry.h"
+#include "store/archive.h"
 #include "store/changewords.h"
 #include "ui/fundpicker.h"
 
@@ -92,10 +93,12 @@ bool FractionSizeAccepted(Screen& screen, float fraction) {
   return true;
 }
 
-void StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
+bool StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
                          const std::string& date_text) {
+  const bool archived = ArchiveOldestDividend(store, slot);
   for (int k = kDividendEntries; k >= 2; --k) store.Dividend(k, slot) = store.Dividend(k - 1, slot);
   store.Dividend(1, slot) = DividendEntry{fraction, date_value, DateText::From(date_text)};
+  return archived;
 }
 
 void UpdateDividendRecords(App& app) {
@@ -167,10 +170,12 @@ void UpdateDividendRecords(App& app) {
   DrawChoiceBox(screen, 18, 21, 36, {" " + choices[0].text + " ", " " + choices[1].text + " "});
   int choice = HiLiteBarList(screen, choices, {.start = 0, .esc_abandons = false});
   if (choice != 0) return;
-  StoreNewestDividend(store, slot, fraction->value, date->value, date->text);
-  SaveDividends(store, {.words = "dividend of " + FundInWords(store, slot) + " on " +
-                                 DateInWords(DateText::From(date->text)) + ": " +
-                                 NumberInWords(fraction->value)});
+  // A full record's oldest dividend goes to the archive, in the same save.
+  const bool archived = StoreNewestDividend(store, slot, fraction->value, date->value, date->text);
+  SaveFileList(
+      store, WithArchive({DataFile::kDividends}, archived),
+      {.words = "dividend of " + FundInWords(store, slot) + " on " +
+                DateInWords(DateText::From(date->text)) + ": " + NumberInWords(fraction->value)});
 }
 
 }  // namespace torvex

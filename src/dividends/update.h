@@ -16,8 +16,9 @@ void DrawFractionHelp(Screen& screen);
 // and true (the caller goes on to its confirmation, the box left on screen); else just true.
 bool FractionSizeAccepted(Screen& screen, float fraction);
 
-// Makes the dividend the fund's newest entry; the oldest of 51 is dropped.
-void StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
+// Makes the dividend the fund's newest entry; the oldest of 51 goes to the archive. Returns
+// whether it did (the save then carries the archive).
+bool StoreNewestDividend(Store& store, int slot, float fraction, float date_value,
                          const std::string& date_text);
 
 }  // namespace torvex

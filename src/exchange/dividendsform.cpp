@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "core/numfmt.h"
 #include "exchange/importframe.h"
 #include "exchange/quotefill.h"
+#include "store/archive.h"
+#include "store/ownfiles.h"
 
 namespace torvex::exchange {
 
@@ -242,38 +245,50 @@ std::map<int, std::vector<FileDividend>> ReadDividendRows(ImportFrame& f, const 
   return by_slot;
 }
 
-// One fund's stored dividends with the file's merged in: a date already stored takes the new
-// fraction, new dates join in date order; more than 51 is a problem.
-void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& file_dividends,
-                    int fund_col) {
+// One fund's stored and archived dividends with the file's merged in: a date already stored
+// or archived takes the new fraction, new dates join in date order; the newest 51 are stored
+// and the older ones go to the archive.
+void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& file_dividends) {
   Store& store = f.store();
   const std::string fund = NameOf(store.FundName(slot).name);
   std::vector<DividendEntry> entries;
   const int stored = DividendsInUse(store, slot);
   for (int e = 1; e <= stored; ++e) entries.push_back(store.Dividend(e, slot));
-  int added = 0, first_added_line = 0;
+  std::set<std::string> archived_before;
+  for (const DividendEntry& a : ArchivedDividendsOf(store, slot)) {
+    archived_before.insert(a.date_text.Str());
+    if (std::none_of(entries.begin(), entries.begin() + stored,
+                     [&](const DividendEntry& e) { return e.date_text == a.date_text; })) {
+      entries.push_back(a);
+    }
+  }
+  int added = 0;
   for (const FileDividend& fd : file_dividends) {
     auto same = std::find_if(entries.begin(), entries.end(),
                              [&](const DividendEntry& e) { return e.date_text == fd.date.text; });
     if (same == entries.end()) {
       entries.push_back({fd.fraction, fd.date.value, DateText::From(fd.date.text)});
       f.summary().dividends_added.push_back({fd.date.text, fund, 0.0f, fd.fraction});
-      if (added++ == 0) first_added_line = fd.line;
+      ++added;
     } else if (same->fraction != fd.fraction) {
       f.summary().dividends_changed.push_back({fd.date.text, fund, same->fraction, fd.fraction});
       same->fraction = fd.fraction;
     }
   }
-  if (entries.size() > static_cast<size_t>(kDividendEntries)) {
-    f.Problem(first_added_line, fund_col,
-              Quoted(fund) + " would hold " + std::to_string(entries.size()) + " dividends (" +
-                  std::to_string(stored) + " stored, " + std::to_string(added) +
-                  " new) and a fund holds 51 at most");
-    return;
-  }
   std::stable_sort(
       entries.begin(), entries.end(),
       [](const DividendEntry& a, const DividendEntry& b) { return a.date_value > b.date_value; });
+  // Beyond the 51 a fund's record holds, the oldest are archived.
+  if (entries.size() > static_cast<size_t>(kDividendEntries) || !archived_before.empty()) {
+    store.archive.dividends.erase(ArchiveNameOf(store.FundName(slot).name));
+    for (size_t e = kDividendEntries; e < entries.size(); ++e) {
+      ArchiveDividend(store, slot, entries[e]);
+      if (archived_before.count(entries[e].date_text.Str()) == 0) {
+        f.summary().dividends_archived.push_back(
+            {entries[e].date_text.Str(), fund, 0.0f, entries[e].fraction});
+      }
+    }
+  }
   for (int e = 1; e <= kDividendEntries; ++e) {
     store.Dividend(e, slot) = e <= static_cast<int>(entries.size())
                                   ? entries[e - 1]
@@ -283,7 +298,7 @@ void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& f
 
 }  // namespace
 
-std::string DividendsCsv(const Store& store) {
+std::string DividendsCsv(const Store& store, bool archive) {
   std::string out = CsvLine({"fund", "date", "fraction"});
   for (int p = 1; p <= store.FundCount(); ++p) {
     int slot = store.DisplayOrder(p);
@@ -297,6 +312,12 @@ std::string DividendsCsv(const Store& store) {
                               "dividend " + std::to_string(k) + " of fund " + std::to_string(slot)),
                    NumberText(e.fraction)});
     }
+    // A fund's archived dividends follow its stored ones, newest first still.
+    if (!archive) continue;
+    for (const DividendEntry& e : ArchivedDividendsOf(store, slot)) {
+      out += CsvLine({name, IsoOrThrow(e.date_text, kArchiveFile, "a dividend of " + name),
+                      NumberText(e.fraction)});
+    }
   }
   return out;
 }
@@ -309,7 +330,7 @@ ImportResult ImportDividends(const Store& input, std::string_view text, const Ca
   const auto by_slot = ReadDividendRows(f, columns, cash);
   if (f.Refusing()) return f.Finish();
   for (const auto& [slot, file_dividends] : by_slot) {
-    MergeDividends(f, slot, file_dividends, columns.at[kFund] + 1);
+    MergeDividends(f, slot, file_dividends);
   }
   return f.Finish();
 }

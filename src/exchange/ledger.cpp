@@ -6,6 +6,7 @@
 #include "exchange/cells.h"
 #include "exchange/quotefill.h"
 #include "exchange/records.h"
+#include "store/archive.h"
 
 namespace torvex::exchange {
 
@@ -21,17 +22,24 @@ std::vector<int> SeriesShown(const Store& store) {
   return series;
 }
 
-// Calls emit(iso_date, i, price) for each stored price of series[i], oldest date first.
+// The dates written: the stored ones, and with the archive its dates before them.
+int DatesWritten(const PriceHistory& history, bool archive) {
+  return archive ? history.Length() : history.StoredLength();
+}
+
+// Calls emit(iso_date, i, price) for each stored price of series[i], oldest date first (the
+// archived ones first of all, when they are asked for).
 template <class Emit>
-void EachStoredPrice(const Store& store, const std::vector<int>& series, Emit emit) {
-  for (int d = PriceDatesInUse(store); d >= 1; --d) {
-    std::string iso = IsoDate(store.PriceDate(d).date_text.View());
+void EachStoredPrice(const Store& store, const std::vector<int>& series, bool archive, Emit emit) {
+  const PriceHistory history(store);
+  for (int d = DatesWritten(history, archive); d >= 1; --d) {
+    std::string iso = IsoDate(history.Date(d).date_text.View());
     if (iso.empty()) {
       throw std::runtime_error("shrdts.dta: price date " + std::to_string(d) + " holds \"" +
-                               store.PriceDate(d).date_text.Str() + "\", which is no date");
+                               history.Date(d).date_text.Str() + "\", which is no date");
     }
     for (size_t i = 0; i < series.size(); ++i) {
-      float price = store.Price(d, series[i]);
+      float price = history.Price(d, series[i]);
       if (price != 0.0f) emit(iso, i, price);
     }
   }
@@ -46,11 +54,12 @@ std::string MoneyText(float price) {
   return text;
 }
 
-std::string Header(const Store& store, const std::string& currency) {
+std::string Header(const Store& store, const std::string& currency, bool archive) {
   return "; Share prices and market index values of a TORVEX record, written by torvex-data:\n"
          "; " +
          std::to_string(store.FundCount()) + " funds and the index, " +
-         std::to_string(PriceDatesInUse(store)) + " price dates, oldest first" +
+         std::to_string(DatesWritten(PriceHistory(store), archive)) + " price dates" +
+         (archive ? " with the archive's" : "") + ", oldest first" +
          (currency.empty() ? "" : ", in " + currency) + ". A date without a price has no line.\n";
 }
 
@@ -119,15 +128,15 @@ std::string CommodityName(const NameText& name) {
 }
 
 std::string PriceDirectives(const Store& store, const std::string& currency,
-                            const SymbolNames& symbols) {
+                            const SymbolNames& symbols, bool archive) {
   std::vector<int> series = SeriesShown(store);
   std::vector<std::string> names;
   for (int s : series) {
     const std::string symbol = LedgerSymbol(SymbolOfName(NameOf(store.FundName(s).name), symbols));
     names.push_back(symbol.empty() ? CommodityName(store.FundName(s).name) : symbol);
   }
-  std::string out = Header(store, currency);
-  EachStoredPrice(store, series, [&](const std::string& iso, size_t i, float price) {
+  std::string out = Header(store, currency, archive);
+  EachStoredPrice(store, series, archive, [&](const std::string& iso, size_t i, float price) {
     out += "P " + iso + " " + names[i] + " ";
     out += currency.empty() ? NumberText(price) : MoneyText(price) + " " + currency;
     out += "\n";
@@ -179,10 +188,10 @@ std::vector<std::string> BeancountCommodities(const Store& store, const std::vec
 }
 
 std::string BeancountPrices(const Store& store, const std::string& currency,
-                            const SymbolNames& symbols) {
+                            const SymbolNames& symbols, bool archive) {
   std::vector<int> series = SeriesShown(store);
   std::vector<std::string> names = BeancountCommodities(store, series, currency, symbols);
-  std::string out = Header(store, currency), renamed;
+  std::string out = Header(store, currency, archive), renamed;
   for (size_t i = 0; i < series.size(); ++i) {
     std::string name = NameOf(store.FundName(series[i]).name);
     // A symbol that its line of torvex.ini maps already needs no line here.
@@ -195,7 +204,7 @@ std::string BeancountPrices(const Store& store, const std::string& currency,
         "; changed; the symbol lines of torvex.ini that map them back:\n" +
         renamed;
   }
-  EachStoredPrice(store, series, [&](const std::string& iso, size_t i, float price) {
+  EachStoredPrice(store, series, archive, [&](const std::string& iso, size_t i, float price) {
     out += iso + " price " + names[i] + " " + MoneyText(price) + " " + currency + "\n";
   });
   return out;

@@ -18,15 +18,16 @@ namespace torvex::exchange {
 // A series that a symbol line maps (symbol VTSAX = Demo Growth Fund) is written under its
 // symbol, as the user's own journal names it, so that the prices value that journal and read
 // back through the same line. Throws std::runtime_error when a stored date text is no date.
+// With archive, the archive's dates come first, so that the tools see the whole history.
 std::string PriceDirectives(const Store& store, const std::string& currency = "",
-                            const SymbolNames& symbols = {});
+                            const SymbolNames& symbols = {}, bool archive = false);
 
 // The same prices as beancount's price directives, each in the currency (which beancount
 // needs). A series is written under its symbol when a symbol line maps it and the symbol is a
 // commodity of beancount; the other names are made valid commodities, and a header comment
 // lists each one that had to change, as the torvex.ini symbol line that maps it back.
 std::string BeancountPrices(const Store& store, const std::string& currency,
-                            const SymbolNames& symbols = {});
+                            const SymbolNames& symbols = {}, bool archive = false);
 
 // The symbol that the symbol lines give the series of this name: the last line that maps a
 // symbol to it and is that symbol's last line; empty when there is none.

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "exchange/importframe.h"
+#include "store/archive.h"
 #include "store/monthly.h"
 
 namespace torvex::exchange {
@@ -124,11 +125,13 @@ struct Row {
   float value;
   std::string text;
   std::array<float, kSeries> prices;
-  int line;  // 0 for a stored date
+  int line;                   // 0 for a stored date
+  bool from_archive = false;  // a date of the archive that the file gives again
 };
 
 // The stored dates with the file's rows merged in: a stored date takes the file's values,
-// a new date joins; newest first.
+// a new date joins (an archived one with its archived prices where the file leaves a cell
+// empty); newest first.
 std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_rows) {
   const Store& store = f.store();
   std::vector<Row> rows;
@@ -143,7 +146,11 @@ std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_row
     auto found = row_of_date.find(fr.date.text);
     if (found == row_of_date.end()) {
       Row row{fr.date.value, fr.date.text, {}, fr.line};
-      for (int s = 1; s <= kSeries; ++s) row.prices[s - 1] = fr.values[s - 1].value_or(0.0f);
+      const auto archived = ArchivedPricesOn(store, DateText::From(fr.date.text));
+      row.from_archive = archived.has_value();
+      for (int s = 1; s <= kSeries; ++s) {
+        row.prices[s - 1] = fr.values[s - 1].value_or(archived ? (*archived)[s - 1] : 0.0f);
+      }
       rows.push_back(std::move(row));
       continue;
     }
@@ -160,24 +167,18 @@ std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_row
   return rows;
 }
 
-// More than 121 dates: refused, or the oldest dropped.
-bool FitRows(ImportFrame& f, std::vector<Row>& rows, bool drop_oldest) {
-  if (rows.size() <= static_cast<size_t>(kPriceDates)) return true;
-  const size_t extra = rows.size() - kPriceDates;
-  const int stored = PriceDatesInUse(f.store());
-  if (!drop_oldest) {
-    f.Problem(0, 0,
-              "the record would hold " + std::to_string(rows.size()) + " price dates (" +
-                  std::to_string(stored) + " stored, " + std::to_string(rows.size() - stored) +
-                  " new) and it holds 121 at most; --drop-oldest drops the " +
-                  std::to_string(extra) + " oldest");
-    return false;
-  }
+// More than 121 dates: the oldest go to the archive, stored ones and the file's alike. A date
+// of the archive that comes back among the newest 121 leaves it.
+void FitRows(ImportFrame& f, std::vector<Row>& rows) {
+  Store& store = f.store();
   for (size_t i = kPriceDates; i < rows.size(); ++i) {
-    f.summary().dates_dropped.push_back(rows[i].text);
+    f.summary().dates_archived.push_back(rows[i].text);
+    ArchivePrices(store, {rows[i].value, DateText::From(rows[i].text)}, rows[i].prices);
   }
-  rows.resize(kPriceDates);
-  return true;
+  if (rows.size() > static_cast<size_t>(kPriceDates)) rows.resize(kPriceDates);
+  for (const Row& row : rows) {
+    if (row.from_archive) ArchiveRemoveDate(store, DateText::From(row.text));
+  }
 }
 
 void WriteRows(ImportFrame& f, const std::vector<Row>& rows) {
@@ -203,19 +204,21 @@ void WriteRows(ImportFrame& f, const std::vector<Row>& rows) {
 
 }  // namespace
 
-std::string PricesCsv(const Store& store) {
+std::string PricesCsv(const Store& store, bool archive) {
   std::vector<int> series;
   for (int p = 1; p <= store.FundCount(); ++p) series.push_back(store.DisplayOrder(p));
   series.push_back(kIndexSeries);
   std::vector<std::string> fields{"date"};
   for (int s : series) fields.push_back(NameOf(store.FundName(s).name));
   std::string out = CsvLine(fields);
-  int dates = PriceDatesInUse(store);
+  // The archive's dates follow the stored ones, newest first still.
+  const PriceHistory history(store);
+  const int dates = archive ? history.Length() : history.StoredLength();
   for (int d = 1; d <= dates; ++d) {
-    fields.assign(1, IsoOrThrow(store.PriceDate(d).date_text, "shrdts.dta",
-                                "price date " + std::to_string(d)));
+    fields.assign(
+        1, IsoOrThrow(history.Date(d).date_text, "shrdts.dta", "price date " + std::to_string(d)));
     for (int s : series) {
-      float price = store.Price(d, s);
+      float price = history.Price(d, s);
       fields.push_back(price == 0.0f ? std::string() : NumberText(price));
     }
     out += CsvLine(fields);
@@ -223,14 +226,16 @@ std::string PricesCsv(const Store& store) {
   return out;
 }
 
-ImportResult ImportPrices(const Store& input, std::string_view text, bool drop_oldest) {
+// More than 121 dates go to the archive whether or not --drop-oldest asks for it.
+ImportResult ImportPrices(const Store& input, std::string_view text, bool /*drop_oldest*/) {
   ImportFrame f(input);
   if (!f.Read(text, "date,<fund>...,<index>")) return f.Finish();
   const PriceColumns columns = ReadPriceHeader(f);
   std::vector<FileRow> file_rows = ReadPriceRows(f, columns);
   if (f.Refusing()) return f.Finish();
   std::vector<Row> rows = MergedRows(f, file_rows);
-  if (FitRows(f, rows, drop_oldest)) WriteRows(f, rows);
+  FitRows(f, rows);
+  WriteRows(f, rows);
   return f.Finish();
 }
 

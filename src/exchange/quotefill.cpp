@@ -1,8 +1,10 @@
 #include "exchange/quotefill.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/datevalue.h"
+#include "store/archive.h"
 #include "store/monthly.h"
 
 namespace torvex::exchange {
@@ -49,12 +51,33 @@ bool MakeMonthEnds(Store& store, int last, int months, ImportResult& r) {
                               " do not fit the years 1980 to 2079 that the program holds"});
     return false;
   }
-  for (int d = 1; d <= months; ++d) {
+  for (int d = 1; d <= std::min(months, kPriceDates); ++d) {
     const int m = newest - (d - 1);
     store.PriceDate(d) = RecordOfDay(MonthEndOf(m / 12, m % 12 + 1));
     r.summary.dates_added.push_back(store.PriceDate(d).date_text.Str());
   }
   return true;
+}
+
+// The month ends beyond the newest 121 go to the archive with their quotes.
+void ArchiveMonthEnds(Store& store, const QuoteMatch& match, int last, int months,
+                      ImportSummary& summary) {
+  int year = 0, month = 0, mday = 0;
+  CivilDate(last, year, month, mday);
+  const int newest = year * 12 + month - 1;
+  for (int d = kPriceDates + 1; d <= months; ++d) {
+    const int m = newest - (d - 1);
+    const int day = MonthEndOf(m / 12, m % 12 + 1);
+    std::array<float, kSeries> prices{};
+    for (int s : SeriesInUse(store)) {
+      if (const QuoteSeries* q = match.of_series[s - 1]) {
+        prices[s - 1] = PriceOn(*q, day).value_or(0.0f);
+      }
+    }
+    const PriceDateRecord date = RecordOfDay(day);
+    ArchivePrices(store, date, prices);
+    summary.dates_archived.push_back(date.date_text.Str());
+  }
 }
 
 // One stored price from its quote; counts what was filled, replaced or left.
@@ -307,6 +330,9 @@ ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool re
       continue;
     }
     for (int d = 1; d <= dates; ++d) FillOne(r.store, d, s, *q, replace, r.summary);
+  }
+  if (months > kPriceDates) {
+    ArchiveMonthEnds(r.store, match, *LastMonthEndCovered(match), months, r.summary);
   }
   return r;
 }

@@ -70,7 +70,10 @@ std::optional<int> FirstMonthEndCovered(const QuoteMatch& match);
 // Stored prices from the quotes: an empty price (0) takes the quote of its date, and with
 // replace every price that has a quote takes it. months > 0, on a record without price dates,
 // first makes that many month-end dates ending at LastMonthEndCovered, none of them older than
-// FirstMonthEndCovered (the summary then says from which one).
+// FirstMonthEndCovered (the summary then says from which one); beyond the newest 121 they go
+// to the archive with their quotes.
+// The most month ends --months makes: fifty years.
+inline constexpr int kMaxQuoteMonths = 600;
 ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool replace, int months);
 
 }  // namespace torvex::exchange

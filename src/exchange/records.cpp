@@ -16,9 +16,9 @@ int DividendsInUse(const Store& store, int slot) {
 
 bool ImportSummary::Empty() const {
   return funds_added.empty() && index_named.empty() && dates_added.empty() &&
-         dates_dropped.empty() && values_changed.empty() && dividends_added.empty() &&
-         dividends_changed.empty() && funds_moved.empty() && settings_changed.empty() &&
-         values_filled.empty();
+         dates_archived.empty() && values_changed.empty() && dividends_added.empty() &&
+         dividends_archived.empty() && dividends_changed.empty() && funds_moved.empty() &&
+         settings_changed.empty() && values_filled.empty();
 }
 
 }  // namespace torvex::exchange

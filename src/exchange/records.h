@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "store/store.h"
 #include "exchange/csv.h"
 #include "exchange/quotes.h"
+#include "store/store.h"
 
 namespace torvex::exchange {
 
@@ -24,8 +24,9 @@ int PriceDatesInUse(const Store& store);
 int DividendsInUse(const Store& store, int slot);
 
 // Throw std::runtime_error when a stored date text is no date.
-std::string PricesCsv(const Store& store);
-std::string DividendsCsv(const Store& store);
+// With archive, the archive's dates (or a fund's archived dividends) follow the stored ones.
+std::string PricesCsv(const Store& store, bool archive = false);
+std::string DividendsCsv(const Store& store, bool archive = false);
 std::string FundsCsv(const Store& store);
 
 struct ValueChange {
@@ -37,14 +38,15 @@ struct ValueChange {
 
 // What a merge changed, for the summary that import prints.
 struct ImportSummary {
-  std::vector<std::string> funds_added;  // UTF-8 names, in the order they were added
-  std::string index_named;               // the new index name, when it changed
-  std::vector<std::string> dates_added;  // newest first
-  std::vector<std::string> dates_dropped;
+  std::vector<std::string> funds_added;     // UTF-8 names, in the order they were added
+  std::string index_named;                  // the new index name, when it changed
+  std::vector<std::string> dates_added;     // newest first
+  std::vector<std::string> dates_archived;  // the oldest beyond 121, newest first
   std::vector<ValueChange> values_changed;
   std::vector<ValueChange> dividends_added;  // before is 0
   std::vector<ValueChange> dividends_changed;
-  std::vector<std::string> funds_moved;  // "name: position a -> b"
+  std::vector<ValueChange> dividends_archived;  // beyond a fund's 51; before is 0
+  std::vector<std::string> funds_moved;         // "name: position a -> b"
   std::vector<std::string> settings_changed;
   // From quotes: empty prices that took a quote, and the series in use that no quote is for.
   std::vector<ValueChange> values_filled;  // before is 0

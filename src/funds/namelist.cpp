@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "funds/nameentry.h"
+#include "store/archive.h"
 #include "store/changewords.h"
 
 namespace torvex {
@@ -53,8 +54,12 @@ bool RenameFund(App& app, int slot) {
     return false;
   }
   const std::string before = FundInWords(store, slot);
+  const NameText old_name = store.FundName(slot).name;
   store.FundName(slot).name = NameText::From(result.text);
-  SaveFundNames(store, {.words = "renamed fund " + before + " to " + FundInWords(store, slot)});
+  // The fund's archived rows follow its new name, in the same save.
+  const bool archived = ArchiveRenameFund(store, old_name, store.FundName(slot).name);
+  SaveFileList(store, WithArchive({DataFile::kFundNames}, archived),
+               {.words = "renamed fund " + before + " to " + FundInWords(store, slot)});
   return true;
 }
 
@@ -71,12 +76,14 @@ void ConfirmErasure(App& app, int slot) {
   screen.Write(21, 21, "Please wait while files are adjusted.");
   screen.Present();
   const std::string erased = FundInWords(store, slot);
-  EraseFund(store, slot);
-  // One commit of all four files: a failed save leaves the old fund list with its own
-  // prices and dividends, never a mix.
-  SaveFiles(store,
-            {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates},
-            {.words = "erased fund " + erased});
+  const bool archived = EraseFund(store, slot);
+  // One commit of all four files (and the archive, when the fund had rows there): a failed save
+  // leaves the old fund list with its own prices and dividends, never a mix.
+  SaveFileList(store,
+               WithArchive({DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                            DataFile::kDates},
+                           archived),
+               {.words = "erased fund " + erased});
 }
 
 }  // namespace
@@ -157,9 +164,11 @@ void NameListScreen(App& app, NameListMode mode) {
   }
 }
 
-void EraseFund(Store& store, int slot) {
+bool EraseFund(Store& store, int slot) {
   if (slot < 1 || slot > store.FundCount())
     BadStoreIndex("fund to erase", slot, 1, store.FundCount());
+  // Its archived rows go with it (the backup keeps them).
+  bool archived = ArchiveEraseFund(store, store.FundName(slot).name);
   const int position = store.FundName(slot).position;
   const int count = store.FundCount() - 1;
   store.SetFundCount(count);
@@ -174,6 +183,8 @@ void EraseFund(Store& store, int slot) {
       store.PriceDate(d) = {0.0f, DateText::From(kEmptyDateMarker)};
       store.Price(d, kIndexSeries) = 0.0f;
     }
+    archived = archived || !store.archive.dates.empty();
+    store.archive.dates.clear();
   }
   // The freed record's dividends and prices stay as they are: adding a fund clears them.
   store.FundName(count + 1) = {NameText::From(kVacantFundName), 0};
@@ -181,6 +192,7 @@ void EraseFund(Store& store, int slot) {
     if (store.FundName(i).position > position) --store.FundName(i).position;
   }
   store.BuildDisplayOrder();
+  return archived;
 }
 
 }  // namespace torvex

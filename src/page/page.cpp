@@ -87,9 +87,8 @@ std::string Trimmed(const std::string& s) {
   return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string DateOf(const Store& store, int record) {
-  return store.PriceDate(record).date_text.Str();
-}
+// A record of the whole history: the stored dates, then the archived ones.
+std::string DateOf(const Store& store, int record) { return HistoryDateText(store, record).Str(); }
 
 std::string Months(int months) {
   return std::to_string(months) + (months == 1 ? " month" : " months");
@@ -266,7 +265,8 @@ Section ChartSection(const Store& store, int end_record,
 }
 
 Section CalendarSection(const Store& store, int end_record) {
-  const CalendarYears years = ComputeCalendarYears(store, end_record);
+  // Every year the record and its archive cover.
+  const CalendarYears years = ComputeCalendarYears(store, end_record, 0);
   Section s{"calendar-heading", "Calendar years", ""};
   if (!years.columns.empty()) {
     Grid g;

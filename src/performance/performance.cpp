@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "store/archive.h"
 
 namespace torvex {
 
@@ -11,6 +14,10 @@ namespace {
 
 // Every stored value is a float; formulas run in double from float operands.
 float Stored(double v) { return static_cast<float>(v); }
+
+// An archived dividend counts when it is older than every stored one of its fund by more than
+// this: two dividends closer together are one, as the dividend screens hold them.
+constexpr double kArchivedBefore = 0.01;
 
 }  // namespace
 
@@ -56,16 +63,18 @@ const PerformanceResult::Grid& PerformanceResult::Values(int shown_table) const 
   }
 }
 
-PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period) {
-  const int e = terminal_record;
-  const int p = period;
-  const float t_end = store.PriceDate(e).date_value;
-  // A period that would begin before the date scale starts is dropped.
-  if (p == 0 || p > static_cast<double>(t_end)) return {};
-  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
+namespace {
+
+// The search of a period's start over records 1..last, v giving each record's date value.
+template <class ValueOf>
+PeriodStart MatchStart(ValueOf v, int last, int e, int p) {
+  const float t_end = static_cast<float>(v(e));
+  // A period that would begin before the date scale starts is dropped; so is one with no
+  // older record to start on.
+  if (p == 0 || p > static_cast<double>(t_end) || e >= last) return {};
   const float target = Stored(static_cast<double>(t_end) - p);
   const double l = target;
-  int k = std::min(e + p, kPriceDates);
+  int k = std::min(e + p, last);
   if (l - kExactWindow < v(k) && v(k) < l + kExactWindow) return {k, false};
   int newer, older;
   float d_newer, d_older;
@@ -76,7 +85,7 @@ PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period
     d_newer = Stored(v(newer) - l);
     d_older = Stored(l - v(older));
   } else {
-    while (v(k) > l && k != kPriceDates) ++k;
+    while (v(k) > l && k != last) ++k;
     newer = k - 1;
     older = k;
     d_newer = Stored(v(newer) - l);
@@ -90,6 +99,18 @@ PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period
   return {chosen, !(d < kExactWindow)};
 }
 
+}  // namespace
+
+PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period) {
+  auto v = [&](int record) { return static_cast<double>(store.PriceDate(record).date_value); };
+  return MatchStart(v, kPriceDates, terminal_record, period);
+}
+
+PeriodStart MatchPeriodStart(const PriceHistory& history, int terminal_record, int period) {
+  auto v = [&](int record) { return static_cast<double>(history.Date(record).date_value); };
+  return MatchStart(v, history.Length(), terminal_record, period);
+}
+
 float PeriodScaleOf(int period, float t_end, float t_start) {
   return Stored(period / (static_cast<double>(t_end) - t_start));
 }
@@ -97,12 +118,26 @@ float PeriodScaleOf(int period, float t_end, float t_start) {
 float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end) {
   // The entries are newest first, so the walk stops at the first one on or before the start;
   // entries after the end are passed over. Each step rounds to float.
+  const double after = static_cast<double>(t_start) + kDividendDateSlack;
+  const double until = static_cast<double>(t_end) + kDividendDateSlack;
+  double oldest = std::numeric_limits<double>::infinity();
   for (int n = 1; n <= kDividendEntries; ++n) {
     const DividendEntry& div = store.Dividend(n, slot);
-    if (!(div.date_value > static_cast<double>(t_start) + kDividendDateSlack)) break;
-    if (div.date_value <= static_cast<double>(t_end) + kDividendDateSlack) {
-      end_price = Stored(end_price * (1.0 + div.fraction));
+    if (!(div.date_value > after)) {
+      // Dated on or before the start: the walk is over, unless this is where the fund's
+      // stored entries end and its archived ones go on.
+      if (div.date_text != kEmptyDateMarker) return end_price;
+      break;
     }
+    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
+    oldest = div.date_value;
+  }
+  // The walk goes on through the archive, newest first, with the dividends older than every
+  // stored one (one a correction brought back into the record counts there, once).
+  for (const DividendEntry& div : ArchivedDividendsOf(store, slot)) {
+    if (!(div.date_value < oldest - kArchivedBefore)) continue;
+    if (!(div.date_value > after)) break;
+    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
   }
   return end_price;
 }

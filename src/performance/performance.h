@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "store/archive.h"
 #include "store/store.h"
 
 namespace torvex {
@@ -34,9 +35,13 @@ struct PeriodStart {
   bool approx = false;  // not within the exact window: the tables mark it "*"
 };
 PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period);
+// The same search over the whole history, archived dates included (record numbers of
+// PriceHistory), for the views that reach back further than the tables.
+PeriodStart MatchPeriodStart(const PriceHistory& history, int terminal_record, int period);
 // period / (t_end - t_start): rescales an approximate period to its nominal length.
 float PeriodScaleOf(int period, float t_end, float t_start);
-// A fund's end price with every dividend after t_start and not after t_end reinvested.
+// A fund's end price with every dividend after t_start and not after t_end reinvested, the
+// archived ones (older than every stored one) included: the one dividend walk of every figure.
 float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end);
 // An index value credited with the long-term annual return over `months` nominal months.
 float CreditedIndexValue(double annual_return, double months, float value);

@@ -7,6 +7,7 @@
 #include "entry/entryhelp.h"
 #include "entry/numberentry.h"
 #include "entry/pricecolumn.h"
+#include "store/archive.h"
 #include "store/changewords.h"
 
 namespace torvex {
@@ -129,10 +130,11 @@ void UpdateSharePrices(App& app) {
         {" " + labels[0].text + " ", " " + labels[1].text + " ", " " + labels[2].text + " "});
     int choice = HiLiteBarList(screen, labels, {.start = 0, .esc_abandons = false});
     if (choice == 0) {
-      StoreMonthlyUpdate(store, update_prices,
-                         PriceDateRecord{date->value, DateText::From(date->text)});
-      SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
-                {.words = "monthly update " + DateInWords(DateText::From(date->text))});
+      // When the history is full its oldest date goes to the archive, in the same save.
+      const bool archived = StoreMonthlyUpdate(
+          store, update_prices, PriceDateRecord{date->value, DateText::From(date->text)});
+      SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
+                   {.words = "monthly update " + DateInWords(DateText::From(date->text))});
       return;
     }
     if (choice == 2) return;

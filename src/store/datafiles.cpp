@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/archive.h"
 #include "store/backup.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
@@ -47,7 +48,8 @@ void LoadAllFiles(Store& store) {
   }
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
-  store = loaded;
+  LoadArchive(loaded);
+  store = std::move(loaded);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -76,10 +77,14 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out) {
-  out.assign(limit, 0);
+  // The buffer grows as the file turns out to need it: the limit of an archive is megabytes,
+  // which a small file must not cost (a data file fits the first step, read as before).
+  constexpr size_t kFirstStep = size_t{64} << 10;
+  out.assign(std::min(limit, kFirstStep), 0);
   size_t done = 0;
   while (done < limit) {
-    ssize_t n = Files().Read(fd, out.data() + done, limit - done);
+    if (done == out.size()) out.resize(std::min(limit, out.size() * 2));
+    ssize_t n = Files().Read(fd, out.data() + done, out.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;

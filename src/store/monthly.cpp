@@ -1,5 +1,7 @@
 #include "store/monthly.h"
 
+#include "store/archive.h"
+
 namespace torvex {
 
 UpdateInterval IntervalAfter(float older, float newer) {
@@ -24,12 +26,14 @@ void ShiftPriceHistory(Store& store) {
   }
 }
 
-void StoreMonthlyUpdate(Store& store, const std::array<float, kSeries>& prices,
+bool StoreMonthlyUpdate(Store& store, const std::array<float, kSeries>& prices,
                         const PriceDateRecord& date) {
+  const bool archived = ArchiveOldestPriceDate(store);
   ShiftPriceHistory(store);
   for (int s = 1; s <= store.FundCount(); ++s) store.Price(1, s) = prices[s - 1];
   store.Price(1, kIndexSeries) = prices[kIndexSeries - 1];
   store.PriceDate(1) = date;
+  return archived;
 }
 
 }  // namespace torvex

@@ -23,9 +23,10 @@ UpdateInterval CheckUpdateInterval(const Store& store, float new_value);
 // and record 1 keep their contents until the caller writes the new ones.
 void ShiftPriceHistory(Store& store);
 
-// Accepting an update: the history shifted, then the prices of the funds in use and of the
-// index and the new date as row and record 1. Saving is the caller's.
-void StoreMonthlyUpdate(Store& store, const std::array<float, kSeries>& prices,
+// Accepting an update: the oldest of 121 dates kept in the archive, the history shifted, then
+// the prices of the funds in use and of the index and the new date as row and record 1.
+// Returns whether the archive took a date (the save then carries it). Saving is the caller's.
+bool StoreMonthlyUpdate(Store& store, const std::array<float, kSeries>& prices,
                         const PriceDateRecord& date);
 
 }  // namespace torvex

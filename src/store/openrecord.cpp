@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/archive.h"
 #include "store/contentcheck.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
@@ -138,6 +139,7 @@ std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& s
     }
   }
   for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
+  for (const LoadError& e : ArchiveFaults(dir)) faults.push_back(e.what());
   store.dir = dir;
   if (!faults.empty()) return faults;
   try {

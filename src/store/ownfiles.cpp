@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "store/store.h"
 #include "store/recovery.h"
 #include "store/settings.h"
+#include "store/store.h"
 
 namespace torvex {
 
@@ -70,6 +70,9 @@ std::vector<std::string> OwnFileNames() {
     names.push_back(TempNameFor(spec.file));
     names.push_back(KeptNameFor(spec.file));
   }
+  names.push_back(kArchiveFile);
+  names.push_back(TempNameFor(DataFile::kArchive));
+  names.push_back(KeptNameFor(DataFile::kArchive));
   return names;
 }
 

@@ -26,14 +26,23 @@ constexpr const char* kNothingChanged =
     ". Nothing was changed. Put the files back by hand or from a backup, then remove "
     ".torvex-commit (the next start then removes the .new and .old files)";
 
-std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// The CRC-32 of a byte in table 0, and in table t of a byte followed by t zero bytes, so that
+// eight bytes go in one step (an archive is far larger than a data file).
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    tables[0][n] = c;
   }
-  return table;
+  for (size_t t = 1; t < tables.size(); ++t) {
+    for (uint32_t n = 0; n < 256; ++n) {
+      const uint32_t c = tables[t - 1][n];
+      tables[t][n] = tables[0][c & 0xFF] ^ (c >> 8);
+    }
+  }
+  return tables;
 }
 
 std::string Hex8(uint32_t v) {
@@ -46,7 +55,18 @@ const DataFileSpec* SpecNamed(const std::string& name) {
   for (const DataFileSpec& spec : kDataFiles) {
     if (name == spec.name) return &spec;
   }
+  if (name == kArchiveSpec.name) return &kArchiveSpec;
   return nullptr;
+}
+
+// The files a commit may list: the five and the archive.
+constexpr std::array<DataFileSpec, 6> kCommitFiles{
+    {kDataFiles[0], kDataFiles[1], kDataFiles[2], kDataFiles[3], kDataFiles[4], kArchiveSpec}};
+
+// The largest a file of a commit can be.
+uint32_t LargestOf(const DataFileSpec& spec) {
+  return spec.file == DataFile::kArchive ? kKeptLimit
+                                         : static_cast<uint32_t>(kHeaderSize + spec.length);
 }
 
 bool ParseHex8(const std::string& text, uint32_t& value) {
@@ -93,10 +113,14 @@ std::optional<CommitEntry> ParseEntry(const std::string& line, bool first_form) 
   std::string name, size_text, crc_text, old_word, old_size, old_crc, extra;
   if (!(words >> name >> size_text >> crc_text)) return std::nullopt;
   const DataFileSpec* spec = SpecNamed(name);
-  if (spec == nullptr || size_text != std::to_string(size_t{kHeaderSize} + spec->length)) {
+  if (spec == nullptr) return std::nullopt;
+  CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
+  // A data file has its one size; the archive any up to the limit.
+  if (spec->file == DataFile::kArchive) {
+    if (!ParseSize(size_text, entry.size) || entry.size > kKeptLimit) return std::nullopt;
+  } else if (size_text != std::to_string(entry.size)) {
     return std::nullopt;
   }
-  CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
   if (!ParseHex8(crc_text, entry.crc)) return std::nullopt;
   if (!first_form) {
     if (!(words >> old_word)) return std::nullopt;
@@ -117,9 +141,16 @@ std::optional<CommitEntry> ParseEntry(const std::string& line, bool first_form) 
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
-  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  static const CrcTables t = MakeCrcTables();
   uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint32_t lo = c ^ (uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 |
+                             uint32_t{data[i + 2]} << 16 | uint32_t{data[i + 3]} << 24);
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][data[i + 4]] ^ t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+  }
+  for (; i < size; ++i) c = t[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -211,7 +242,7 @@ bool RecoveryNeeded(const std::filesystem::path& dir) {
     return names.MayHave(name) && NameExists(dir / name) != 0;
   };
   if (there(kCommitRecordName)) return true;
-  for (const DataFileSpec& spec : kDataFiles) {
+  for (const DataFileSpec& spec : kCommitFiles) {
     if (there(TempNameFor(spec.file)) || there(KeptNameFor(spec.file))) return true;
   }
   // What an interrupted backup left is removed by the first run that may, reader or writer.
@@ -371,12 +402,18 @@ std::string Holds(const std::filesystem::path& path, DataFile file) {
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> bytes;
   struct stat st;
-  int err = ReadPlainFile(path, size_t{kHeaderSize} + spec.length + 1, bytes, st);
+  int err = ReadPlainFile(path, size_t{LargestOf(spec)} + 1, bytes, st);
   if (err == ENOENT) return "is missing";
   if (err == ELOOP) return "is a symbolic link";
   if (err == kNotPlainFile) return "is " + KindOfFile(st);
   if (err != 0) return "cannot be read (" + SystemMessage(err) + ")";
   const std::string size = std::to_string(st.st_size) + " bytes";
+  // When each was written tells most about which one is the newer.
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  if (file == DataFile::kArchive) return "holds " + size + " (written " + when + ")";
   Store store;
   try {
     LoadFileImage(store, file, bytes);
@@ -388,11 +425,6 @@ std::string Holds(const std::filesystem::path& path, DataFile file) {
     const std::string newest = store.PriceDate(1).date_text.Str();
     text += newest == kEmptyDateMarker ? ", no price date" : ", newest date " + newest;
   }
-  // When each was written tells most about which one is the newer.
-  std::tm local{};
-  localtime_r(&st.st_mtime, &local);
-  char when[32];
-  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   return text + ", written " + when + ")";
 }
 
@@ -417,12 +449,13 @@ std::string Holds(const std::filesystem::path& path, DataFile file) {
                       "(or restore a backup), then start again");
 }
 
-// The data files whose kept copy is there and is not the same file as the data file itself.
+// The files of a commit (the five and the archive) whose kept copy is there and is not the same
+// file as the file itself.
 std::vector<DataFile> KeptDiffering(const std::filesystem::path& dir,
                                     std::vector<std::string>* checked = nullptr) {
   std::vector<DataFile> differing;
-  for (const DataFileSpec& spec : kDataFiles) {
-    const size_t valid = size_t{kHeaderSize} + spec.length;
+  for (const DataFileSpec& spec : kCommitFiles) {
+    const size_t valid = LargestOf(spec);
     std::vector<uint8_t> kept, target;
     struct stat st;
     int err = ReadPlainFile(KeptPathFor(dir, spec.file), valid + 1, kept, st);
@@ -447,7 +480,7 @@ std::vector<DataFile> KeptDiffering(const std::filesystem::path& dir,
 
 std::vector<std::string> TempsThere(const std::filesystem::path& dir) {
   std::vector<std::string> temps;
-  for (const DataFileSpec& spec : kDataFiles) {
+  for (const DataFileSpec& spec : kCommitFiles) {
     if (NameExists(TempPathFor(dir, spec.file)) != 0) temps.push_back(TempNameFor(spec.file));
   }
   return temps;
@@ -510,7 +543,7 @@ std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st
 // Removes every temporary and kept file that no record needs; returns their names.
 std::vector<std::string> RemoveStrays(const std::filesystem::path& dir, const FolderNames& names) {
   std::vector<std::string> strays;
-  for (const DataFileSpec& spec : kDataFiles) {
+  for (const DataFileSpec& spec : kCommitFiles) {
     for (const std::filesystem::path& path :
          {TempPathFor(dir, spec.file), KeptPathFor(dir, spec.file)}) {
       if (!names.MayHave(path.filename().string())) continue;

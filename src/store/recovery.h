@@ -48,8 +48,9 @@ std::string EncodeCommitRecord(const std::vector<CommitEntry>& entries);
 // The entries of a complete record of either form, or nothing when the text is incomplete or
 // damaged.
 std::optional<std::vector<CommitEntry>> ParseCommitRecord(const std::string& text);
-// The largest kept file a record may list; a data file is far smaller.
-inline constexpr uint32_t kKeptLimit = 1u << 20;
+// The largest file a record may list, new or kept: the largest archive the loader reads (a
+// data file is far smaller).
+inline constexpr uint32_t kKeptLimit = 16u << 20;
 
 // Finishes or undoes what an interrupted save left in the folder; run under the folder lock
 // before anything is loaded. Returns one line saying what was done (empty when there was

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "store/archive.h"
+
 namespace torvex {
 
 void BadStoreIndex(const char* what, int index, int low, int high) {
@@ -50,7 +52,9 @@ void WriteU16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-const DataFileSpec& SpecOf(DataFile file) { return kDataFiles[static_cast<int>(file)]; }
+const DataFileSpec& SpecOf(DataFile file) {
+  return file == DataFile::kArchive ? kArchiveSpec : kDataFiles[static_cast<int>(file)];
+}
 
 Store::Store() {
   for (auto& r : names_) r.name = NameText::From("");
@@ -147,6 +151,7 @@ std::vector<uint8_t> EncodeTable(const Store& store, DataFile file) {
         WriteF32(p + 12, t.index_annual_return);
       }
       break;
+    case DataFile::kArchive: throw std::logic_error("EncodeTable: the archive has no table");
   }
   return out;
 }
@@ -193,10 +198,12 @@ void DecodeTable(Store& store, DataFile file, const uint8_t* data, size_t size) 
         t.index_annual_return = ReadF32(p + 12);
       }
       break;
+    case DataFile::kArchive: throw std::logic_error("DecodeTable: the archive has no table");
   }
 }
 
 std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
+  if (file == DataFile::kArchive) return EncodeArchive(store.archive);
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> out(kHeaderSize);
   out[0] = kFileMarker;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace torvex {
@@ -60,11 +62,13 @@ struct DividendEntry {
   float fraction = 0.0f;
   float date_value = 0.0f;
   DateText date_text;
+  bool operator==(const DividendEntry&) const = default;
 };
 
 struct PriceDateRecord {
   float date_value = 0.0f;
   DateText date_text;
+  bool operator==(const PriceDateRecord&) const = default;
 };
 
 struct TablesRecord {
@@ -74,7 +78,9 @@ struct TablesRecord {
   float index_annual_return = 0.0f;  // record 1 only; kept as read in the others
 };
 
-enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables };
+// kArchive is the archive beside the five files (store/archive.h): not one of kDataFiles, but
+// a save carries it in the same commit as the files it leaves.
+enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables, kArchive };
 
 struct DataFileSpec {
   DataFile file;
@@ -91,6 +97,8 @@ inline constexpr std::array<DataFileSpec, 5> kDataFiles{{
     {DataFile::kDates, "shrdts.dta", 0x54D4, 121 * 12},
     {DataFile::kTables, "tables.dta", 0x5A80, 5 * 16},
 }};
+// The archive's entry: its size varies, so length is 0.
+inline constexpr DataFileSpec kArchiveSpec{DataFile::kArchive, "archive.csv", 0, 0};
 inline constexpr int kHeaderSize = 7;
 inline constexpr uint8_t kFileMarker = 0xFD;
 
@@ -126,6 +134,24 @@ class SaveError : public std::runtime_error {
  private:
   Outcome outcome_;
   std::string cause_;
+};
+
+// The price dates and dividends that dropped off the five files (store/archive.h).
+struct ArchivedDate {
+  PriceDateRecord date;
+  std::vector<float> prices;  // by Archive::funds; 0.0 is no price
+  float index = 0.0f;
+  bool operator==(const ArchivedDate&) const = default;
+};
+
+struct Archive {
+  std::vector<std::string> funds;   // the price columns: fund names (UTF-8)
+  std::string index_name;           // the heading of the index column
+  std::vector<ArchivedDate> dates;  // newest first
+  // Each fund's dividends by its name (UTF-8), newest first.
+  std::map<std::string, std::vector<DividendEntry>> dividends;
+  bool Empty() const { return dates.empty() && dividends.empty(); }
+  bool operator==(const Archive&) const = default;
 };
 
 // Throws std::out_of_range for an index outside low..high.
@@ -175,6 +201,8 @@ class Store {
   std::filesystem::path dir = ".";
   // The header segment field of each file as read, written back unchanged.
   std::array<uint16_t, 5> segments{};
+  // What dropped off the tables; empty when nothing ever did.
+  Archive archive;
 
  private:
   std::array<FundNameRecord, 17> names_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/datevalue.h"
+#include "store/archive.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -196,6 +197,12 @@ TEST_F(DividendUpdateTest, AFullRecordDropsItsOldestEntry) {
   EXPECT_EQ(disk.Dividend(1, 1).date_text, "01/15/95");
   EXPECT_EQ(disk.Dividend(2, 1).date_text, "12/15/94");
   EXPECT_EQ(disk.Dividend(51, 1).fraction, 0.050f);  // the old entry 50
+  // The old entry 51 went to the archive, in the same save, as it was stored.
+  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(disk, 1);
+  ASSERT_EQ(archived.size(), 1u);
+  EXPECT_EQ(archived[0].date_text, "10/15/90");
+  EXPECT_EQ(archived[0].fraction, 0.001f * 51);
+  EXPECT_EQ(archived[0].date_value, DateValue(1990, 10, 15));
 }
 
 TEST_F(DividendUpdateTest, EscapesStoreNothing) {

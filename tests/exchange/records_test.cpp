@@ -244,13 +244,18 @@ TEST(ImportPricesTest, Cases) {
        false,
        {{1, 2, "has 26 characters; a name holds at most 17"}},
        nullptr},
-      {"122 dates without --drop-oldest",
+      {"122 dates: the oldest goes to the archive with its prices",
        dates_122,
        false,
-       {{0, 0,
-         "the record would hold 122 price dates (3 stored, 119 new) and it holds 121 at "
-         "most; --drop-oldest drops the 1 oldest"}},
-       nullptr},
+       {},
+       [](const Store& s, const ImportSummary& sum) {
+         EXPECT_EQ(s.PriceDate(121).date_text, "03/31/10");
+         EXPECT_EQ(sum.dates_archived, std::vector<std::string>{"02/28/10"});
+         ASSERT_EQ(s.archive.dates.size(), 1u);
+         EXPECT_EQ(s.archive.dates[0].date.date_text, "02/28/10");
+         EXPECT_EQ(s.archive.funds, std::vector<std::string>{"Alpha"});
+         EXPECT_EQ(s.archive.dates[0].prices, std::vector<float>{1.0f});
+       }},
       {"122 dates with --drop-oldest",
        dates_122,
        true,
@@ -258,7 +263,8 @@ TEST(ImportPricesTest, Cases) {
        [](const Store& s, const ImportSummary& sum) {
          EXPECT_EQ(s.PriceDate(1).date_text, "03/31/20");
          EXPECT_EQ(s.PriceDate(121).date_text, "03/31/10");
-         EXPECT_EQ(sum.dates_dropped, std::vector<std::string>{"02/28/10"});
+         EXPECT_EQ(sum.dates_archived, std::vector<std::string>{"02/28/10"});
+         EXPECT_EQ(s.archive.dates.size(), 1u);
          EXPECT_EQ(sum.dates_added.size(), 118u);
          for (int d = 2; d <= kPriceDates; ++d) {
            EXPECT_GT(s.PriceDate(d - 1).date_value, s.PriceDate(d).date_value) << d;
@@ -401,10 +407,19 @@ TEST(ImportDividendsTest, Cases) {
        "fund,date\n",
        {{1, 0, "the header has no \"fraction\" column"}},
        nullptr},
-      {"a 52nd dividend",
+      {"a 52nd dividend: the oldest goes to the archive",
        fifty,
-       {{2, 1, "\"Alpha\" would hold 52 dividends (2 stored, 50 new) and a fund holds 51 at most"}},
-       nullptr},
+       {},
+       [](const Store& s, const ImportResult& r) {
+         EXPECT_EQ(s.Dividend(1, 2).date_text, "03/15/20");
+         EXPECT_EQ(s.Dividend(kDividendEntries, 2).date_text, "12/10/15");
+         const std::vector<DividendEntry>& archived = s.archive.dividends.at("Alpha");
+         ASSERT_EQ(archived.size(), 1u);
+         EXPECT_EQ(archived[0].date_text, "11/10/15");
+         EXPECT_EQ(archived[0].fraction, 0.001f);
+         ASSERT_EQ(r.summary.dividends_archived.size(), 1u);
+         EXPECT_EQ(r.summary.dividends_archived[0].date, "11/10/15");
+       }},
   };
   for (const DividendCase& c : cases) {
     Store input = Small();

@@ -67,14 +67,16 @@ TEST(OwnFilesTest, AnOwnFileIsKnownByIdentityUnderEveryName) {
   EXPECT_FALSE(fs::exists(d / "tables.dta"));
 }
 
-TEST(OwnFilesTest, TheNamesAreTheDataFilesTheirTemporariesAndKeptFilesTheSettingsAndTheRecord) {
+TEST(OwnFilesTest,
+     TheNamesAreTheDataFilesTheArchiveTheirTemporariesAndKeptFilesTheSettingsAndTheRecord) {
   std::vector<std::string> names = OwnFileNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{
-                       ".div.dta.new", ".div.dta.old", ".fundnam.dta.new", ".fundnam.dta.old",
-                       ".shrdts.dta.new", ".shrdts.dta.old", ".shrprc.dta.new", ".shrprc.dta.old",
-                       ".tables.dta.new", ".tables.dta.old", ".torvex-commit", "div.dta",
-                       "fundnam.dta", "shrdts.dta", "shrprc.dta", "tables.dta", "torvex.ini"}));
+                       ".archive.csv.new", ".archive.csv.old", ".div.dta.new",    ".div.dta.old",
+                       ".fundnam.dta.new", ".fundnam.dta.old", ".shrdts.dta.new", ".shrdts.dta.old",
+                       ".shrprc.dta.new",  ".shrprc.dta.old",  ".tables.dta.new", ".tables.dta.old",
+                       ".torvex-commit",   "archive.csv",      "div.dta",         "fundnam.dta",
+                       "shrdts.dta",       "shrprc.dta",       "tables.dta",      "torvex.ini"}));
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(SafetyNetTest, RestoreAndSameAreByteForByte) {
 
 // A folder with an archive: each backup holds it byte for byte, and the comparison counts it.
 TEST_F(SafetyNetTest, ABackupHoldsTheArchiveAsItIs) {
-  const std::string archive = "kind,date,series,value\r\nprice,2016-10-31,Demo Growth Fund,9.5\r\n";
+  const std::string archive =
+      "date,Demo Growth Fund,Demo Stock Index\r\n2016-10-31,9.5,1000\r\n\r\n"
+      "fund,date,fraction\r\nDemo Growth Fund,2016-10-14,0.01\r\n";
   testing::WriteFile(dir.path() / kArchiveFile, archive);
   const std::string name = TakeBackup(dir.path(), 20, kLongAgo);
   EXPECT_EQ(testing::ReadFile(dir.path() / "backups" / name / kArchiveFile), archive);
@@ -153,8 +155,7 @@ TEST_F(SafetyNetTest, ABackupHoldsTheArchiveAsItIs) {
   const RecordImage image = LoadBackupImage(dir.path(), name);
   ASSERT_TRUE(image.archive.has_value());
   EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())), "same");
-  testing::WriteFile(dir.path() / kArchiveFile,
-                     archive + "price,2016-09-30,Demo Growth Fund,9\r\n");
+  testing::WriteFile(dir.path() / kArchiveFile, archive + "Demo Growth Fund,2016-09-14,0.02\r\n");
   EXPECT_EQ(DescribeDifference(backup, image, store, ReadRecordImage(dir.path())),
             "the archive differs");
   std::filesystem::remove(dir.path() / kArchiveFile);

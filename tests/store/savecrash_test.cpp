@@ -55,12 +55,24 @@ void Change(Store& store, DataFile file) {
       store.PriceDate(1).date_value -= 1.0f / 30.0f;
       break;
     case DataFile::kTables: store.Tables(1).index_annual_return = 0.05f; break;
+    case DataFile::kArchive:
+      // The oldest date and a fund's oldest dividend drop off into it, as a full record's do.
+      store.archive.funds = {"Demo Growth Fund", "Demo Income Fund"};
+      store.archive.index_name = "Demo Stock Index";
+      for (ArchivedDate& d : store.archive.dates) d.prices.resize(2, 0.0f);
+      store.archive.dates.insert(
+          store.archive.dates.begin(),
+          ArchivedDate{{1.0f, DateText::From("01/31/80")}, {1.25f, 0.1f}, 107.94f});
+      store.archive.dividends["Demo Income Fund"].push_back(
+          {0.0071f, 2.5f, DateText::From("02/15/80")});
+      break;
   }
 }
 
 struct SaveRow {
   const char* change;
   std::vector<DataFile> files;
+  bool archive_before = false;  // the folder holds an archive before the save
 };
 
 const std::vector<SaveRow>& Rows() {
@@ -74,6 +86,12 @@ const std::vector<SaveRow>& Rows() {
       {"prices of a date, a history", {F::kSharePrices}},
       {"alter a date", {F::kDates}},
       {"periods, colours, index annual return", {F::kTables}},
+      {"monthly update that starts the archive", {F::kSharePrices, F::kDates, F::kArchive}},
+      {"monthly update that archives", {F::kSharePrices, F::kDates, F::kArchive}, true},
+      {"dividend update that archives", {F::kDividends, F::kArchive}, true},
+      {"erase or rename a fund with archived rows",
+       {F::kFundNames, F::kDividends, F::kSharePrices, F::kDates, F::kArchive},
+       true},
   };
   return rows;
 }
@@ -85,12 +103,22 @@ class SaveCrashTest : public ::testing::Test {
     old_store.dir = dir.path();
     SaveFiles(old_store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
                           DataFile::kDates, DataFile::kTables});
-    old_folder = Snapshot(dir.path());
+    old_folder = plain_folder = Snapshot(dir.path());
+    archived_store = old_store;
+    archived_store.archive.funds = {"Demo Growth Fund"};
+    archived_store.archive.dates.push_back({{1.0f / 31, DateText::From("01/01/80")}, {1.0f}, 0.0f});
+    archived_store.archive.dividends["Demo Growth Fund"].push_back(
+        {0.002f, 0.5f, DateText::From("01/16/80")});
+    SaveFiles(archived_store, {DataFile::kArchive});
+    archived_folder = Snapshot(dir.path());
+    Restore(dir.path(), old_folder);
   }
 
-  // The new record for a row, and the calls its save makes.
+  // The new record for a row, and the calls its save makes. The row's folder from before the
+  // save becomes old_folder.
   Folder NewFolder(const SaveRow& row, Store& changed, int& calls) {
-    changed = old_store;
+    old_folder = row.archive_before ? archived_folder : plain_folder;
+    changed = row.archive_before ? archived_store : old_store;
     for (DataFile f : row.files) Change(changed, f);
     Restore(dir.path(), old_folder);
     FaultFiles counter;
@@ -110,8 +138,8 @@ class SaveCrashTest : public ::testing::Test {
   }
 
   TempDir dir;
-  Store old_store;
-  Folder old_folder;
+  Store old_store, archived_store;
+  Folder old_folder, plain_folder, archived_folder;
 };
 
 TEST_F(SaveCrashTest, AFailureAtAnyCallLeavesTheOldRecordOrOneTheNextStartCompletes) {
@@ -138,8 +166,10 @@ TEST_F(SaveCrashTest, AFailureAtAnyCallLeavesTheOldRecordOrOneTheNextStartComple
       }
       SCOPED_TRACE(files.log[static_cast<size_t>(n) - 1] + ": " + message);
       EXPECT_NE(message.find("No space left on device"), std::string::npos);
-      const bool named = std::any_of(kDataFiles.begin(), kDataFiles.end(),
-                                     [&](const auto& s) { return message.rfind(s.name, 0) == 0; });
+      const bool named =
+          std::any_of(kDataFiles.begin(), kDataFiles.end(),
+                      [&](const auto& s) { return message.rfind(s.name, 0) == 0; }) ||
+          message.rfind(kArchiveSpec.name, 0) == 0;
       EXPECT_TRUE(named || message.rfind(kCommitRecordName, 0) == 0);
       switch (outcome) {
         case SaveError::Outcome::kNotMade:

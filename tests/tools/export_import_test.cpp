@@ -1,14 +1,16 @@
 // torvex-data export and import, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <fstream>
 #include <map>
 #include <sstream>
 
-#include "store/store.h"
-#include "store/folderlock.h"
 #include "demodata.h"
 #include "exchange/records.h"
+#include "store/archive.h"
+#include "store/folderlock.h"
+#include "store/store.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 
@@ -156,23 +158,21 @@ TEST_F(ExportImportTest, DryRunShowsTheChangesAndWritesNothing) {
   EXPECT_EQ(dry.out,
             "new.csv would change (dry run, nothing written):\n"
             "  dates added: 1 (12/31/26)\n"
-            "  dates dropped: 1 (11/30/16)\n"
+            "  dates archived: 1 (11/30/16)\n"
             "  values changed: 1\n"
             "    11/30/26 Demo Growth Fund: 50.51 -> 50.6\n");
   EXPECT_EQ(Snapshot(demo.path()), before);
 
-  // A full record: without --drop-oldest the new date is refused, with it the oldest goes.
-  Result refused = Data(demo.path(), "import --prices new.csv");
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find("new.csv: the record would hold 122 price dates (121 stored, 1 new)"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_EQ(Snapshot(demo.path()), before);
-
-  Result done = Data(demo.path(), "import --prices new.csv --drop-oldest");
+  // A full record: the oldest date goes to the archive with every price stored on it, with
+  // --drop-oldest or without.
+  Store old;
+  old.dir = demo.path();
+  LoadAllFiles(old);
+  Result done = Data(demo.path(), "import --prices new.csv");
   EXPECT_EQ(done.status, 0) << done.err;
-  EXPECT_NE(done.out.find("  dates dropped: 1 (11/30/16)\n"), std::string::npos) << done.out;
-  EXPECT_NE(done.out.find("Wrote shrprc.dta, shrdts.dta\n"), std::string::npos) << done.out;
+  EXPECT_NE(done.out.find("  dates archived: 1 (11/30/16)\n"), std::string::npos) << done.out;
+  EXPECT_NE(done.out.find("Wrote shrprc.dta, shrdts.dta, archive.csv\n"), std::string::npos)
+      << done.out;
   Store s;
   s.dir = demo.path();
   LoadAllFiles(s);
@@ -182,6 +182,14 @@ TEST_F(ExportImportTest, DryRunShowsTheChangesAndWritesNothing) {
   EXPECT_EQ(s.Price(2, 1), 50.6f);
   EXPECT_EQ(s.PriceDate(121).date_text, "12/31/16");
   EXPECT_EQ(ReadFile(demo.path() / "fundnam.dta"), before["fundnam.dta"]);
+  const PriceHistory history(s);
+  ASSERT_EQ(history.Length(), 122);
+  EXPECT_EQ(history.Date(122), old.PriceDate(121));
+  for (int series = 1; series <= kSeries; ++series) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(history.Price(122, series)),
+              std::bit_cast<uint32_t>(old.Price(121, series)))
+        << series;
+  }
 
   Result again = Data(demo.path(), "import --prices new.csv");
   EXPECT_EQ(again.out, "new.csv: nothing to change\n");
@@ -196,10 +204,6 @@ TEST_F(ExportImportTest, RefusalsNameTheFileLineAndColumnAndLeaveEveryFileAsItWa
     bool full;
     std::vector<std::string> messages;
   };
-  std::string dividends_52 = "fund,date,fraction\n";
-  for (int i = 0; i < 52; ++i) {
-    dividends_52 += "Demo Growth Fund," + std::to_string(2000 + i) + "-01-05,0.001\n";
-  }
   const Case cases[] = {
       {"not a number",
        "--prices",
@@ -217,12 +221,6 @@ TEST_F(ExportImportTest, RefusalsNameTheFileLineAndColumnAndLeaveEveryFileAsItWa
        "date,New Fund\n2026-12-31,1\n",
        true,
        {"bad.csv:1:2: no fund is named \"New Fund\" and all 16 fund slots are taken"}},
-      {"a 52nd dividend",
-       "--dividends",
-       dividends_52,
-       false,
-       {"bad.csv:2:1: \"Demo Growth Fund\" would hold 92 dividends (40 stored, 52 new) and a fund "
-        "holds 51 at most"}},
       {"a fraction too large",
        "--dividends",
        "fund,date,fraction\nDemo Bond Fund,2026-12-01,12\n",

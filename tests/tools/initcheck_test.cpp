@@ -169,6 +169,14 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
   EXPECT_EQ(Snapshot(dir.path()), before);
+  // So does the archive of another record: the new one would take its rows as its own.
+  std::filesystem::remove(dir.path() / "div.dta");
+  std::ofstream(dir.path() / "archive.csv") << "date,Index\r\n";
+  before = Snapshot(dir.path());
+  r = Init(dir.path(), cli::RealInitSteps());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("archive.csv already exists"), std::string::npos) << r.err;
+  EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
 TEST(InitTest, ATitleIsOneLineThatFits) {

@@ -9,6 +9,7 @@
 
 #include "core/datevalue.h"
 #include "prices/update.h"
+#include "store/ownfiles.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 
@@ -84,7 +85,7 @@ TEST_F(UpdateCommandTest, TheSameFilesAsTheUpdateScreen) {
        {"31.7", "12.125", "99999999999", "4012.01"},
        journal,
        "-s SPX='Stock Index'",
-       "The oldest price date, 11/30/16, dropped off."},
+       "The oldest price date, 11/30/16, went to the archive (archive.csv)."},
       {"off the interval, a series left empty",
        3,
        "121526",
@@ -98,6 +99,8 @@ TEST_F(UpdateCommandTest, TheSameFilesAsTheUpdateScreen) {
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fill(c.dates);
+    std::filesystem::remove(dir.path() / kArchiveFile);
+    std::filesystem::remove(command_dir.path() / kArchiveFile);
     for (const DataFileSpec& spec : kDataFiles) {
       WriteFile(command_dir.path() / spec.name, ReadFile(dir.path() / spec.name));
     }
@@ -115,6 +118,14 @@ TEST_F(UpdateCommandTest, TheSameFilesAsTheUpdateScreen) {
     for (const DataFileSpec& spec : kDataFiles) {
       EXPECT_EQ(ReadFile(command_dir.path() / spec.name), ReadFile(dir.path() / spec.name))
           << spec.name;
+    }
+    // The date that dropped off went to the same archive.
+    ASSERT_EQ(std::filesystem::exists(dir.path() / kArchiveFile), *c.dropped != '\0');
+    ASSERT_EQ(std::filesystem::exists(command_dir.path() / kArchiveFile), *c.dropped != '\0');
+    if (*c.dropped != '\0') {
+      EXPECT_EQ(ReadFile(command_dir.path() / kArchiveFile), ReadFile(dir.path() / kArchiveFile));
+      EXPECT_NE(ReadFile(dir.path() / kArchiveFile).find("\r\n2016-11-30,"),
+                std::string::npos);
     }
     EXPECT_EQ(r.out.find("The oldest price date") != std::string::npos, *c.dropped != '\0');
     if (*c.dropped != '\0') {
@@ -311,7 +322,7 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
       {"no date", "update -q q.journal", 2, "update needs --date"},
       {"no quotes", "update -d 2026-12-31", 2, "update needs --quotes"},
       {"--months on a record with dates", "import -q q.journal --months 12", 1, "this one holds 3"},
-      {"--months out of range", "import -q q.journal --months 122", 2, "from 1 to 121"},
+      {"--months out of range", "import -q q.journal --months 601", 2, "from 1 to 600"},
       {"--replace without quotes", "import --prices q.journal --replace", 2,
        "go with --quotes alone"},
       {"quotes with prices", "import --prices q.journal -q q.journal", 2,

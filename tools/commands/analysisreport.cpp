@@ -19,16 +19,32 @@ namespace torvex::cli {
 
 namespace {
 
-// The months of --months: one of the tables' lengths, 0 when it is not.
+// The most months the risk figures and the chart reach back: fifty years of the archive.
+constexpr int kLongestPeriod = 600;
+
+// The months of --months: one of the tables' lengths, or whole years beyond them up to fifty;
+// 0 when it is not.
 int RiskMonths(const std::string& text) {
   if (text.empty() || text.size() > 3 ||
       text.find_first_not_of("0123456789") != std::string::npos) {
     return 0;
   }
   const int months = std::stoi(text);
+  if (months > 120 && months <= kLongestPeriod && months % 12 == 0) return months;
   return std::find(kPeriodChoices.begin() + 1, kPeriodChoices.end(), months) == kPeriodChoices.end()
              ? 0
              : months;
+}
+
+// The years of --years: 1 to 100, or 0 for all; -1 when it is neither.
+int CalendarYearCount(const std::string& text) {
+  if (text == "all") return 0;
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  const int years = std::stoi(text);
+  return years >= 1 && years <= 100 ? years : -1;
 }
 
 }  // namespace
@@ -48,9 +64,14 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
   if (months == 0) {
     return Usage(
         "--months is one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, "
-        "96, 108 or 120",
+        "96, 108 or 120, or a whole number of years up to 600 months",
         "report");
   }
+  if (kind == "risk" && args.Has("--years")) {
+    return Usage("--years is used with --kind calendar only", "report");
+  }
+  const int years = CalendarYearCount(args.Value("--years", "10"));
+  if (years < 0) return Usage("--years is a number of years from 1 to 100, or all", "report");
   std::string problem;
   const std::string format = ReportFormat(args, problem);
   if (format.empty()) return Usage(problem, "report");
@@ -64,9 +85,9 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
   const int title_col = TitleColumn(static_cast<int>(settings.title.size()));
   std::string text;
   if (kind == "calendar") {
-    const CalendarYears years = ComputeCalendarYears(store, date->record);
-    text = format == "csv" ? CellsCsv(CalendarCells(store, years))
-                           : PrintText(CalendarLines(store, years, settings.title, title_col));
+    const CalendarYears calendar = ComputeCalendarYears(store, date->record, years);
+    text = format == "csv" ? CellsCsv(CalendarCells(store, calendar))
+                           : PrintText(CalendarLines(store, calendar, settings.title, title_col));
   } else {
     const RiskFigures risk = ComputeRisk(store, date->record, months);
     if (risk.start_record == 0) {

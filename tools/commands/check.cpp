@@ -10,6 +10,8 @@
 #include "core/cp437.h"
 #include "exchange/cells.h"
 #include "exchange/quotefill.h"
+#include "store/archive.h"
+#include "store/ownfiles.h"
 #include "store/settings.h"
 #include "store/store.h"
 
@@ -111,6 +113,16 @@ int RunCheck(const Args& args) {
   std::printf("%s: %d %s, %d %s in use, newest %s\n", dir.c_str(), store.FundCount(),
               store.FundCount() == 1 ? "fund" : "funds", dates,
               dates == 1 ? "price date" : "price dates", newest.c_str());
+  if (!store.archive.Empty()) {
+    size_t dividends = 0;
+    for (const auto& [name, list] : store.archive.dividends) dividends += list.size();
+    std::printf("%s: %zu price %s, %zu %s\n", kArchiveFile, store.archive.dates.size(),
+                store.archive.dates.size() == 1 ? "date" : "dates", dividends,
+                dividends == 1 ? "dividend" : "dividends");
+  }
+  for (const std::string& w : ArchiveWarnings(store)) {
+    std::fprintf(stderr, "torvex-data: warning: %s\n", w.c_str());
+  }
   if (args.Has("--list")) ListFunds(store, dates, newest);
   return 0;
 }

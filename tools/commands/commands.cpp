@@ -2,6 +2,7 @@
 
 #include "commands/init.h"
 #include "exchange/cells.h"
+#include "exchange/quotefill.h"
 
 namespace torvex::cli {
 
@@ -32,8 +33,9 @@ std::string ImportMonthsProblem(const std::string& value) {
   const bool digits = !value.empty() && value.size() <= 3 &&
                       value.find_first_not_of("0123456789") == std::string::npos;
   const int months = digits ? std::stoi(value) : 0;
-  if (months >= 1 && months <= kPriceDates) return "";
-  return exchange::Quoted(value) + " is not a number of month ends from 1 to 121";
+  if (months >= 1 && months <= exchange::kMaxQuoteMonths) return "";
+  return exchange::Quoted(value) + " is not a number of month ends from 1 to " +
+         std::to_string(exchange::kMaxQuoteMonths);
 }
 
 }  // namespace
@@ -69,7 +71,8 @@ const std::vector<Command>& Commands() {
        "torvex-data check ~/funds --list",
        RunCheck},
       {"report",
-       "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--format F] [--output FILE]",
+       "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--years N|all] [--format F] "
+       "[--output FILE]",
        "print a performance table, the calendar years or the risk figures",
        "Prints performance table N for the periods that end on a stored price date, as the "
        "program prints it, or as comma-separated values.\n\n"
@@ -78,7 +81,8 @@ const std::vector<Command>& Commands() {
        "is approximate, then a row per fund in display order and one for the index; a dash of "
        "the print-out is an empty cell.\n\n"
        "--kind calendar shows a row per fund and the index and a column per calendar year, "
-       "newest first (at most ten), and YTD, the year so far. A year runs from the stored price "
+       "newest first (--years, archived dates included), and YTD, the year so far. A year runs "
+       "from the stored price "
        "date nearest Dec 31 of the year before to the one nearest its own Dec 31; nearest means "
        "closest, within 10 days (of two equally close, the older); a year without such dates "
        "has no figure. The growth is the end price over the start price with every dividend "
@@ -107,9 +111,11 @@ const std::vector<Command>& Commands() {
          "years; risk: volatility, maximum drawdown, best and worst month.",
          "percent|annual|relative|calendar|risk"},
         {"--months", 'm', "N",
-         "With --kind risk: the period, one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, "
-         "60, 72, 84, 96, 108 or 120 (default 36).",
-         nullptr, TableMonthsProblem},
+         "With --kind risk: the period, a table length (1 to 120) or whole years up to 600 "
+         "(default 36).",
+         nullptr, LongMonthsProblem},
+        {"--years", 'y', "N|all",
+         "With --kind calendar: how many years, 1 to 100 (default 10), or all."},
         {"--format", 'f', "F",
          "text (the print-out) or csv. Left out, it follows the output file's name: .csv gives "
          "csv, .txt or no extension text; any other extension is refused, and so is a name "
@@ -117,11 +123,11 @@ const std::vector<Command>& Commands() {
          "text|csv"},
         kOutput},
        "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
-       "torvex-data report ~/funds --kind calendar --format csv\n"
+       "torvex-data report ~/funds --kind calendar --years all --format csv\n"
        "torvex-data report ~/funds --kind risk --months 60",
        RunReport},
       {"export",
-       "[DIR] [--what W] [--format F] [--currency CODE] [--output FILE]",
+       "[DIR] [--what W] [--format F] [--archive] [--currency CODE] [--output FILE]",
        "write the record as CSV or price directives",
        "Writes the record to the standard output or a file.",
        {{"--what", 'w', "W",
@@ -130,6 +136,10 @@ const std::vector<Command>& Commands() {
          "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
          "empty line, the table periods and the index annual return.",
          "prices|dividends|funds"},
+        {"--archive", 'a', nullptr,
+         "Prices and dividends with the archive's (archive.csv): the dates and dividends that "
+         "dropped off the record, after the stored ones (before them in ledger and beancount, "
+         "which run oldest first), so that the tools see the whole history."},
         {"--format", 'f', "F",
          "csv (the default): UTF-8 with a header row, dates as YYYY-MM-DD, RFC 4180 with CRLF "
          "line ends; ledger: one market-price directive per stored price, oldest first, which "
@@ -165,15 +175,18 @@ const std::vector<Command>& Commands() {
        "spreadsheets write 1/31/26). FILE - is the standard input.\n\n"
        "A date already stored takes the new values of the columns present; new dates and "
        "dividends go in their place in date order; a column named after no fund adds the fund "
-       "when a slot is free. The record keeps every rule of the program (121 dates, 51 "
-       "dividends per fund, the limits of the entry screens): a file that breaks one is "
-       "refused with every problem listed by file, line and column, and nothing is written. A "
-       "summary of the changes is printed.\n\n"
+       "when a slot is free. The record keeps every rule of the program (the limits of the entry "
+       "screens): a file that breaks one is refused with every problem listed by file, line and "
+       "column, and nothing is written. Beyond the 121 dates and a fund's 51 dividends the "
+       "record holds, the oldest go to the archive (archive.csv), and a date or dividend of the "
+       "archive that the file gives again takes the file's values. A summary of the changes is "
+       "printed, with how many dates and dividends were archived.\n\n"
        "With --quotes alone, the stored price dates are filled from quote files (see update for "
        "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
        "date; with --replace every stored price that has a quote takes it. With --months N, a "
        "record without price dates first gets N month-end dates ending at the last month end "
-       "that the quotes cover, so that ten years come from one download. A month counts as "
+       "that the quotes cover, so that ten years come from one download; beyond the newest 121 "
+       "they go to the archive. A month counts as "
        "covered when the last quote lies within the 7 days before its end (a month may end on "
        "a holiday), and no month end is made before the first one that a quote covers: the "
        "summary then says from which one. With --fetch the quotes come from the fetch line of "
@@ -198,8 +211,8 @@ const std::vector<Command>& Commands() {
          "when it is: a file of two such rows adds two funds without listing the rest."},
         {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
         {"--drop-oldest", 0, nullptr,
-         "Let the oldest dates drop off when the history would hold more than 121 (with "
-         "--prices only)."},
+         "With --prices: kept for older scripts; the dates beyond 121 go to the archive in any "
+         "case."},
         {"--quotes", 'q', "FILE...",
          "Quote files, - the standard input; the words after it up to the next option or a folder "
          "are files too."},
@@ -214,7 +227,8 @@ const std::vector<Command>& Commands() {
          "ones."},
         {"--months", 'm', "N",
          "With --quotes alone, on a record without price dates: first make N month-end dates "
-         "(1 to 121; 121 make the ten years of the tables' longest period).",
+         "(1 to 600; 121 make the ten years of the tables' longest period, and beyond the newest "
+         "121 they go to the archive).",
          nullptr, ImportMonthsProblem},
         {"--allow-missing", 0, nullptr,
          "With --fetch: go on without the prices of a fetch that failed, instead of writing "
@@ -239,8 +253,8 @@ const std::vector<Command>& Commands() {
        {kDate,
         {"--months", 'm', "N",
          "The period: one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 "
-         "or 120.",
-         nullptr, TableMonthsProblem},
+         "or 120, or whole years up to 600 months, reaching back into the archive.",
+         nullptr, LongMonthsProblem},
         {"--fund", 0, "NAME|POSITION",
          "A fund to draw, by its name (case does not matter) or its display position; may be "
          "given more than once. Without it every fund is drawn, in display order."},
@@ -272,13 +286,14 @@ const std::vector<Command>& Commands() {
        "Does what the monthly update screen does, with the prices taken from quote files: the "
        "new date must be later than the newest stored date, and a date more than two weeks "
        "off one month after it needs --yes, where the screen asks. The history moves one date "
-       "older; when 121 dates are stored, the oldest drops off, and a line names it. Every "
+       "older; when 121 dates are stored, the oldest goes to the archive (archive.csv), and a "
+       "line names it. Every "
        "fund in use and the index take the quote for the date; a series without one is listed "
        "and the update refused, unless --allow-missing stores no price for it, as the screen "
        "does for a line left empty; when no fund and no index has a quote for the date (a "
        "renamed ticker, a failed fetch), the update is refused all the same. The new row shows "
-       "the day of each quote that is older than the date. shrprc.dta and shrdts.dta are "
-       "written in one save, under the folder lock.\n\n"
+       "the day of each quote that is older than the date. shrprc.dta and shrdts.dta (and "
+       "the archive) are written in one save, under the folder lock.\n\n"
        "Quote files are told by their content: a price fetcher's CSV with the header "
        "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
        "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "

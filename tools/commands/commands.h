@@ -83,6 +83,8 @@ std::string VersionText();
 // period of the tables in months (one of their lengths).
 std::string DateProblem(const std::string& value);
 std::string TableMonthsProblem(const std::string& value);
+// The same, or a whole number of years up to 600 months: the long views reach into the archive.
+std::string LongMonthsProblem(const std::string& value);
 // The command's section of the manual page, in man(7) markup.
 std::string CommandManSection(const Command& command);
 

@@ -43,6 +43,17 @@ std::string TableMonthsProblem(const std::string& value) {
          "120 (months)";
 }
 
+std::string LongMonthsProblem(const std::string& value) {
+  if (TableMonthsProblem(value).empty()) return "";
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int months = digits ? std::stoi(value) : 0;
+  if (months > 0 && months <= 600 && months % 12 == 0) return "";
+  return exchange::Quoted(value) +
+         " is not one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 or "
+         "120, nor a whole number of years up to 600 months";
+}
+
 std::string DateTextOf(const CalendarDate& d) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", d.month, d.day, d.two_digit_year);

@@ -33,6 +33,7 @@ std::string OptionProblem(const Args& args, const std::string& format) {
                              : exchange::Quoted(args.Value("--output", "")) + " (" + format + ")";
     return asked + " writes prices only";
   }
+  if (args.Has("--archive") && what == "funds") return "--archive goes with prices or dividends";
   if (args.Has("--currency") && !IsDirectives(format)) {
     return "--currency goes with --format ledger or beancount";
   }
@@ -62,11 +63,12 @@ void WarnOfSharedNames(const Store& store) {
 }
 
 std::string ExportText(const Store& store, const std::string& what, const std::string& format,
-                       const std::string& currency, const exchange::SymbolNames& symbols) {
-  if (format == "ledger") return exchange::PriceDirectives(store, currency, symbols);
-  if (format == "beancount") return exchange::BeancountPrices(store, currency, symbols);
-  if (what == "prices") return exchange::PricesCsv(store);
-  if (what == "dividends") return exchange::DividendsCsv(store);
+                       const std::string& currency, const exchange::SymbolNames& symbols,
+                       bool archive) {
+  if (format == "ledger") return exchange::PriceDirectives(store, currency, symbols, archive);
+  if (format == "beancount") return exchange::BeancountPrices(store, currency, symbols, archive);
+  if (what == "prices") return exchange::PricesCsv(store, archive);
+  if (what == "dividends") return exchange::DividendsCsv(store, archive);
   return exchange::FundsCsv(store);
 }
 
@@ -96,7 +98,8 @@ int RunExport(const Args& args) {
   WarnOfSharedNames(store);
   std::string text;
   try {
-    text = ExportText(store, args.Value("--what", "prices"), format, currency, settings.symbols);
+    text = ExportText(store, args.Value("--what", "prices"), format, currency, settings.symbols,
+                      args.Has("--archive"));
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }

@@ -73,10 +73,11 @@ void PrintSummary(const exchange::ImportSummary& s) {
     std::printf("  month ends from %s: %zu of the %d asked for, as no quote is older\n",
                 s.months_from.c_str(), s.dates_added.size(), s.months_asked);
   }
-  PrintDates("dates dropped", s.dates_dropped);
+  PrintDates("dates archived", s.dates_archived);
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
+  PrintValues("dividends archived", s.dividends_archived, false);
   PrintValues("prices filled", s.values_filled, false);
   if (!s.cash.empty()) std::printf("  cash dividends: %zu\n", s.cash.size());
   for (size_t i = 0; i < s.cash.size() && i < kDetailsShown; ++i) {
@@ -94,9 +95,9 @@ void PrintSummary(const exchange::ImportSummary& s) {
 // How many values an import changes, for the line its backup keeps.
 size_t ValuesChanged(const exchange::ImportSummary& s) {
   return s.funds_added.size() + (s.index_named.empty() ? 0 : 1) + s.dates_added.size() +
-         s.dates_dropped.size() + s.values_changed.size() + s.dividends_added.size() +
-         s.dividends_changed.size() + s.funds_moved.size() + s.settings_changed.size() +
-         s.values_filled.size();
+         s.dates_archived.size() + s.dividends_archived.size() + s.values_changed.size() +
+         s.dividends_added.size() + s.dividends_changed.size() + s.funds_moved.size() +
+         s.settings_changed.size() + s.values_filled.size();
 }
 
 }  // namespace
@@ -178,8 +179,11 @@ int ReadRequest(const Args& args, ImportRequest& r) {
     r.months = months.size() <= 3 && months.find_first_not_of("0123456789") == std::string::npos
                    ? std::atoi(months.c_str())
                    : 0;
-    if (r.months < 1 || r.months > kPriceDates) {
-      return Usage("--months takes a number of month ends from 1 to 121", "import");
+    // The newest 121 are the record's; older month ends go to the archive.
+    if (r.months < 1 || r.months > exchange::kMaxQuoteMonths) {
+      return Usage("--months takes a number of month ends from 1 to " +
+                       std::to_string(exchange::kMaxQuoteMonths),
+                   "import");
     }
   }
   return 0;
@@ -215,6 +219,7 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
       changed.push_back(spec.file);
     }
   }
+  if (store.archive != result.store.archive) changed.push_back(DataFile::kArchive);
   if (changed.empty()) {
     std::printf("%s: nothing to change\n", r.file.c_str());
     PrintQuoteSummary(result.summary);

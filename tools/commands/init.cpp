@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "core/cp437.h"
 #include "demodata.h"
+#include "store/ownfiles.h"
 #include "store/settings.h"
 
 namespace torvex::cli {
@@ -157,6 +158,11 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
     if (std::filesystem::exists(std::filesystem::symlink_status(dir / spec.name))) {
       return Fail((dir / spec.name).string() + " already exists; init never overwrites data files");
     }
+  }
+  // An archive left there belongs to another record: the new one would take it as its own.
+  if (std::filesystem::exists(std::filesystem::symlink_status(dir / kArchiveFile))) {
+    return Fail((dir / kArchiveFile).string() +
+                " already exists (the archive of another record); init never overwrites it");
   }
   Store store;
   store.dir = dir;

@@ -19,6 +19,7 @@ int RunReport(const Args& args) {
   if (IsAnalysisKind(args.Value("--kind", "")))
     return RunAnalysisReport(args, args.Value("--kind", ""));
   if (args.Has("--months")) return Usage("--months is used with --kind risk only", "report");
+  if (args.Has("--years")) return Usage("--years is used with --kind calendar only", "report");
   // The parser took only the values of the options' words and shapes.
   ReportRequest request;
   request.table = args.Value("--table", "1")[0] - '0';

@@ -7,7 +7,9 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "commands/quoteargs.h"
+#include "store/archive.h"
 #include "store/monthly.h"
+#include "store/ownfiles.h"
 
 namespace torvex::cli {
 
@@ -31,8 +33,8 @@ void PrintNewRow(const Store& before, const exchange::QuoteUpdate& u, const std:
     }
   }
   if (!u.dropped.empty()) {
-    std::printf("The oldest price date, %s, %s.\n", u.dropped.c_str(),
-                dry_run ? "would drop off" : "dropped off");
+    std::printf("The oldest price date, %s, %s to the archive (%s).\n", u.dropped.c_str(),
+                dry_run ? "would go" : "went", kArchiveFile);
   }
 }
 
@@ -87,13 +89,14 @@ int RunUpdate(const Args& args) {
   }
   PrintNewRow(store, u, date->text, dry_run);
   if (dry_run) return 0;
+  const bool archived = !u.dropped.empty();
   try {
-    SaveFiles(u.store, {DataFile::kSharePrices, DataFile::kDates},
-              {.words = "monthly update " + date->text + " from quotes"});
+    SaveFileList(u.store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
+                 {.words = "monthly update " + date->text + " from quotes"});
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
-  return Saved("Wrote shrprc.dta, shrdts.dta");
+  return Saved(std::string("Wrote shrprc.dta, shrdts.dta") + (archived ? ", archive.csv" : ""));
 }
 
 }  // namespace torvex::cli
