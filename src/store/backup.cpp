@@ -16,6 +16,7 @@
 
 #include "core/cp437.h"
 #include "core/shellword.h"
+#include "store/archive.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
 
@@ -30,8 +31,6 @@ constexpr int kMaxSameSecond = 999999;
 // in order where they are sorted as text.
 constexpr size_t kSequenceDigits = 4;
 constexpr int kMaxSequence = 99999999;
-// A backup keeps an archive up to this size; the archive of a lifetime's record is far smaller.
-constexpr size_t kArchiveLimit = 64u << 20;
 constexpr const char* kChangeHeader = "TORVEX change 1";
 
 constexpr const char* kNotSavedText =
@@ -405,7 +404,10 @@ RecordImage ImageOf(const std::vector<Original>& originals) {
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
     if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
   }
-  if (originals.back().there) image.archive = originals.back().bytes;
+  // An archive that holds nothing is as none: a put-back writes one where a record had none.
+  if (originals.back().there && originals.back().bytes != EncodeArchive(Archive{})) {
+    image.archive = originals.back().bytes;
+  }
   return image;
 }
 
@@ -567,7 +569,18 @@ bool RecordImage::operator==(const RecordImage& other) const {
   return true;
 }
 
-std::vector<FileImage> FilesToPutBack(const RecordImage& image) { return image.data; }
+std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image) {
+  std::vector<FileImage> files = image.data;
+  if (image.archive) {
+    files.push_back({DataFile::kArchive, *image.archive});
+  } else if (NameExists(dir / kArchiveFile) != 0) {
+    // A commit replaces files and removes none: the archive of a record that had none is
+    // written empty, which holds nothing and reads as none.
+    const std::vector<uint8_t> empty = EncodeArchive(Archive{});
+    files.push_back({DataFile::kArchive, empty});
+  }
+  return files;
+}
 
 RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::string>* missing) {
   std::vector<Original> originals = ReadOriginals(dir, true);
@@ -918,7 +931,9 @@ std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
         return !originals[i].there || image.bytes != originals[i].bytes;
       }
     }
-    return true;
+    // The archive comes last among the originals.
+    const Original& archive = originals.back();
+    return image.file != DataFile::kArchive || !archive.there || image.bytes != archive.bytes;
   });
   if (!changes) return "";
   taken_ = WriteBackup(dir_, originals, note, std::time(nullptr));

@@ -43,10 +43,9 @@ struct RecordImage {
   bool operator==(const RecordImage& other) const;
 };
 
-// The files a restore, an undo or a redo writes back, in one commit: the five data files, and
-// the archive as one more file once the save's commit carries it (the archive's own entry of
-// the commit adds it here; until then the backup keeps it and the comparison counts it).
-std::vector<FileImage> FilesToPutBack(const RecordImage& image);
+// The files a restore, an undo or a redo writes back into dir, in one commit: the five data
+// files and the archive (written empty where the backup has none and dir has one).
+std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image);
 
 // The current record's files of dir; a file that cannot be read as a plain file is left out
 // (missing says which, and why).

@@ -16,6 +16,7 @@
 #include "core/shellword.h"
 #include "demodata.h"
 #include "funds/namelist.h"
+#include "store/archive.h"
 #include "store/backup.h"
 #include "store/recovery.h"
 #include "store/store.h"
@@ -164,6 +165,35 @@ TEST_F(SafetyNetTest, ABackupHoldsTheArchiveAsItIs) {
   // Pruned, it goes with the rest of the backup.
   TakeBackup(dir.path(), 1, kLongAgo + 1);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "backups" / name));
+}
+
+// A put-back writes the archive the backup holds, in the same commit as the five files; where
+// the backup had none, the folder's archive is emptied, and the record then reads as the
+// backup, "same".
+TEST_F(SafetyNetTest, APutBackCarriesTheArchive) {
+  const std::string held =
+      "date,Demo Growth Fund,Demo Stock Index\r\n2016-10-31,9.5,1000\r\n\r\n"
+      "fund,date,fraction\r\nDemo Growth Fund,2016-10-14,0.01\r\n";
+  const std::string later = held + "Demo Growth Fund,2016-09-14,0.02\r\n";
+  const std::string none = TakeBackup(dir.path(), 20, kLongAgo);
+  testing::WriteFile(dir.path() / kArchiveFile, held);
+  const std::string with = TakeBackup(dir.path(), 20, kLongAgo + 1);
+  testing::WriteFile(dir.path() / kArchiveFile, later);
+
+  SaveImages(dir.path(), FilesToPutBack(dir.path(), LoadBackupImage(dir.path(), with)));
+  EXPECT_EQ(testing::ReadFile(dir.path() / kArchiveFile), held);
+  EXPECT_EQ(DataFiles(dir.path()), old_files);
+
+  const RecordImage before = LoadBackupImage(dir.path(), none);
+  SaveImages(dir.path(), FilesToPutBack(dir.path(), before));
+  const std::vector<uint8_t> empty = EncodeArchive(Archive{});
+  EXPECT_EQ(testing::ReadFile(dir.path() / kArchiveFile), std::string(empty.begin(), empty.end()));
+  EXPECT_EQ(ReadRecordImage(dir.path()), before);
+  Store loaded;
+  loaded.dir = dir.path();
+  LoadAllFiles(loaded);
+  EXPECT_TRUE(loaded.archive.dates.empty());
+  EXPECT_TRUE(loaded.archive.dividends.empty());
 }
 
 // Commands in messages are written so that a shell reads them back as they are.
@@ -434,10 +464,21 @@ TEST_F(SafetyNetTest, AKilledSaveWhoseRecordIsLostNeverLeavesAMixedRecord) {
     } catch (const LoadError&) {
       ++refusals;
       EXPECT_EQ(ReadTree(dir.path()), lost) << "a refusal changed the folder";
-      // The user puts one version back by hand: the old one from the kept files.
+      // The user puts one version back by hand. A save removes its kept copies one by one only
+      // once every new file is in place: while all four are there the kept ones are the old
+      // record; once some are gone the data files are the new one.
+      int kept_there = 0;
+      for (const DataFileSpec& spec : kDataFiles) {
+        kept_there += std::filesystem::exists(KeptPathFor(dir.path(), spec.file)) ? 1 : 0;
+      }
       for (const DataFileSpec& spec : kDataFiles) {
         const std::filesystem::path kept = KeptPathFor(dir.path(), spec.file);
-        if (std::filesystem::exists(kept)) std::filesystem::rename(kept, dir.path() / spec.name);
+        if (!std::filesystem::exists(kept)) continue;
+        if (kept_there == static_cast<int>(kFourFiles.size())) {
+          std::filesystem::rename(kept, dir.path() / spec.name);
+        } else {
+          std::filesystem::remove(kept);
+        }
       }
       RecoverFolder(dir.path());
     }

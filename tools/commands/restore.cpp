@@ -104,7 +104,7 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
   const BackupRun* run = CurrentBackupRun();
   const std::string before = run != nullptr ? run->Taken() : "";
   try {
-    SaveImages(dir, FilesToPutBack(image), note);
+    SaveImages(dir, FilesToPutBack(dir, image), note);
   } catch (const SaveError& e) {
     return Fail(e.what());
   }
