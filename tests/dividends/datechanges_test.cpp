@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dividends/record_fixture.h"
+#include "store/backup.h"
+#include "store/changewords.h"
 
 namespace torvex {
 namespace {
@@ -334,6 +336,25 @@ TEST_F(DividendDateChangesTest, EnterCancelsAnInsertion) {
   terminal.Type("041595").Press({keys::kEnter, keys::kEnter});
   ASSERT_TRUE(RunToMenu());
   ExpectUnchanged();
+}
+
+// The backup before each change keeps the change in words, for backups, undo and redo.
+TEST_F(DividendDateChangesTest, AlterAndInsertSayWhatTheyChangedInTheirBackup) {
+  BackupRun run(dir.path(), 10);
+  PickFund2();
+  Choose(2, 2);
+  terminal.Type("040195").Press(keys::kEnter);
+  Choose(4, 1);
+  terminal.Type("051595").Press({keys::kEnter, keys::Char('Y'), keys::Char(' ')});
+  ASSERT_TRUE(RunToMenu());
+  std::vector<std::string> words;
+  for (const std::string& name : ListBackups(dir.path())) {
+    words.push_back(ReadBackupChange(dir.path(), name).words);
+  }
+  const std::string fund = FundInWords(store, 2);
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"inserted dividend date 05/15/95 for " + fund,
+                                      "dividend date of " + fund + ": 03/15/95 -> 04/01/95"}));
 }
 
 TEST_F(DividendDateChangesTest, AnInsertedDividendTakesItsFractionFromTheFractionEdit) {

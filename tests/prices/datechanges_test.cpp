@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datevalue.h"
+#include "store/backup.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -274,6 +275,24 @@ TEST_F(DateChangesTest, EraseMovesTheOlderDatesUp) {
   EXPECT_EQ(disk.Price(1, 1), 12.0f);
   EXPECT_EQ(disk.Price(3, kIndexSeries), 0.0f);
   EXPECT_EQ(disk.Price(3, kStaleSlot), 1.5f);
+}
+
+// The backup before each change keeps the change in words, for backups, undo and redo.
+TEST_F(DateChangesTest, EraseAndInsertSayWhatTheyChangedInTheirBackup) {
+  Setup(3);
+  BackupRun run(dir.path(), 10);
+  terminal.Press(keys::Char('Y'));
+  Act(ErasePriceDate, 1);
+  ASSERT_FALSE(run.Taken().empty());
+  EXPECT_EQ(ReadBackupChange(dir.path(), run.Taken()).words, "erased price date 03/31/95");
+  const std::string erased = run.Taken();
+  TypeDate("021595");
+  terminal.Press({keys::Char('y'), keys::kEnter});
+  Act(InsertPriceDate, 1);
+  ASSERT_NE(run.Taken(), erased);
+  EXPECT_EQ(ReadBackupChange(dir.path(), run.Taken()).words, "inserted price date 02/15/95");
+  // The backup holds the record from before the insertion: the erasure done, nothing inserted.
+  EXPECT_EQ(LoadBackup(dir.path(), run.Taken()).PriceDate(2).date_text, "01/31/95");
 }
 
 TEST_F(DateChangesTest, EraseAcceptsOnlyYAndy) {
