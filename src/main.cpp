@@ -116,12 +116,8 @@ std::optional<int> LoadFolder(Folder& folder) {
     folder.TellRecovery();
     return Fail(error);
   }
-  folder.notices = {folder.record.recovered, folder.record.newest_backup, folder.record.unwritable};
-  // Where changes can be saved but no backup can be made, they are refused too: said at start.
-  if (folder.record.unwritable.empty()) {
-    folder.notices.push_back(
-        BackupsUnavailableNotice(folder.record.dir, folder.record.settings.backups));
-  }
+  folder.notices = {folder.record.recovered, folder.record.newest_backup, folder.record.unwritable,
+                    folder.record.backups_unavailable};
   return std::nullopt;
 }
 

@@ -72,7 +72,12 @@ bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
     error = e.what();
     return false;
   }
-  if (options.unwritable_notice) record.unwritable = UnwritableNotice(record.dir);
+  if (options.unwritable_notice) {
+    record.unwritable = UnwritableNotice(record.dir);
+    if (record.unwritable.empty() && options.write && options.backups) {
+      record.backups_unavailable = BackupsUnavailableNotice(record.dir, record.settings.backups);
+    }
+  }
   return true;
 }
 

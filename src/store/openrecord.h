@@ -64,8 +64,10 @@ struct OpenRecord {
   std::string recovered;
   std::string newest_backup;
   // The start's notice when changes cannot be saved here; empty when they can (or when not
-  // asked for).
+  // asked for). Where the files can be written but no backup can be made, changes are refused
+  // all the same, and backups_unavailable says so.
   std::string unwritable;
+  std::string backups_unavailable;
   // Writing: the backups of this run.
   std::optional<BackupRun> backups;
   // Reading without the lock (a writer holds it): the data files as they were before reading.
