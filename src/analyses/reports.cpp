@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/csv.h"
 #include "core/numfmt.h"
 #include "core/title.h"
 #include "exchange/cells.h"
-#include "exchange/csv.h"
 #include "exchange/tablereport.h"
 
 namespace torvex {
@@ -37,7 +37,7 @@ std::string DateOf(const Store& store, int record) {
 }
 
 std::string IsoOf(const Store& store, int record) {
-  return record == 0 ? "" : exchange::IsoDate(DateOf(store, record));
+  return record == 0 ? "" : IsoDate(DateOf(store, record));
 }
 
 std::string Optional(const std::optional<float>& value) {
@@ -242,7 +242,7 @@ std::vector<std::string> RiskLines(const Store& store, const RiskFigures& risk,
 
 std::string CellsCsv(const CellRows& rows) {
   std::string out;
-  for (const auto& row : rows) out += exchange::CsvLine(row);
+  for (const auto& row : rows) out += CsvLine(row);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "core/datevalue.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace torvex {
 
@@ -43,6 +44,15 @@ std::optional<float> DateValueOfText(std::string_view text) {
   auto d = ParseDateText(text);
   if (!d) return std::nullopt;
   return DateValue(FourDigitYear(d->two_digit_year), d->month, d->day);
+}
+
+std::string IsoDate(std::string_view date_text) {
+  auto d = ParseDateText(date_text);
+  if (!d) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
+                d->day);
+  return text;
 }
 
 }  // namespace torvex

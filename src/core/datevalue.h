@@ -24,6 +24,8 @@ struct CalendarDate {
 
 // "MM/DD/YY" -> its parts, when the text is six digits with slashes and a real date.
 std::optional<CalendarDate> ParseDateText(std::string_view text);
+// "MM/DD/YY" -> "YYYY-MM-DD"; empty when the text is no date.
+std::string IsoDate(std::string_view date_text);
 // The date value of a valid "MM/DD/YY" text.
 std::optional<float> DateValueOfText(std::string_view text);
 

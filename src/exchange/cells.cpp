@@ -144,15 +144,6 @@ std::optional<CellDate> ReadDate(std::string_view cell, std::string& why) {
   return CellDate{text, DateValue(p->year, p->month, p->day)};
 }
 
-std::string IsoDate(std::string_view date_text) {
-  auto d = ParseDateText(date_text);
-  if (!d) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
-                d->day);
-  return text;
-}
-
 std::optional<float> ReadNumber(std::string_view cell, std::string& why) {
   std::string_view t = TrimBlanks(cell);
   if (!t.empty() && t[0] == '-') {

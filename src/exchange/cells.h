@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/datevalue.h"
 #include "store/store.h"
 
 namespace torvex::exchange {
@@ -26,8 +27,6 @@ struct CellDate {
 // (a month or day of one digit, 1/31/26, too), in the years 1980 to 2079; the value is the
 // date entry field's. The one reader of the dates of files and of the command line.
 std::optional<CellDate> ReadDate(std::string_view cell, std::string& why);
-// "MM/DD/YY" -> "YYYY-MM-DD"; empty when the text is no date.
-std::string IsoDate(std::string_view date_text);
 
 // A number as typed: digits with at most one point, or the exponent form that spreadsheets
 // write; never negative, never beyond what a 32-bit float holds. Rounded once to a float.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/csv.h"
 #include "exchange/cells.h"
-#include "exchange/csv.h"
 #include "exchange/records.h"
 
 namespace torvex::exchange {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/csv.h"
 #include "core/datevalue.h"
 #include "exchange/cells.h"
-#include "exchange/csv.h"
 #include "exchange/records.h"
 
 namespace torvex::exchange {

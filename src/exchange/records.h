@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange/csv.h"
+#include "core/csv.h"
 #include "exchange/quotes.h"
 #include "store/store.h"
 

@@ -1,9 +1,9 @@
 #include "exchange/tablereport.h"
 
 #include "core/cp437.h"
+#include "core/csv.h"
 #include "core/numfmt.h"
 #include "exchange/cells.h"
-#include "exchange/csv.h"
 
 namespace torvex {
 
@@ -44,13 +44,13 @@ std::string ReportCsv(const Store& store, const PerformanceResult& r, int kind) 
   for (int i = 0; i < 4; ++i) {
     std::string heading = Trimmed(r.heading[i]);
     if (r.period[i] != 0) {
-      heading += " from " + exchange::IsoDate(store.PriceDate(r.start_record[i]).date_text.View());
+      heading += " from " + IsoDate(store.PriceDate(r.start_record[i]).date_text.View());
       if (r.approx_mark[i] == '*') heading += "*";
     }
     header.push_back(Cp437ToUtf8(heading));
   }
-  std::string out = exchange::CsvLine(header);
-  auto row = [&](int series) { out += exchange::CsvLine(ReportFields(store, r, kind, series)); };
+  std::string out = CsvLine(header);
+  auto row = [&](int series) { out += CsvLine(ReportFields(store, r, kind, series)); };
   for (int p = 1; p <= store.FundCount(); ++p) row(store.DisplayOrder(p));
   row(kIndexSeries);
   return out;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "store/store.h"
 #include "performance/performance.h"
+#include "store/store.h"
 
 namespace torvex {
 

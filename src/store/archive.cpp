@@ -13,6 +13,7 @@
 #include <set>
 
 #include "core/cp437.h"
+#include "core/csv.h"
 #include "core/datevalue.h"
 #include "core/utf8.h"
 #include "store/filesystem.h"
@@ -39,80 +40,17 @@ struct Row {
 
 // The rows of the text; a broken quote is a fault that ends the reading.
 std::vector<Row> ReadRows(std::string_view text, std::vector<LoadError>& faults) {
+  const CsvText csv = ReadCsv(text);
   std::vector<Row> rows;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  size_t i = 0;
-  int line = 1;
-  auto fault = [&](int at, const std::string& what) {
-    faults.emplace_back(kArchiveFile, "line " + std::to_string(at) + ": " + what);
-  };
-  while (i < text.size()) {
-    Row row;
-    row.line = line;
-    if (text[i] == '\n' || text.substr(i, 2) == "\r\n") {  // an empty line: no fields
-      i += text[i] == '\r' ? 2 : 1;
-      ++line;
-      rows.push_back(std::move(row));
-      continue;
-    }
-    while (true) {
-      std::string field;
-      if (i < text.size() && text[i] == '"') {
-        const int opened = line;
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-          } else if (text[i] == '"') {
-            ++i;
-            closed = true;
-            break;
-          } else {
-            if (text[i] == '\n') ++line;
-            field += text[i++];
-          }
-        }
-        if (!closed) {
-          fault(opened, "a quoted field is never closed (a quote is missing)");
-          return rows;
-        }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          fault(line, "text after the closing quote of a field");
-          return rows;
-        }
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-               text.substr(i, 2) != "\r\n") {
-          field += text[i++];
-        }
-      }
-      row.fields.push_back(std::move(field));
-      if (i >= text.size()) break;
-      if (text[i] == ',') {
-        ++i;
-        continue;
-      }
-      i += text[i] == '\r' ? 2 : 1;
-      ++line;
-      break;
-    }
+  for (const CsvRecord& record : csv.records) {
+    Row row{record.line, {}};
+    for (const CsvField& field : record.fields) row.fields.push_back(field.text);
     rows.push_back(std::move(row));
   }
-  return rows;
-}
-
-std::string Quote(std::string_view field) {
-  const bool needs = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-  if (!needs) return std::string(field);
-  std::string out = "\"";
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  for (const Problem& p : csv.problems) {
+    faults.emplace_back(kArchiveFile, "line " + std::to_string(p.line) + ": " + p.message);
   }
-  return out + "\"";
+  return rows;
 }
 
 // ---- values ----
@@ -129,14 +67,10 @@ std::optional<float> ParseFloat(const std::string& text) {
   return v;
 }
 
-// "MM/DD/YY" as "YYYY-MM-DD".
+// "MM/DD/YY" as "YYYY-MM-DD" (a text that is no date as it stands).
 std::string IsoOf(const DateText& text) {
-  const std::optional<CalendarDate> d = ParseDateText(text.View());
-  if (!d) return text.Str();
-  char out[32];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
-                d->day);
-  return out;
+  const std::string iso = IsoDate(text.View());
+  return iso.empty() ? text.Str() : iso;
 }
 
 // "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
@@ -320,10 +254,10 @@ std::vector<uint8_t> EncodeArchive(const Archive& archive) {
   out += "date";
   for (const std::string& name : archive.funds) {
     out += ',';
-    out += Quote(name);
+    out += CsvQuote(name);
   }
   out += ',';
-  out += Quote(archive.index_name);
+  out += CsvQuote(archive.index_name);
   out += "\r\n";
   char number[32];
   auto value = [&](float v) {
@@ -348,7 +282,7 @@ std::vector<uint8_t> EncodeArchive(const Archive& archive) {
     return a.second->date_value < b.second->date_value;
   });
   for (const auto& [name, e] : dividends) {
-    out += Quote(*name);
+    out += CsvQuote(*name);
     out += ',';
     out += IsoOf(e->date_text);
     auto [end, ec] = std::to_chars(number, number + sizeof number, e->fraction);

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "chart/svg.h"
+#include "core/csv.h"
 #include "demodata.h"
-#include "exchange/csv.h"
 #include "page/htmlread.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -76,7 +76,7 @@ class PageTest : public ::testing::Test {
     const Result r = Data(dir.path(), "report . --format csv " + args);
     EXPECT_EQ(r.status, 0) << args << ": " << r.err;
     std::vector<std::vector<std::string>> rows;
-    for (const auto& record : exchange::ReadCsv(r.out).records) {
+    for (const auto& record : ReadCsv(r.out).records) {
       std::vector<std::string> fields;
       for (const auto& f : record.fields) fields.push_back(f.text);
       rows.push_back(fields);
@@ -361,10 +361,10 @@ TEST_F(PageTest, EachSeriesHasItsWholeRecordFolded) {
   for (const XmlElement* d : details) EXPECT_EQ(d->attributes.count("open"), 0u);
   const Result exported = Data(dir.path(), "export . --what prices");
   ASSERT_EQ(exported.status, 0);
-  const auto csv = exchange::ReadCsv(exported.out).records;
+  const auto csv = ReadCsv(exported.out).records;
   const Result divs = Data(dir.path(), "export . --what dividends");
   ASSERT_EQ(divs.status, 0);
-  const auto dividends = exchange::ReadCsv(divs.out).records;
+  const auto dividends = ReadCsv(divs.out).records;
   const auto table1 = Rows("table-1-percent");
   const auto calendar = Rows("calendar");
   ASSERT_EQ(calendar[0][2], "2025 12/31/25");

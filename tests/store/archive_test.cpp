@@ -89,7 +89,7 @@ TEST(ArchiveTest, EveryFaultIsNamedWithItsLine) {
       {"a name too long", "date,A name far too long for it,Index\r\n",
        "line 1: the name \"A name far too long for it\" is longer than the 17"},
       {"a broken quote", head + "2016-11-30,\"1,2,3\r\n",
-       "archive.csv: line 2: a quoted field is never closed"},
+       "archive.csv: line 2: the quoted field is never closed"},
       {"three fields", head + "2016-11-30,1,2\r\n", "line 2: the row has 3 fields, the heading 4"},
       {"no date", head + "2016-02-30,1,2,3\r\n", "line 2: \"2016-02-30\" is no date"},
       {"a date out of range", head + "1979-12-31,1,2,3\r\n", "line 2: \"1979-12-31\" is no date"},

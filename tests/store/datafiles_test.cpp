@@ -11,14 +11,15 @@
 #include <functional>
 #include <map>
 
-#include "store/store.h"
+#include "demodata.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
-#include "ui/startnotice.h"
-#include "demodata.h"
+#include "store/store.h"
 #include "support/fault_files.h"
+#include "support/run_as.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
+#include "ui/startnotice.h"
 
 namespace torvex {
 namespace {
@@ -143,41 +144,6 @@ TEST_F(DataFilesTest, ASavedFileKeepsTheModeOwnerAndGroupOfTheOneItReplaces) {
   }
 }
 
-// Runs a save in a child process as another user (uid, with gid as its own group and the
-// supplementary groups given); returns what went wrong, or "" when the save went through.
-std::string SaveAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
-                   const std::function<void()>& save) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    std::string problem;
-    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
-        setresuid(uid, uid, uid) != 0) {
-      problem = "cannot become the user";
-    } else {
-      try {
-        save();
-      } catch (const std::exception& e) {
-        problem = e.what();
-      }
-    }
-    if (!problem.empty() && write(out[1], problem.data(), problem.size()) < 0) _exit(2);
-    _exit(problem.empty() ? 0 : 1);
-  }
-  close(out[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) return "the child did not end by itself";
-  return WEXITSTATUS(status) == 0 ? ""
-                                  : "exit " + std::to_string(WEXITSTATUS(status)) + ": " + said;
-}
-
 // Two users who share a group, each able to save in turn: a save by the one who does not own
 // the files keeps their group and mode, so that the other can still save.
 TEST_F(DataFilesTest, ASaveByAnotherMemberOfTheGroupKeepsTheGroupAndTheMode) {
@@ -206,7 +172,7 @@ TEST_F(DataFilesTest, ASaveByAnotherMemberOfTheGroupKeepsTheGroupAndTheMode) {
     store.Tables(1).index_annual_return += 0.01f;
     store.Price(1, 1) += 1.0f;
     for (const std::vector<DataFile>* files : {&alone, &together}) {
-      EXPECT_EQ(SaveAs(user, user, {kShared}, [&] { SaveFileList(store, *files); }), "");
+      EXPECT_EQ(testing::RunAs(user, user, {kShared}, [&] { SaveFileList(store, *files); }), "");
       for (DataFile f : *files) {
         struct stat st;
         ASSERT_EQ(stat(Path(f).c_str(), &st), 0);
@@ -223,7 +189,7 @@ TEST_F(DataFilesTest, ASaveByAnotherMemberOfTheGroupKeepsTheGroupAndTheMode) {
   }
   // Someone outside the group keeps off the files.
   store.Tables(1).index_annual_return += 0.01f;
-  EXPECT_NE(SaveAs(5555, 5555, {}, [&] { SaveFileList(store, alone); }), "");
+  EXPECT_NE(testing::RunAs(5555, 5555, {}, [&] { SaveFileList(store, alone); }), "");
   EXPECT_EQ(RecoverFolder(dir.path()), "");
 }
 

@@ -22,6 +22,7 @@
 #include "store/store.h"
 #include "support/fault_files.h"
 #include "support/folder_tree.h"
+#include "support/run_as.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 
@@ -272,41 +273,6 @@ TEST_F(SafetyNetTest, ARestoreWorksWhenADataFileIsMissingOrDamaged) {
   }
 }
 
-// Runs f in a child process as another user (uid, with the groups given) with a umask; returns
-// what went wrong, or "" when it went through.
-std::string RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t mask,
-                  const std::function<void()>& f) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    std::string problem;
-    umask(mask);
-    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
-        setresuid(uid, uid, uid) != 0) {
-      problem = "cannot become the user";
-    } else {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        problem = e.what();
-      }
-    }
-    if (!problem.empty() && write(out[1], problem.data(), problem.size()) < 0) _exit(2);
-    _exit(problem.empty() ? 0 : 1);
-  }
-  close(out[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) return "the child did not end by itself";
-  return WEXITSTATUS(status) == 0 ? "" : said;
-}
-
 // Two members of a group take turns in a shared folder, one with umask 022, one with 000:
 // each can save (its backup included) and prune the other's backups, and nothing the backups
 // make is writable by others or outside the group.
@@ -334,12 +300,14 @@ TEST_F(SafetyNetTest, TwoMembersOfAGroupEachSaveWithBackupsWhateverTheirUmask) {
     for (auto [user, mask] : {std::pair{kFirst, 022}, {kSecond, 000}, {kFirst, 022}}) {
       SCOPED_TRACE("user " + std::to_string(user) + ", umask " + std::to_string(mask));
       store.Price(1, 1) += 1.0f;
-      EXPECT_EQ(RunAs(user, user, {kShared}, static_cast<mode_t>(mask),
-                      [&] {
-                        BackupRun run(dir.path(), 1);
-                        SaveFiles(store, {DataFile::kSharePrices},
-                                  {.words = "round " + std::to_string(round)});
-                      }),
+      EXPECT_EQ(testing::RunAs(
+                    user, user, {kShared},
+                    [&] {
+                      BackupRun run(dir.path(), 1);
+                      SaveFiles(store, {DataFile::kSharePrices},
+                                {.words = "round " + std::to_string(round)});
+                    },
+                    static_cast<mode_t>(mask)),
                 "");
       ++round;
       const std::vector<std::string> listed = ListBackups(dir.path());

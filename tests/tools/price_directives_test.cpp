@@ -75,7 +75,7 @@ TEST_F(PriceDirectivesTest, HledgerValuesAHoldingWithThePrices) {
                      "--value=end," +
                          c.currency + " -e " + c.end);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(exchange::IsoDate(store.PriceDate(c.row).date_text.View()).substr(0, 7),
+    EXPECT_EQ(IsoDate(store.PriceDate(c.row).date_text.View()).substr(0, 7),
               c.end.substr(0, 4) + "-11");
     const std::string growth = Cents(10.0 * PriceAt(1, c.row), c.currency.c_str());
     const std::string index =
@@ -139,7 +139,7 @@ TEST_F(PriceDirectivesTest, TheQuoteImportReadsThemBack) {
             0);
   std::string dates = "date,index\n";
   for (int row = 1; row <= exchange::PriceDatesInUse(store); ++row) {
-    dates += exchange::IsoDate(store.PriceDate(row).date_text.View()) + "," +
+    dates += IsoDate(store.PriceDate(row).date_text.View()) + "," +
              exchange::NumberText(store.Price(row, kIndexSeries)) + "\n";
   }
   WriteFile(work.path() / "dates.csv", dates);

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "commands/commands.h"
+#include "core/csv.h"
 #include "exchange/cells.h"
-#include "exchange/csv.h"
 #include "exchange/records.h"
 #include "store/backup.h"
 #include "store/filesystem.h"
@@ -37,7 +37,7 @@ std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& na
     row.funds = std::to_string(backup.FundCount());
     row.dates = std::to_string(dates);
     std::string newest = dates > 0 ? backup.PriceDate(1).date_text.Str() : "";
-    row.newest = iso && !newest.empty() ? exchange::IsoDate(newest) : newest;
+    row.newest = iso && !newest.empty() ? IsoDate(newest) : newest;
     if (row.newest.empty() && !iso) row.newest = "none";
     row.difference = current != nullptr
                          ? DescribeDifference(backup, files, *current, ReadRecordImage(dir))
@@ -85,8 +85,7 @@ int RunBackups(const Args& args) {
   }
   const bool csv = format == "csv";
   if (csv) {
-    std::fputs(exchange::CsvLine({"name", "funds", "price_dates", "newest", "difference", "change"})
-                   .c_str(),
+    std::fputs(CsvLine({"name", "funds", "price_dates", "newest", "difference", "change"}).c_str(),
                stdout);
   } else if (names.empty()) {
     std::printf("No backups in %s yet: one is taken before each change of the record.\n",
@@ -107,10 +106,9 @@ int RunBackups(const Args& args) {
   }
   for (const Row& row : rows) {
     if (csv) {
-      std::fputs(exchange::CsvLine(
-                     {row.name, row.funds, row.dates, row.newest, row.difference, row.change})
-                     .c_str(),
-                 stdout);
+      std::fputs(
+          CsvLine({row.name, row.funds, row.dates, row.newest, row.difference, row.change}).c_str(),
+          stdout);
     } else {
       std::printf("%-22s %5s %6s  %-8s  %s  %s\n", row.name.c_str(), row.funds.c_str(),
                   row.dates.c_str(), row.newest.c_str(), Padded(row.change, width).c_str(),

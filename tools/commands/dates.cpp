@@ -60,7 +60,7 @@ std::string DateTextOf(const CalendarDate& d) {
   return text;
 }
 
-std::string IsoDateOf(const CalendarDate& d) { return exchange::IsoDate(DateTextOf(d)); }
+std::string IsoDateOf(const CalendarDate& d) { return IsoDate(DateTextOf(d)); }
 
 std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
                                             std::string& error) {
@@ -89,7 +89,7 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
       before = d;
     }
   }
-  auto iso = [&](int d) { return exchange::IsoDate(store.PriceDate(d).date_text.View()); };
+  auto iso = [&](int d) { return IsoDate(store.PriceDate(d).date_text.View()); };
   error = "no share prices are stored for " + IsoDateOf(*wanted);
   if (before != 0 && after != 0) {
     error += "; the nearest stored dates are " + iso(before) + " and " + iso(after);

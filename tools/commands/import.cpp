@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kDetailsShown = 20;
 constexpr size_t kDatesShown = 12;
 
-std::string Where(const std::string& file, const exchange::Problem& p) {
+std::string Where(const std::string& file, const Problem& p) {
   std::string where = file;
   if (p.line > 0) where += ":" + std::to_string(p.line);
   if (p.line > 0 && p.column > 0) where += ":" + std::to_string(p.column);
@@ -201,12 +201,12 @@ exchange::ImportResult Merge(const ImportRequest& r, const Store& store, const s
 
 // The warnings and problems by file, line and column; false when there were problems.
 bool ReportProblems(const std::string& file, const exchange::ImportResult& result) {
-  for (const exchange::Problem& w : result.warnings) {
+  for (const Problem& w : result.warnings) {
     std::fprintf(stderr, "torvex-data: warning: %s\n", Where(file, w).c_str());
   }
   if (result.problems.empty()) return true;
   std::vector<std::string> lines;
-  for (const exchange::Problem& p : result.problems) lines.push_back(Where(file, p));
+  for (const Problem& p : result.problems) lines.push_back(Where(file, p));
   PrintProblems(lines);
   return false;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace torvex::exchange {
+namespace torvex {
 
 // A fault in a file: line and column count from 1; column 0 means the whole line and line 0
 // the whole file.
@@ -40,4 +40,4 @@ std::string CsvQuote(std::string_view field);
 // One record with its CRLF.
 std::string CsvLine(const std::vector<std::string>& fields);
 
-}  // namespace torvex::exchange
+}  // namespace torvex

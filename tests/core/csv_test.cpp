@@ -1,8 +1,8 @@
-#include "exchange/csv.h"
+#include "core/csv.h"
 
 #include <gtest/gtest.h>
 
-namespace torvex::exchange {
+namespace torvex {
 namespace {
 
 // Records as lists of fields; an empty line is an empty list.
@@ -95,4 +95,4 @@ TEST(CsvWriteTest, QuotesOnlyWhereNeededAndReadsBack) {
 }
 
 }  // namespace
-}  // namespace torvex::exchange
+}  // namespace torvex

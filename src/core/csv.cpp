@@ -1,6 +1,6 @@
-#include "exchange/csv.h"
+#include "core/csv.h"
 
-namespace torvex::exchange {
+namespace torvex {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   return out + "\r\n";
 }
 
-}  // namespace torvex::exchange
+}  // namespace torvex
