@@ -103,3 +103,22 @@ quit_from_first_menu() {
   keys Up Enter
   wait_for "exit status"
 }
+
+# From the first menu of the demo: erases its seventh fund, Demo Tech Fund, through the fund
+# names list, and comes back to the menu bar.
+erase_demo_tech_fund() {
+  keys Right  # "View/Edit Files", its first item " Fund names list "
+  wait_for "Fund names list"
+  keys Enter
+  wait_for "Select next step"
+  keys Up Enter  # the bar wraps from "Return to menu" to "Erase a fund"
+  wait_for "Erase a fund"
+  keys Down Down Down Down Down Down Enter  # the seventh fund
+  wait_for "for: Demo Tech Fund"
+  type_text "y"
+  wait_gone "Demo Tech Fund"
+  keys Escape
+  wait_for "Select next step"
+  keys Escape
+  wait_for "Fund Performance - TORVEX, V1.1"
+}

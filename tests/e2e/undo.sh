@@ -46,20 +46,7 @@ keys Enter
 wait_for "Update share prices"
 keep_state dividend  # saved at once, while the program waits for the next key
 
-keys Right  # "View/Edit Files", its first item " Fund names list "
-wait_for "Fund names list"
-keys Enter
-wait_for "Select next step"
-keys Up Enter  # the bar wraps from "Return to menu" to "Erase a fund"
-wait_for "Erase a fund"
-keys Down Down Down Down Down Down Enter  # the seventh fund
-wait_for "for: Demo Tech Fund"
-type_text "y"
-wait_gone "Demo Tech Fund"
-keys Escape
-wait_for "Select next step"
-keys Escape
-wait_for "Fund Performance - TORVEX, V1.1"
+erase_demo_tech_fund
 quit_from_any_menu
 keep_state erased
 
