@@ -140,7 +140,9 @@ int RunStep(const Args& args, bool redo) {
               : !OpenForWriting(dir, record, error, false)) {
     return Fail(error);
   }
-  if (LoadSettingsQuietly(dir).backups <= 0) {
+  // Opened for writing, torvex.ini is read already; a dry run reads it without refusing.
+  const int backups = dry_run ? LoadSettingsQuietly(dir).backups : record.settings.backups;
+  if (backups <= 0) {
     return Fail(std::string(command) +
                 " needs the backups, which backups = 0 in torvex.ini turns off; nothing was "
                 "changed");
