@@ -48,6 +48,45 @@ void BM_SaveUpdateWithBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveUpdateWithBackup)->Unit(benchmark::kMillisecond);
 
+// The same with fifty years in the archive, which the update extends and the backup keeps: the
+// figure that is to stay under 5 ms.
+void BM_SaveUpdateWithBackupAndArchive(benchmark::State& state) {
+  const std::filesystem::path dir = FullDataFolder("torvex-bench-backup-archive");
+  Store store;
+  store.dir = dir;
+  LoadAllFiles(store);
+  FillFiftyYears(store);
+  SaveFiles(store, {DataFile::kArchive});
+  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
+  LoadAllFiles(store);  // as a start finds it
+  BackupRun run(dir, kDefaultBackups);
+  for (auto _ : state) {
+    store.Price(1, 1) += 0.01f;
+    store.archive.dates.front().index += 0.01f;
+    SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, true),
+                 {.words = "monthly update 12/31/26"});
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveUpdateWithBackupAndArchive)->Unit(benchmark::kMillisecond);
+
+// The one save of a command (update, import): a run of its own, which looks at each of the 100
+// backups kept once before it prunes.
+void BM_SaveOfACommandWithBackup(benchmark::State& state) {
+  const std::filesystem::path dir = FolderWithBackups("torvex-bench-command");
+  Store store;
+  store.dir = dir;
+  LoadAllFiles(store);
+  for (auto _ : state) {
+    BackupRun run(dir, kDefaultBackups);
+    store.Price(1, 1) += 0.01f;
+    SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
+              {.words = "update --quotes prices.journal --date 12/31/26"});
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveOfACommandWithBackup)->Unit(benchmark::kMillisecond);
+
 // The backup alone, with pruning (keep 100) or without (keep large).
 void BM_TakeBackup(benchmark::State& state) {
   const std::filesystem::path dir = FolderWithBackups("torvex-bench-take");

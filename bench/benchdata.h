@@ -1,13 +1,15 @@
 // A full data set for the benchmarks: 16 funds, 121 dates, 51 dividends each.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "store/store.h"
 #include "core/datevalue.h"
 #include "demodata.h"
+#include "store/archive.h"
+#include "store/store.h"
 
 namespace torvex {
 
@@ -38,6 +40,41 @@ inline std::filesystem::path FullDataFolder(const char* name) {
   SaveFiles(full, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
                    DataFile::kDates, DataFile::kTables});
   return dir;
+}
+
+// Fifty years of a full record: 480 month ends before the record's 121, each with the price of
+// the 16 funds and the index, and 2,000 dividends (125 of each fund).
+inline void FillFiftyYears(Store& store) {
+  const int oldest_stored = 12 * 2016 + 10;  // 11/30/16, the oldest of the record's 121
+  for (int s = 1; s <= kMaxFunds; ++s) {
+    store.archive.funds.push_back(ArchiveNameOf(store.FundName(s).name));
+  }
+  store.archive.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
+  for (int i = 1; i <= 480; ++i) {
+    const int m = oldest_stored - i;
+    const int year = m / 12, month = m % 12 + 1;
+    ArchivedDate d;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, MonthLength(year, month), year % 100);
+    d.date = {DateValue(year, month, MonthLength(year, month)), DateText::From(text)};
+    for (int s = 1; s <= kMaxFunds; ++s) {
+      d.prices.push_back(5.0f + 0.013f * static_cast<float>(i) + static_cast<float>(s));
+    }
+    d.index = 1000.0f + 0.77f * static_cast<float>(i);
+    store.archive.dates.push_back(std::move(d));
+  }
+  for (int s = 1; s <= kMaxFunds; ++s) {
+    std::vector<DividendEntry>& list =
+        store.archive.dividends[ArchiveNameOf(store.FundName(s).name)];
+    for (int k = 0; k < 125; ++k) {
+      const int m = oldest_stored - 3 * k - 1;
+      const int year = m / 12, month = m % 12 + 1;
+      char text[32];
+      std::snprintf(text, sizeof text, "%02d/15/%02d", month, year % 100);
+      list.push_back({0.004f + 0.0001f * static_cast<float>(k % 7), DateValue(year, month, 15),
+                      DateText::From(text)});
+    }
+  }
 }
 
 }  // namespace torvex

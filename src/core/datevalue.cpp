@@ -1,7 +1,6 @@
 #include "core/datevalue.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace torvex {
 
@@ -49,10 +48,19 @@ std::optional<float> DateValueOfText(std::string_view text) {
 std::string IsoDate(std::string_view date_text) {
   auto d = ParseDateText(date_text);
   if (!d) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", FourDigitYear(d->two_digit_year), d->month,
-                d->day);
-  return text;
+  // Written digit by digit: an archive writes thousands of these at every save.
+  const int year = FourDigitYear(d->two_digit_year);
+  const char text[10] = {static_cast<char>('0' + year / 1000),
+                         static_cast<char>('0' + year / 100 % 10),
+                         static_cast<char>('0' + year / 10 % 10),
+                         static_cast<char>('0' + year % 10),
+                         '-',
+                         static_cast<char>('0' + d->month / 10),
+                         static_cast<char>('0' + d->month % 10),
+                         '-',
+                         static_cast<char>('0' + d->day / 10),
+                         static_cast<char>('0' + d->day % 10)};
+  return std::string(text, sizeof text);
 }
 
 }  // namespace torvex

@@ -272,12 +272,39 @@ void RemoveLeftover(const std::filesystem::path& folder) {
 }
 
 // Renames a listed backup out of the list first, so that a removal cut short never leaves a
-// listed backup with files missing.
-void RemoveBackup(const std::filesystem::path& dir, const std::string& name) {
+// listed backup with files missing. With spare given and empty, the folder stays under its
+// new name for the next backup of the run to write over (spare names it).
+void RemoveBackup(const std::filesystem::path& dir, const std::string& name,
+                  std::string* spare = nullptr) {
   const std::filesystem::path backups = dir / kBackupsFolder;
   const std::filesystem::path gone = backups / GoneName(name);
   if (Files().Rename((backups / name).c_str(), gone.c_str()) != 0) return;
+  if (spare != nullptr && spare->empty()) {
+    *spare = GoneName(name);
+    return;
+  }
   RemoveLeftover(gone);
+}
+
+// Takes a spare (a backup removed earlier in the run, out of the list already) as the folder
+// of a new backup at temp: its files are written over, which spares the file system a folder
+// and seven files made and removed at every save. Returns the names it holds; nothing when it
+// cannot serve, and then it is removed.
+std::optional<std::vector<std::string>> TakeSpare(const std::filesystem::path& spare,
+                                                  const std::filesystem::path& temp,
+                                                  const struct stat& like) {
+  std::vector<std::string> names;
+  if (Files().ListFolder(spare.c_str(), names) != 0) return std::nullopt;
+  if (!std::all_of(names.begin(), names.end(), IsBackupFileName) ||
+      Files().Rename(spare.c_str(), temp.c_str()) != 0) {
+    RemoveLeftover(spare);
+    return std::nullopt;
+  }
+  if (MatchFolder(temp, like) != 0) {
+    RemoveLeftover(temp);
+    return std::nullopt;
+  }
+  return names;
 }
 
 // Whether a backup holds the five data files, each a plain file of a data file's size: only
@@ -291,20 +318,27 @@ bool Whole(const std::filesystem::path& folder) {
 }
 
 // Keeps the keep newest whole backups, and every one that is not whole (it is reported by the
-// listing, never removed without a word); never one of those kept.
-void Prune(const std::filesystem::path& dir, int keep, const std::set<std::string>& kept_ones) {
+// listing, never removed without a word); never one of those kept. seen, when given, holds
+// what the run already knows of each backup (whole or not) and learns the rest.
+void Prune(const std::filesystem::path& dir, int keep, const std::set<std::string>& kept_ones,
+           std::map<std::string, bool>* seen = nullptr, std::string* spare = nullptr) {
   std::vector<std::string> names;
   try {
-    names = ListBackups(dir);
+    names = ListBackupsKnown(dir, seen);
   } catch (const LoadError&) {
     return;  // tried again after the next save
   }
   const std::filesystem::path backups = dir / kBackupsFolder;
   int whole = 0;
   for (const std::string& name : names) {
-    if (!Whole(backups / name)) continue;
+    const auto known = seen != nullptr ? seen->find(name) : std::map<std::string, bool>::iterator{};
+    const bool is_whole =
+        seen != nullptr && known != seen->end() ? known->second : Whole(backups / name);
+    if (seen != nullptr) (*seen)[name] = is_whole;
+    if (!is_whole) continue;
     if (++whole <= keep || kept_ones.count(name) > 0) continue;
-    RemoveBackup(dir, name);
+    RemoveBackup(dir, name, spare);
+    if (seen != nullptr) seen->erase(name);
   }
 }
 
@@ -329,10 +363,12 @@ std::string ChangeText(const SaveNote& note, const std::vector<Original>& origin
   return text;
 }
 
-// Writes the files, then syncs them, which is quicker than each in turn.
-void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
+// Writes the files, then syncs them, which is quicker than each in turn. present: the names
+// temp holds already (a spare's), written over or removed.
+// Returns whether a name in temp was made or removed (then temp is to be synced).
+bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
                 const std::vector<Original>& originals, const std::string& change,
-                const struct stat& dir_st) {
+                const struct stat& dir_st, const std::vector<std::string>& present) {
   struct File {
     std::string name;
     const std::vector<uint8_t>* bytes;
@@ -350,39 +386,71 @@ void WriteFiles(const std::filesystem::path& temp, const std::string& shown,
   files.push_back({kChangeFile, &change_bytes, change_like});
   std::vector<int> fds(files.size(), -1);
   int err = 0;
-  size_t failed = 0;
+  std::string failed;
+  bool names_changed = false;
+  std::set<std::string> left(present.begin(), present.end());
   for (size_t i = 0; i < files.size() && err == 0; ++i) {
-    err = WriteNewFileLike(temp / files[i].name, *files[i].bytes, files[i].like, fds[i]);
-    failed = i;
+    const std::filesystem::path path = temp / files[i].name;
+    failed = files[i].name;
+    bool unchanged = false;
+    err = left.erase(files[i].name) > 0
+              ? RewriteFileLike(path, *files[i].bytes, files[i].like, fds[i], unchanged)
+              : ENOENT;
+    // What cannot be written over (or is not there) is made anew.
+    if (err != 0 && (err == ENOENT || Files().Unlink(path.c_str()) == 0)) {
+      err = WriteNewFileLike(path, *files[i].bytes, files[i].like, fds[i]);
+      names_changed = true;
+    }
+  }
+  // A spare's file that this backup has not (the archive of a record without one).
+  for (auto name = left.begin(); name != left.end() && err == 0; ++name) {
+    failed = *name;
+    if (Files().Unlink((temp / *name).c_str()) != 0) err = errno;
+    names_changed = true;
+  }
+  if (err == 0) {
+    for (int fd : fds) {
+      if (fd >= 0) Files().StartWriteback(fd);
+    }
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (fds[i] < 0) continue;
     int closed = err == 0 ? SyncAndClose(fds[i]) : Files().Close(fds[i]);
     if (err == 0 && closed != 0) {
       err = closed;
-      failed = i;
+      failed = files[i].name;
     }
   }
   if (err != 0) {
     RemoveLeftover(temp);
-    BackupFailed(shown + "/" + files[failed].name, SystemMessage(err));
+    BackupFailed(shown + "/" + failed, SystemMessage(err));
   }
+  return names_changed;
 }
 
-// Writes a backup of originals, whole or not at all; returns its name. Nothing is pruned.
-std::string WriteBackup(const std::filesystem::path& dir, const std::vector<Original>& originals,
-                        const SaveNote& note, std::time_t when) {
+// Writes a backup of originals, whole or not at all, over the spare where one is named;
+// returns its name. Nothing is pruned.
+std::string WriteBackupOnce(const std::filesystem::path& dir,
+                            const std::vector<Original>& originals, const SaveNote& note,
+                            std::time_t when, const std::string& spare) {
   const struct stat dir_st = DataFolderStat(dir);
   NeedBackupsFolder(dir, dir_st);
   const std::filesystem::path backups = dir / kBackupsFolder;
   const std::string name = FreeName(backups, when);
   const std::filesystem::path temp = backups / TempName(name);
   const std::string shown = Relative(TempName(name));
-  if (int err = MakeFolder(temp, FolderLike(dir_st)); err != 0) {
-    BackupFailed(shown, SystemMessage(err));
+  std::optional<std::vector<std::string>> present;
+  if (!spare.empty()) present = TakeSpare(backups / spare, temp, FolderLike(dir_st));
+  if (!present) {
+    if (int err = MakeFolder(temp, FolderLike(dir_st)); err != 0) {
+      BackupFailed(shown, SystemMessage(err));
+    }
+    present.emplace();
   }
-  WriteFiles(temp, shown, originals, ChangeText(note, originals), dir_st);
-  if (int err = SyncFolder(temp); err != 0) {
+  // A spare whose files were all written over holds the names it held, synced before.
+  const bool made_names =
+      WriteFiles(temp, shown, originals, ChangeText(note, originals), dir_st, *present);
+  if (int err = made_names ? SyncFolder(temp) : 0; err != 0) {
     RemoveLeftover(temp);
     BackupFailed(shown, SystemMessage(err));
   }
@@ -397,6 +465,21 @@ std::string WriteBackup(const std::filesystem::path& dir, const std::vector<Orig
     BackupFailed(Relative(name), SystemMessage(err) + " (syncing the backups folder)");
   }
   return name;
+}
+
+// The same, taking the run's spare when it has one (spare is "" afterwards); a spare that will
+// not serve (something in it that cannot be written over) gives way to a folder of its own.
+std::string WriteBackup(const std::filesystem::path& dir, const std::vector<Original>& originals,
+                        const SaveNote& note, std::time_t when, std::string* spare = nullptr) {
+  if (spare != nullptr && !spare->empty()) {
+    const std::string taken = std::exchange(*spare, "");
+    try {
+      return WriteBackupOnce(dir, originals, note, when, taken);
+    } catch (const SaveError&) {
+      // Tried once more below, as every backup is first made.
+    }
+  }
+  return WriteBackupOnce(dir, originals, note, when, "");
 }
 
 RecordImage ImageOf(const std::vector<Original>& originals) {
@@ -613,6 +696,11 @@ bool IsBackupName(const std::string& name) {
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
+  return ListBackupsKnown(dir, nullptr);
+}
+
+std::vector<std::string> ListBackupsKnown(const std::filesystem::path& dir,
+                                          const std::map<std::string, bool>* known) {
   const std::filesystem::path backups = dir / kBackupsFolder;
   struct stat st;
   int there = NameExists(backups, &st);
@@ -625,6 +713,12 @@ std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
   }
   for (const std::string& name : names) {
     if (!IsBackupName(name)) continue;
+    // A backup this run has looked at is a folder still: backups are only ever added and
+    // renamed away, and the run holds the folder lock.
+    if (known != nullptr && known->count(name) > 0) {
+      found.push_back(name);
+      continue;
+    }
     struct stat entry;
     if (NameExists(backups / name, &entry) == 1 && S_ISDIR(entry.st_mode)) found.push_back(name);
   }
@@ -912,7 +1006,15 @@ BackupRun::BackupRun(std::filesystem::path dir, int keep)
   current_run = this;
 }
 
-BackupRun::~BackupRun() { current_run = previous_; }
+BackupRun::~BackupRun() {
+  current_run = previous_;
+  if (spare_.empty()) return;
+  try {
+    RemoveLeftover(dir_ / kBackupsFolder / spare_);
+  } catch (...) {
+    // What is left is removed by the recovery of the next start, without a word.
+  }
+}
 
 BackupRun* CurrentBackupRun() { return current_run; }
 
@@ -936,7 +1038,7 @@ std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
     return image.file != DataFile::kArchive || !archive.there || image.bytes != archive.bytes;
   });
   if (!changes) return "";
-  taken_ = WriteBackup(dir_, originals, note, std::time(nullptr));
+  taken_ = WriteBackup(dir_, originals, note, std::time(nullptr), &spare_);
   return taken_;
 }
 
@@ -945,9 +1047,10 @@ void BackupRun::AfterSave(const std::string& taken, const SaveNote& note,
   if (!failure) {
     std::set<std::string> kept_ones{taken};
     if (!note.source.empty()) kept_ones.insert(note.source);
-    Prune(dir_, keep_, kept_ones);
+    Prune(dir_, keep_, kept_ones, &seen_, &spare_);
   } else if (*failure == SaveError::Outcome::kNotMade) {
     RemoveBackup(dir_, taken);
+    seen_.erase(taken);
     if (taken_ == taken) taken_.clear();
   }
 }

@@ -20,6 +20,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ std::string TakeBackup(const std::filesystem::path& dir, int keep, std::time_t w
 // The names of the complete backups of dir, newest first; none without a backups folder.
 // Throws LoadError when the folder cannot be read.
 std::vector<std::string> ListBackups(const std::filesystem::path& dir);
+// The same, taking the names in known (backups already looked at in this run) as folders
+// without looking again.
+std::vector<std::string> ListBackupsKnown(const std::filesystem::path& dir,
+                                          const std::map<std::string, bool>* known);
 // The newest backup's name, or "" when there is none (or the folder cannot be read).
 std::string NewestBackup(const std::filesystem::path& dir);
 
@@ -148,6 +153,13 @@ class BackupRun {
   std::filesystem::path dir_;
   int keep_;
   std::string taken_;
+  // Each backup this run has looked at, and whether it was whole: a backup in place is never
+  // written again and, under the folder lock, only this run adds or removes one, so the
+  // pruning after each save looks only at the backups that are new to it.
+  std::map<std::string, bool> seen_;
+  // A backup removed by the pruning, renamed out of the list (".NAME.old"): the next backup
+  // writes over its files instead of making new ones; what is left of it goes with the run.
+  std::string spare_;
   BackupRun* previous_;
 };
 

@@ -24,6 +24,14 @@ ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) {
 int FileSystem::Fsync(int fd) { return ::fsync(fd); }
 int FileSystem::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileSystem::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::Ftruncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+void FileSystem::StartWriteback(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
 int FileSystem::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int FileSystem::Close(int fd) { return ::close(fd); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
@@ -163,6 +171,35 @@ int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_
     Files().Close(fd);
     fd = -1;
     Files().Unlink(path.c_str());
+  }
+  return err;
+}
+
+int RewriteFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    const struct stat& like, int& fd, bool& unchanged) {
+  unchanged = false;
+  fd = -1;
+  // A file that holds these bytes already, with this mode, owner and group, stays as it is.
+  std::vector<uint8_t> there;
+  struct stat was {};
+  if (ReadPlainFile(path, bytes.size() + 1, there, was) == 0 && there == bytes &&
+      was.st_nlink == 1 && was.st_uid == like.st_uid && was.st_gid == like.st_gid &&
+      (was.st_mode & 07777) == (like.st_mode & 07777)) {
+    unchanged = true;
+    return 0;
+  }
+  fd = Files().Open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  struct stat st;
+  int err = Files().Fstat(fd, &st) != 0 ? errno : 0;
+  // Only a plain file of one name: anything else is never written through.
+  if (err == 0 && (!S_ISREG(st.st_mode) || st.st_nlink != 1)) err = EEXIST;
+  if (err == 0) err = MatchOwnerAndMode(fd, like);
+  if (err == 0 && Files().Ftruncate(fd, 0) != 0) err = errno;
+  if (err == 0) err = WriteAll(fd, bytes.data(), bytes.size());
+  if (err != 0) {
+    Files().Close(fd);
+    fd = -1;
   }
   return err;
 }

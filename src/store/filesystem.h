@@ -21,8 +21,12 @@ class FileSystem {
   virtual ssize_t Read(int fd, void* buffer, size_t size);
   virtual ssize_t Write(int fd, const void* buffer, size_t size);
   virtual int Fsync(int fd);
+  // Starts writing a file's data out without waiting, where the system can: a hint that lets
+  // the syncs of several files that follow overlap. It changes nothing that can be seen.
+  virtual void StartWriteback(int fd);
   virtual int Fstat(int fd, struct stat* st);
   virtual int Fchmod(int fd, mode_t mode);
+  virtual int Ftruncate(int fd, off_t size);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
@@ -83,6 +87,12 @@ int MatchOwnerAndMode(int fd, const struct stat& target);
 // (about a third less for the five of a backup on ext4): a sync takes some of the others along.
 int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                      const struct stat& like, int& fd);
+// Writes the bytes over a file that is there at path, one this process may give the mode,
+// owner and group of like and that is a plain file of one name (EEXIST for anything else, which
+// is left as it is). Returns 0 with fd open, for SyncAndClose; or the errno of the failure. A
+// file that is like that and holds the bytes already is left alone: unchanged, and fd is -1.
+int RewriteFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                    const struct stat& like, int& fd, bool& unchanged);
 // Syncs and closes; 0 or the first errno.
 int SyncAndClose(int fd);
 

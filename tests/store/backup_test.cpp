@@ -24,6 +24,7 @@
 #include "store/store.h"
 #include "support/fault_files.h"
 #include "support/folder_tree.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -411,14 +412,177 @@ TEST_F(BackupFaultTest, ACrashAfterAnyCallLeavesNoBackupOrAWholeOne) {
       {
         ScopedFileSystem use(files);
         BackupRun run(dir.path(), 3);
-        EXPECT_THROW(SaveFileList(changed, c.files), SimulatedCrash);
+        try {
+          SaveFileList(changed, c.files);
+        } catch (const SimulatedCrash&) {
+        }
       }
+      // The last calls are the run's own at its end: the pruned backup's files go.
+      EXPECT_TRUE(files.crashed);
       SCOPED_TRACE(files.log.back());
       CheckAfterRecovery(new_files);
     }
     std::printf("[          ] %s with its backup: %d calls, each failed and crashed after\n",
                 c.name, calls);
   }
+}
+
+// The backup folder a run's last save pruned, renamed out of the list and kept for the next
+// backup to write over ("" when there is none).
+std::string Spare(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "backups")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".old")) return name;
+  }
+  return "";
+}
+
+// A run that saves again and again writes each new backup over the files of the one its last
+// save pruned: byte for byte the record before each change, whatever the pruned one held, with
+// the modes of now, never through a file of it that has another name, and nothing of it left
+// once the run is over. A spare that cannot be written over gives way to a new folder.
+TEST_F(BackupTest, ARunWritesEachNewBackupOverTheOneItPrunedLast) {
+  Store changed = old_store;
+  std::map<std::string, Tree> before;  // by the change's words: the record its backup holds
+  auto save = [&](const std::vector<DataFile>& files, const std::string& what) {
+    before[what] = DataFiles(Snapshot(dir.path()));
+    SaveFileList(changed, files, {.words = what});
+  };
+  {
+    BackupRun run(dir.path(), 2);
+    changed.Price(1, 1) += 1.0f;
+    save({DataFile::kSharePrices}, "first");
+    EraseFund(changed, 3);
+    save({DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates},
+         "erased fund Demo Income Fund");
+  }
+  const std::filesystem::path victim = dir.path() / "victim";
+  testing::WriteFile(victim, "not a backup");
+  {
+    BackupRun run(dir.path(), 2);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("save " + std::to_string(i));
+      changed.Price(2, 1 + i) += 1.0f;
+      save({DataFile::kSharePrices}, "price " + std::to_string(i));
+      const std::string spare = Spare(dir.path());
+      ASSERT_NE(spare, "") << "the pruned backup was removed, not kept for the next";
+      const std::filesystem::path folder = dir.path() / "backups" / spare;
+      if (i == 0) {
+        // Another name for a file of the spare, a file the backup will not have, a folder
+        // whose mode has changed since.
+        std::filesystem::remove(folder / "div.dta");
+        std::filesystem::create_hard_link(victim, folder / "div.dta");
+        testing::WriteFile(folder / "archive.csv", "date\n");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0750), 0);
+      } else if (i == 1) {
+        std::filesystem::remove(folder / "tables.dta");
+        std::filesystem::create_directories(folder / "tables.dta" / "inside");
+      }
+    }
+  }
+  EXPECT_EQ(testing::ReadFile(victim), "not a backup");
+  const Tree after = Snapshot(dir.path());
+  const std::vector<std::string> listed = ListBackups(dir.path());
+  ASSERT_EQ(listed.size(), 2u);
+  // What is left: only the folder that could not be emptied, under the name it was given.
+  std::vector<std::string> strays = Untidy(after, listed);
+  ASSERT_EQ(strays.size(), 3u) << "the spare outlived its run";
+  EXPECT_TRUE(strays[0].ends_with(".new/") && strays[1].ends_with(".new/tables.dta/"))
+      << strays[0] << " " << strays[1];
+  for (const std::string& name : listed) {
+    SCOPED_TRACE(name);
+    const BackupChange change = ReadBackupChange(dir.path(), name);
+    EXPECT_EQ(DataFiles(after, "backups/" + name + "/"), before.at(change.words));
+    EXPECT_EQ(after.count("backups/" + name + "/archive.csv"), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "backups" / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    for (const DataFileSpec& spec : kDataFiles) {
+      ASSERT_EQ(::stat((dir.path() / "backups" / name / spec.name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << spec.name;
+    }
+  }
+  EXPECT_EQ(ReadBackupChange(dir.path(), listed[0]).words, "price 3");
+  EXPECT_EQ(ReadBackupChange(dir.path(), listed[1]).words, "price 2");
+}
+
+// The save after a prune, which writes its backup over the pruned one: whatever call of it
+// fails, or whichever the process dies after, the record is the one before or after it, a
+// new backup is there whole with the record before it when the change is, the earlier ones
+// hold what they held, and after the next start nothing else is left in backups/.
+TEST_F(BackupTest, ABackupWrittenOverAPrunedOneIsWholeOrAbsentWhateverCallFails) {
+  Store changed = old_store;
+  std::map<int, Tree> holds;  // by the backup's number
+  int number = 0;
+  auto save = [&](const std::vector<DataFile>& files) {
+    holds[++number] = DataFiles(Snapshot(dir.path()));
+    SaveFileList(changed, files, {.words = "change " + std::to_string(number)});
+  };
+  {
+    BackupRun run(dir.path(), 2);
+    changed.Price(1, 1) += 1.0f;
+    save({DataFile::kSharePrices});
+    changed.Price(1, 2) += 1.0f;
+    save({DataFile::kSharePrices});
+  }
+  const Tree start = Snapshot(dir.path());
+  const Store before_run = changed;
+  // The run: one save that prunes the oldest, then the one under test, an erase.
+  Tree middle, last;
+  int first_save_calls = 0;
+  auto run_with = [&](FaultFiles& files) {
+    changed = before_run;
+    number = 2;
+    ScopedFileSystem use(files);
+    BackupRun run(dir.path(), 2);
+    changed.Price(1, 3) += 1.0f;
+    save({DataFile::kSharePrices});
+    middle = DataFiles(Snapshot(dir.path()));
+    first_save_calls = files.calls;
+    EraseFund(changed, 2);
+    save({DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices, DataFile::kDates});
+  };
+  PutTree(dir.path(), start);
+  FaultFiles counter;
+  run_with(counter);
+  last = DataFiles(Snapshot(dir.path()));
+  const int first = first_save_calls + 1, total = counter.calls;
+  ASSERT_NE(middle, last);
+  int made = 0, not_made = 0;
+  for (Mode mode : {Mode::kFail, Mode::kCrash}) {
+    for (int n = first; n <= total; ++n) {
+      SCOPED_TRACE(std::string(mode == Mode::kFail ? "fail" : "crash after") + " call " +
+                   std::to_string(n));
+      PutTree(dir.path(), start);
+      FaultFiles files(mode, n, ENOSPC);
+      try {
+        run_with(files);
+      } catch (const SaveError&) {
+      } catch (const SimulatedCrash&) {
+      }
+      if (static_cast<size_t>(n) <= files.log.size()) SCOPED_TRACE(files.log[n - 1]);
+      Recover();
+      const Tree after = Snapshot(dir.path());
+      const Tree data = DataFiles(after);
+      ASSERT_TRUE(data == middle || data == last || data == holds.at(3)) << "a mixed record";
+      const std::vector<std::string> listed = ListBackups(dir.path());
+      EXPECT_EQ(Untidy(after, listed), std::vector<std::string>{});
+      bool newest_there = false;
+      for (const std::string& name : listed) {
+        const int sequence = ReadBackupChange(dir.path(), name).sequence;
+        EXPECT_EQ(DataFiles(after, "backups/" + name + "/"), holds.at(sequence)) << name;
+        newest_there = newest_there || sequence == 4;
+      }
+      if (data == last) {
+        EXPECT_TRUE(newest_there) << "the change saved without its backup";
+        ++made;
+      } else {
+        ++not_made;
+      }
+    }
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_GT(not_made, 0);
 }
 
 TEST_F(BackupTest, WhatAnInterruptedBackupLeftIsRemovedAndNeverListed) {

@@ -73,6 +73,12 @@ class FaultFiles : public FileSystem {
     After();
     return r;
   }
+  int Ftruncate(int fd, off_t size) override {
+    if (!Before("ftruncate")) return -1;
+    int r = FileSystem::Ftruncate(fd, size);
+    After();
+    return r;
+  }
   int Fchown(int fd, uid_t owner, gid_t group) override {
     if (!Before("fchown")) return -1;
     int r = FileSystem::Fchown(fd, owner, group);
