@@ -8,8 +8,10 @@
 //
 // A backup is whole or absent: it is written into ".NAME.new" beside its place, every file
 // synced, then renamed into place and the folder synced; a backup that is removed is first
-// renamed to ".NAME.old". Whatever such a name holds after an interrupted run is removed by
-// the recovery of the next start, and is never listed. The oldest backups are pruned only once
+// renamed to ".NAME.old". A run that saves again keeps the last one its pruning removed under
+// that name, and the next backup writes over its files rather than making new ones. Whatever
+// such a name holds after an interrupted run is removed by the recovery of the next start, and
+// is never listed. The oldest backups are pruned only once
 // the change is saved; a save that was not made takes its backup with it. A backup that is not
 // whole is never counted among the ones kept, and never removed.
 //
