@@ -331,10 +331,14 @@ void Prune(const std::filesystem::path& dir, int keep, const std::set<std::strin
   const std::filesystem::path backups = dir / kBackupsFolder;
   int whole = 0;
   for (const std::string& name : names) {
-    const auto known = seen != nullptr ? seen->find(name) : std::map<std::string, bool>::iterator{};
-    const bool is_whole =
-        seen != nullptr && known != seen->end() ? known->second : Whole(backups / name);
-    if (seen != nullptr) (*seen)[name] = is_whole;
+    bool is_whole;
+    if (seen == nullptr) {
+      is_whole = Whole(backups / name);
+    } else {
+      auto [known, added] = seen->try_emplace(name, false);
+      if (added) known->second = Whole(backups / name);
+      is_whole = known->second;
+    }
     if (!is_whole) continue;
     if (++whole <= keep || kept_ones.count(name) > 0) continue;
     RemoveBackup(dir, name, spare);
@@ -392,9 +396,10 @@ bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
   for (size_t i = 0; i < files.size() && err == 0; ++i) {
     const std::filesystem::path path = temp / files[i].name;
     failed = files[i].name;
-    bool unchanged = false;
+    // A file written over is synced below; one that held the bytes already (no descriptor)
+    // was synced when its backup was made.
     err = left.erase(files[i].name) > 0
-              ? RewriteFileLike(path, *files[i].bytes, files[i].like, fds[i], unchanged)
+              ? RewriteFileLike(path, *files[i].bytes, files[i].like, fds[i])
               : ENOENT;
     // What cannot be written over (or is not there) is made anew.
     if (err != 0 && (err == ENOENT || Files().Unlink(path.c_str()) == 0)) {

@@ -11,9 +11,9 @@
 // renamed to ".NAME.old". A run that saves again keeps the last one its pruning removed under
 // that name, and the next backup writes over its files rather than making new ones. Whatever
 // such a name holds after an interrupted run is removed by the recovery of the next start, and
-// is never listed. The oldest backups are pruned only once
-// the change is saved; a save that was not made takes its backup with it. A backup that is not
-// whole is never counted among the ones kept, and never removed.
+// is never listed. The oldest backups are pruned only once the change is saved; a save that
+// was not made takes its backup with it. A backup that is not whole is never counted among the
+// ones kept, and never removed.
 //
 // Undo puts back the backup taken before the newest change not undone yet, redo the one taken
 // before that undo; each is one more save, with its own backup, so the history lives in

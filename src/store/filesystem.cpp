@@ -176,8 +176,7 @@ int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_
 }
 
 int RewriteFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                    const struct stat& like, int& fd, bool& unchanged) {
-  unchanged = false;
+                    const struct stat& like, int& fd) {
   fd = -1;
   // A file that holds these bytes already, with this mode, owner and group, stays as it is.
   std::vector<uint8_t> there;
@@ -185,7 +184,6 @@ int RewriteFileLike(const std::filesystem::path& path, const std::vector<uint8_t
   if (ReadPlainFile(path, bytes.size() + 1, there, was) == 0 && there == bytes &&
       was.st_nlink == 1 && was.st_uid == like.st_uid && was.st_gid == like.st_gid &&
       (was.st_mode & 07777) == (like.st_mode & 07777)) {
-    unchanged = true;
     return 0;
   }
   fd = Files().Open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);

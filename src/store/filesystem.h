@@ -90,9 +90,9 @@ int WriteNewFileLike(const std::filesystem::path& path, const std::vector<uint8_
 // Writes the bytes over a file that is there at path, one this process may give the mode,
 // owner and group of like and that is a plain file of one name (EEXIST for anything else, which
 // is left as it is). Returns 0 with fd open, for SyncAndClose; or the errno of the failure. A
-// file that is like that and holds the bytes already is left alone: unchanged, and fd is -1.
+// file that is like that and holds the bytes already is left alone: 0 with fd -1.
 int RewriteFileLike(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                    const struct stat& like, int& fd, bool& unchanged);
+                    const struct stat& like, int& fd);
 // Syncs and closes; 0 or the first errno.
 int SyncAndClose(int fd);
 
