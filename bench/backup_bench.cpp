@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "benchdata.h"
 #include "store/backup.h"
@@ -31,22 +32,33 @@ void BM_SaveUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveUpdate)->Unit(benchmark::kMillisecond);
 
-// The same save as every save of a run makes it: a backup of the files with the change's words
-// first, then the save, then the oldest of the 100 kept goes.
-void BM_SaveUpdateWithBackup(benchmark::State& state) {
-  const std::filesystem::path dir = FolderWithBackups("torvex-bench-backup");
+// The monthly update's save with its backup (100 kept), in a run that makes many saves (the
+// screens': a backup of the files with the change's words first, then the save, then the
+// oldest kept goes) or as the one save of a command's run (update, import), which looks at
+// each of the 100 kept once before it prunes.
+void SaveUpdateWithBackup(benchmark::State& state, const char* name, bool run_per_save) {
+  const std::filesystem::path dir = FolderWithBackups(name);
   Store store;
   store.dir = dir;
   LoadAllFiles(store);
-  BackupRun run(dir, kDefaultBackups);
+  std::optional<BackupRun> run;
   for (auto _ : state) {
+    if (run_per_save || !run) run.emplace(dir, kDefaultBackups);
     store.Price(1, 1) += 0.01f;
     SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
               {.words = "monthly update 12/31/26"});
   }
+  run.reset();
   std::filesystem::remove_all(dir);
 }
+void BM_SaveUpdateWithBackup(benchmark::State& state) {
+  SaveUpdateWithBackup(state, "torvex-bench-backup", false);
+}
 BENCHMARK(BM_SaveUpdateWithBackup)->Unit(benchmark::kMillisecond);
+void BM_SaveOfACommandWithBackup(benchmark::State& state) {
+  SaveUpdateWithBackup(state, "torvex-bench-command", true);
+}
+BENCHMARK(BM_SaveOfACommandWithBackup)->Unit(benchmark::kMillisecond);
 
 // The same with fifty years in the archive, which the update extends and the backup keeps: the
 // figure that is to stay under 5 ms.
@@ -69,23 +81,6 @@ void BM_SaveUpdateWithBackupAndArchive(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveUpdateWithBackupAndArchive)->Unit(benchmark::kMillisecond);
-
-// The one save of a command (update, import): a run of its own, which looks at each of the 100
-// backups kept once before it prunes.
-void BM_SaveOfACommandWithBackup(benchmark::State& state) {
-  const std::filesystem::path dir = FolderWithBackups("torvex-bench-command");
-  Store store;
-  store.dir = dir;
-  LoadAllFiles(store);
-  for (auto _ : state) {
-    BackupRun run(dir, kDefaultBackups);
-    store.Price(1, 1) += 0.01f;
-    SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
-              {.words = "update --quotes prices.journal --date 12/31/26"});
-  }
-  std::filesystem::remove_all(dir);
-}
-BENCHMARK(BM_SaveOfACommandWithBackup)->Unit(benchmark::kMillisecond);
 
 // The backup alone, with pruning (keep 100) or without (keep large).
 void BM_TakeBackup(benchmark::State& state) {
