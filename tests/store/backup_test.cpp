@@ -512,11 +512,12 @@ TEST_F(BackupTest, ARunWritesEachNewBackupOverTheOneItPrunedLast) {
 // hold what they held, and after the next start nothing else is left in backups/.
 TEST_F(BackupTest, ABackupWrittenOverAPrunedOneIsWholeOrAbsentWhateverCallFails) {
   Store changed = old_store;
-  std::map<int, Tree> holds;  // by the backup's number
+  std::map<std::string, Tree> holds;  // by the change's words: the record its backup holds
   int number = 0;
   auto save = [&](const std::vector<DataFile>& files) {
-    holds[++number] = DataFiles(Snapshot(dir.path()));
-    SaveFileList(changed, files, {.words = "change " + std::to_string(number)});
+    const std::string words = "change " + std::to_string(++number);
+    holds[words] = DataFiles(Snapshot(dir.path()));
+    SaveFileList(changed, files, {.words = words});
   };
   {
     BackupRun run(dir.path(), 2);
@@ -560,18 +561,19 @@ TEST_F(BackupTest, ABackupWrittenOverAPrunedOneIsWholeOrAbsentWhateverCallFails)
       } catch (const SaveError&) {
       } catch (const SimulatedCrash&) {
       }
-      if (static_cast<size_t>(n) <= files.log.size()) SCOPED_TRACE(files.log[n - 1]);
+      SCOPED_TRACE(static_cast<size_t>(n) <= files.log.size() ? files.log[n - 1] : "");
       Recover();
       const Tree after = Snapshot(dir.path());
       const Tree data = DataFiles(after);
-      ASSERT_TRUE(data == middle || data == last || data == holds.at(3)) << "a mixed record";
+      ASSERT_TRUE(data == middle || data == last) << "a mixed record";
       const std::vector<std::string> listed = ListBackups(dir.path());
       EXPECT_EQ(Untidy(after, listed), std::vector<std::string>{});
       bool newest_there = false;
       for (const std::string& name : listed) {
-        const int sequence = ReadBackupChange(dir.path(), name).sequence;
-        EXPECT_EQ(DataFiles(after, "backups/" + name + "/"), holds.at(sequence)) << name;
-        newest_there = newest_there || sequence == 4;
+        const std::string words = ReadBackupChange(dir.path(), name).words;
+        ASSERT_EQ(holds.count(words), 1u) << name << ": " << words;
+        EXPECT_EQ(DataFiles(after, "backups/" + name + "/"), holds.at(words)) << name;
+        newest_there = newest_there || words == "change 4";
       }
       if (data == last) {
         EXPECT_TRUE(newest_there) << "the change saved without its backup";
