@@ -16,17 +16,7 @@ keys Up Enter  # the bar is back on the third item: up to "Update dividend recor
 wait_for "Select the fund for the dividend update"
 wait_for "E2E Fund"
 keys Up Enter  # the list wraps from the first fund to the last, the new one
-wait_for "Current dividend record for E2E Fund"
-keys Enter
-wait_for "Type the new dividend date:"
-type_text "121526"
-keys Enter
-wait_for "For 12/15/2026"
-type_text ".0125"
-keys Enter
-wait_for "Accept and save the above update"
-keys Enter
-wait_for "Update share prices"
+add_dividend_121526 "E2E Fund"
 quit_from_first_menu
 
 summary=$("$TORVEX_DATA" check --list "$DATA")

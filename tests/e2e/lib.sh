@@ -122,3 +122,19 @@ erase_demo_tech_fund() {
   keys Escape
   wait_for "Fund Performance - TORVEX, V1.1"
 }
+
+# From a fund's current dividend record (its name given): records a dividend of 0.0125 on
+# 12/15/26, accepts and saves it, and waits for the first menu again.
+add_dividend_121526() {
+  wait_for "Current dividend record for $1"
+  keys Enter
+  wait_for "Type the new dividend date:"
+  type_text "121526"
+  keys Enter
+  wait_for "For 12/15/2026"
+  type_text ".0125"
+  keys Enter
+  wait_for "Accept and save the above update"
+  keys Enter
+  wait_for "Update share prices"
+}

@@ -33,17 +33,7 @@ wait_for "Update share prices"
 keys Down Enter  # "Update dividend records"
 wait_for "Select the fund for the dividend update"
 keys Enter  # the first fund
-wait_for "Current dividend record for Demo Growth Fund"
-keys Enter
-wait_for "Type the new dividend date:"
-type_text "121526"
-keys Enter
-wait_for "For 12/15/2026"
-type_text ".0125"
-keys Enter
-wait_for "Accept and save the above update"
-keys Enter
-wait_for "Update share prices"
+add_dividend_121526 "Demo Growth Fund"
 keep_state dividend  # saved at once, while the program waits for the next key
 
 erase_demo_tech_fund

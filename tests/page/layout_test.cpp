@@ -16,21 +16,13 @@
 namespace torvex {
 namespace {
 
+using testing::Browser;
+using testing::HaveCommand;
+using testing::PdfPages;
 using testing::Quote;
 using testing::ReadFile;
 using testing::Result;
 using testing::TempDir;
-
-bool HaveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Browser() {
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    if (HaveCommand(name)) return name;
-  }
-  return "";
-}
 
 // 16 funds of 17 characters (the widest letters, characters HTML escapes, one beyond ASCII),
 // ten years of month ends, one fund up 6,281 % so that the chart is logarithmic, dividends.
@@ -245,15 +237,6 @@ TEST(PageLayoutTest, HtmlValidateAndTidyFindNoError) {
   }
   if (validate.empty())
     GTEST_SKIP() << "html-validate is not installed (npm install html-validate)";
-}
-
-size_t PdfPages(const std::string& pdf) {
-  size_t pages = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
-       at = pdf.find("/Type /Page", at + 1)) {
-    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
-  }
-  return pages;
 }
 
 // On paper a fund's folded section prints open: the page prints on more sheets than the same

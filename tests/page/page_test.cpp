@@ -23,16 +23,14 @@ namespace torvex {
 namespace {
 
 using testing::Data;
+using testing::HaveCommand;
 using testing::HtmlReader;
+using testing::PdfPages;
 using testing::Quote;
 using testing::ReadFile;
 using testing::Result;
 using testing::TempDir;
 using testing::XmlElement;
-
-bool HaveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The demo record with a name that HTML must escape, a fund without a price on one date of the
 // last year, and table 5 without periods.
@@ -495,20 +493,8 @@ Drawn Draw(const std::filesystem::path& dir, const std::string& browser, const s
   return {ReadFile(dir / "out.pdf"), ReadFile(dir / "out.png"), pdf.err + png.err};
 }
 
-size_t PdfPages(const std::string& pdf) {
-  size_t pages = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
-       at = pdf.find("/Type /Page", at + 1)) {
-    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
-  }
-  return pages;
-}
-
 TEST_F(PageTest, ABrowserDrawsAndPrintsIt) {
-  std::string browser;
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    if (browser.empty() && HaveCommand(name)) browser = name;
-  }
+  const std::string browser = testing::Browser();
   if (browser.empty()) GTEST_SKIP() << "chromium is not installed";
   testing::WriteFile(dir.path() / "blank.html",
                      "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>b"

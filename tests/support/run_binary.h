@@ -36,6 +36,29 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// Whether a command of that name is on the PATH.
+inline bool HaveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The headless browser the page tests draw and print with, or "" when none is installed.
+inline std::string Browser() {
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (HaveCommand(name)) return name;
+  }
+  return "";
+}
+
+// The pages of a PDF file.
+inline size_t PdfPages(const std::string& pdf) {
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  return pages;
+}
+
 // Runs a shell command line in a folder; its output and errors are kept apart.
 inline Result Shell(const std::filesystem::path& dir, const std::string& command_line) {
   TempDir capture;
