@@ -106,10 +106,12 @@ struct Folder {
   }
 };
 
-// Nothing on success, else the exit status.
-std::optional<int> LoadFolder(Folder& folder) {
+// Nothing on success, else the exit status. For the screens, the data files that the first
+// screen does not show are loaded once it is out (LoadRest).
+std::optional<int> LoadFolder(Folder& folder, bool for_screens) {
   OpenOptions options;
   options.write = true;
+  options.rest_later = for_screens;
   options.unwritable_notice = true;
   std::string error;
   if (!OpenRecordAt(".", options, folder.record, error)) {
@@ -140,12 +142,20 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
     const DisplayKind kind = terminal.Kind();
     if (kind == DisplayKind::kTooSmall) return RefuseSmallTerminal(terminal, app.screen, folder);
     ApplyDisplayMode(app.screen, kind, folder.record.store);
+    if (folder.record.rest_pending) {
+      app.screen.AfterNextFrame([&record = folder.record] { LoadRest(record); });
+    }
     ShowStartNotices(app.screen, folder.notices);
     app.menu.Run(app);
   } catch (const TerminalEnded& e) {
     terminal.Close();
     Fail(std::string(e.what()) + "; every change accepted before it is saved");
     return e.signal_number() == 0 ? 1 : 128 + e.signal_number();
+  } catch (const LoadError& e) {
+    // A fault of a file loaded after the first frame: told as a fault found before it is.
+    terminal.Close();
+    folder.TellRecovery();
+    return Fail(e.what());
   } catch (const SaveError& e) {
     terminal.Close();
     Fail(e.what());
@@ -198,9 +208,10 @@ int main(int argc, char** argv) {
   // Only the character type follows the user's locale: numbers are always written with a point.
   std::setlocale(LC_CTYPE, "");
 
+  const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   Folder folder;
-  if (std::optional<int> status = LoadFolder(folder)) return *status;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (std::optional<int> status = LoadFolder(folder, on_terminal)) return *status;
+  if (!on_terminal) {
     folder.TellRecovery();
     return Fail("standard input and output must be a terminal (the files were checked: " +
                 std::to_string(folder.record.store.FundCount()) + " funds)");

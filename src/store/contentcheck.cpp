@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/cp437.h"
 #include "core/datevalue.h"
@@ -185,7 +186,12 @@ std::vector<LoadError> ContentFaults(const Store& store) {
        [](const Store& st, int d, int) -> const DateText& { return st.PriceDate(d).date_text; }},
       faults);
 
-  // tables.dta.
+  for (LoadError& e : TablesFaults(store)) faults.push_back(std::move(e));
+  return faults;
+}
+
+std::vector<LoadError> TablesFaults(const Store& store) {
+  std::vector<LoadError> faults;
   for (int j = 1; j <= kTablesRecords; ++j) {
     for (int c = 0; c < kPeriodsPerTable; ++c) {
       int p = store.Tables(j).periods[c];

@@ -12,5 +12,7 @@ namespace torvex {
 
 // Every fault found, each naming its file, the record and what is wrong, in file order.
 std::vector<LoadError> ContentFaults(const Store& store);
+// The faults of tables.dta alone (the last of ContentFaults).
+std::vector<LoadError> TablesFaults(const Store& store);
 
 }  // namespace torvex

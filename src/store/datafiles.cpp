@@ -11,6 +11,7 @@
 
 #include "store/archive.h"
 #include "store/backup.h"
+#include "store/contentcheck.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
 #include "store/store.h"
@@ -50,6 +51,27 @@ void LoadAllFiles(Store& store) {
   loaded.BuildDisplayOrder();
   LoadArchive(loaded);
   store = std::move(loaded);
+}
+
+bool LoadTablesFirst(Store& store) {
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (spec.file == DataFile::kTables) continue;
+    struct stat st;
+    if (NameExists(store.dir / spec.name, &st) != 1 || !S_ISREG(st.st_mode) ||
+        st.st_size != off_t{kHeaderSize} + spec.length) {
+      return false;
+    }
+  }
+  Store first;
+  first.dir = store.dir;
+  try {
+    LoadFileImage(first, DataFile::kTables, ReadDataFile(store.dir, DataFile::kTables));
+  } catch (const LoadError&) {
+    return false;
+  }
+  if (!TablesFaults(first).empty()) return false;
+  store = std::move(first);
+  return true;
 }
 
 namespace {

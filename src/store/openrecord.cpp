@@ -66,7 +66,10 @@ bool LockForWriting(OpenRecord& record, const OpenOptions& options, std::string&
 bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
   record.store.dir = record.dir;
   try {
-    if (options.load_files) LoadAllFiles(record.store);
+    if (options.load_files) {
+      record.rest_pending = options.rest_later && LoadTablesFirst(record.store);
+      if (!record.rest_pending) LoadAllFiles(record.store);
+    }
     if (options.load_settings) record.settings = LoadSettings(record.dir);
   } catch (const LoadError& e) {
     error = e.what();
@@ -125,6 +128,12 @@ bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, 
   // The first change is preceded by a backup of the record as it was loaded.
   if (options.write && options.backups) record.backups.emplace(dir, record.settings.backups);
   return true;
+}
+
+void LoadRest(OpenRecord& record) {
+  if (!record.rest_pending) return;
+  LoadAllFiles(record.store);
+  record.rest_pending = false;
 }
 
 std::string RecoverAgain(OpenRecord& record) { return RecoverFolder(record.dir); }

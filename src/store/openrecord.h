@@ -43,6 +43,12 @@ struct OpenOptions {
   // The five data files are loaded into store; off for a command that looks at them itself
   // (check) or replaces them (restore).
   bool load_files = true;
+  // The program's start: of the five files only tables.dta, which its first screen needs, is
+  // loaded now (LoadTablesFirst), and LoadRest loads them all once that screen is out. A
+  // fault in sight (a file missing, not a plain file or of the wrong size, or in tables.dta)
+  // makes the whole load happen now all the same, so that it is reported before anything is
+  // drawn.
+  bool rest_later = false;
   // torvex.ini is read into settings.
   bool load_settings = true;
   // The start's notice of a folder or data file that cannot be written.
@@ -72,6 +78,8 @@ struct OpenRecord {
   std::optional<BackupRun> backups;
   // Reading without the lock (a writer holds it): the data files as they were before reading.
   std::vector<FileIdentity> identities;
+  // Opened with rest_later: store holds tables.dta alone until LoadRest.
+  bool rest_pending = false;
 
   // After reading without the lock: whether a save was made meanwhile, so that what was read
   // may be half old and half new; error then says so. Always false while the lock is held.
@@ -83,6 +91,10 @@ struct OpenRecord {
 // dealt with, or a file cannot be used. The recovery's notices are set even then.
 bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, OpenRecord& record,
                   std::string& error);
+
+// Loads the five files whole when the opening left them for later (nothing otherwise).
+// Throws LoadError as the opening would have reported it.
+void LoadRest(OpenRecord& record);
 
 // Deals again with what an interrupted save left, under the lock the record holds: for a
 // command that failed part way through a save of its own. Returns what was done; throws

@@ -452,9 +452,11 @@ std::string Holds(const std::filesystem::path& path, DataFile file) {
 // The files of a commit (the five and the archive) whose kept copy is there and is not the same
 // file as the file itself.
 std::vector<DataFile> KeptDiffering(const std::filesystem::path& dir,
-                                    std::vector<std::string>* checked = nullptr) {
+                                    std::vector<std::string>* checked = nullptr,
+                                    const FolderNames& names = FolderNames()) {
   std::vector<DataFile> differing;
   for (const DataFileSpec& spec : kCommitFiles) {
+    if (!names.MayHave(KeptNameFor(spec.file))) continue;
     const size_t valid = LargestOf(spec);
     std::vector<uint8_t> kept, target;
     struct stat st;
@@ -571,7 +573,7 @@ std::string RecoverFolder(const std::filesystem::path& dir) {
   if (exists == 0) {
     // A kept file that is not the same as its data file is no stray: without a record that
     // says the save finished, nobody can tell which of the two is right, so nothing is removed.
-    if (std::vector<DataFile> differing = KeptDiffering(dir); !differing.empty()) {
+    if (std::vector<DataFile> differing = KeptDiffering(dir, nullptr, names); !differing.empty()) {
       RefuseDiffering(dir, differing, "there is no record of a save in this folder");
     }
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace torvex {
 
@@ -114,7 +115,10 @@ void Screen::ShowCursor(int row, int col) {
 
 void Screen::HideCursor() { frame_.cursor_visible = false; }
 
-void Screen::Present() { terminal_.Present(frame_); }
+void Screen::Present() {
+  terminal_.Present(frame_);
+  if (after_frame_) std::exchange(after_frame_, nullptr)();
+}
 
 Key Screen::ReadKey() {
   Present();

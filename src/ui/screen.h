@@ -98,6 +98,10 @@ class Screen {
   // Whether a key is already waiting, without waiting for one.
   bool KeyWaiting() { return terminal_.KeyWaiting(); }
   void Present();
+  // Work that can wait until the user sees something: it runs once, right after the next
+  // frame has gone to the terminal (and so before any key is read). What it throws comes out
+  // of the call that presented the frame.
+  void AfterNextFrame(std::function<void()> work) { after_frame_ = std::move(work); }
   const Frame& GetFrame() const { return frame_; }
   Terminal& GetTerminal() { return terminal_; }
 
@@ -112,6 +116,7 @@ class Screen {
   int window_top_ = 1;
   int window_bottom_ = kRows;
   int window_row_ = 1;
+  std::function<void()> after_frame_;
 };
 
 // --- Shared widgets ---

@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "demodata.h"
 #include "store/filesystem.h"
+#include "store/openrecord.h"
 #include "store/recovery.h"
 #include "store/store.h"
 #include "support/fault_files.h"
@@ -27,6 +29,7 @@ namespace {
 using testing::TempDir;
 
 using testing::ReadFile;
+using testing::WriteFile;
 
 // A folder on a read-only file system: every change fails, reading works.
 class ReadOnlyFiles : public FileSystem {
@@ -322,6 +325,136 @@ TEST_F(DataFilesTest, ACommitRecordThatIsAFolderIsNamedForWhatItIs) {
                 "from before the change.");
     }
     EXPECT_EQ(snapshot(), before);
+  }
+}
+
+// The program's start loads tables.dta before its first frame and the rest after it; a fault
+// that can be seen without reading the other files is reported before anything is drawn, and
+// every fault is told in the words a whole load uses.
+TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSight) {
+  auto image_of = [&](const std::function<void(Store&)>& change, DataFile file) {
+    Store changed = store;
+    change(changed);
+    std::vector<uint8_t> bytes = EncodeFile(changed, file);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  using Fault = std::function<void(const std::filesystem::path&)>;
+  auto file_in = [](const std::filesystem::path& d, DataFile f) { return d / SpecOf(f).name; };
+  struct Case {
+    const char* name;
+    Fault fault;
+    bool in_sight;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](const std::filesystem::path&) {}, false},
+      {"fundnam.dta missing",
+       [&](const std::filesystem::path& d) {
+         std::filesystem::remove(file_in(d, DataFile::kFundNames));
+       },
+       true},
+      {"div.dta a folder",
+       [&](const std::filesystem::path& d) {
+         std::filesystem::remove(file_in(d, DataFile::kDividends));
+         std::filesystem::create_directory(file_in(d, DataFile::kDividends));
+       },
+       true},
+      {"shrprc.dta a byte short",
+       [&](const std::filesystem::path& d) {
+         std::filesystem::resize_file(file_in(d, DataFile::kSharePrices),
+                                      kHeaderSize + SpecOf(DataFile::kSharePrices).length - 1);
+       },
+       true},
+      {"shrdts.dta a link",
+       [&](const std::filesystem::path& d) {
+         std::filesystem::rename(file_in(d, DataFile::kDates), d / "dates-copy");
+         std::filesystem::create_symlink("dates-copy", file_in(d, DataFile::kDates));
+       },
+       true},
+      {"tables.dta with a colour out of range",
+       [&](const std::filesystem::path& d) {
+         WriteFile(file_in(d, DataFile::kTables),
+                   image_of([](Store& s) { s.Tables(2).foreground = 16; }, DataFile::kTables));
+       },
+       true},
+      {"tables.dta with no marker",
+       [&](const std::filesystem::path& d) {
+         std::string bytes = ReadFile(file_in(d, DataFile::kTables));
+         bytes[0] = 0;
+         WriteFile(file_in(d, DataFile::kTables), bytes);
+       },
+       true},
+      {"div.dta with no marker",
+       [&](const std::filesystem::path& d) {
+         std::string bytes = ReadFile(file_in(d, DataFile::kDividends));
+         bytes[0] = 0;
+         WriteFile(file_in(d, DataFile::kDividends), bytes);
+       },
+       false},
+      {"shrprc.dta with a price that is no number",
+       [&](const std::filesystem::path& d) {
+         WriteFile(
+             file_in(d, DataFile::kSharePrices),
+             image_of([](Store& s) { s.Price(3, 2) = std::nanf(""); }, DataFile::kSharePrices));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    for (const DataFileSpec& spec : kDataFiles) {
+      std::filesystem::copy_file(Path(spec.file), folder.path() / spec.name);
+    }
+    c.fault(folder.path());
+    std::string whole_load_says;
+    {
+      Store loaded;
+      loaded.dir = folder.path();
+      try {
+        LoadAllFiles(loaded);
+      } catch (const LoadError& e) {
+        whole_load_says = e.what();
+      }
+    }
+    OpenOptions options;
+    options.write = true;
+    options.rest_later = true;
+    OpenRecord record;
+    std::string error;
+    const bool opened = OpenRecordAt(folder.path(), options, record, error);
+    if (c.in_sight) {
+      ASSERT_NE(whole_load_says, "");
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(error, whole_load_says);
+      continue;
+    }
+    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(record.rest_pending);
+    // Until then the store holds tables.dta and nothing of the other files.
+    const std::vector<uint8_t> tables = EncodeFile(record.store, DataFile::kTables);
+    EXPECT_EQ(std::string(tables.begin(), tables.end()),
+              ReadFile(file_in(folder.path(), DataFile::kTables)));
+    EXPECT_EQ(record.store.FundCount(), 0);
+    if (!whole_load_says.empty()) {
+      try {
+        LoadRest(record);
+        ADD_FAILURE() << "the rest should not load";
+      } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), whole_load_says);
+      }
+      continue;
+    }
+    LoadRest(record);
+    EXPECT_FALSE(record.rest_pending);
+    EXPECT_EQ(record.store.FundCount(), store.FundCount());
+    for (const DataFileSpec& spec : kDataFiles) {
+      const std::vector<uint8_t> bytes = EncodeFile(record.store, spec.file);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                ReadFile(file_in(folder.path(), spec.file)))
+          << spec.name;
+    }
+    record.store.Price(1, 1) += 1.0f;  // a second call loads nothing again
+    LoadRest(record);
+    EXPECT_NE(record.store.Price(1, 1), store.Price(1, 1));
   }
 }
 

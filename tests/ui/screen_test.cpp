@@ -107,5 +107,30 @@ TEST_F(ScreenWidgetsTest, ReadKeyPresentsTheGridAndCursor) {
   EXPECT_EQ(terminal.last_frame.cursor_col, 50);
 }
 
+// What waits for the first frame runs once, after that frame and before the first key; what
+// it throws leaves the key unread.
+TEST_F(ScreenWidgetsTest, WorkAfterTheNextFrameRunsOnceBetweenTheFrameAndTheKey) {
+  int ran = 0, presents_then = -1, keys_then = -1;
+  screen.Write(1, 1, "menu");
+  screen.AfterNextFrame([&] {
+    ++ran;
+    presents_then = terminal.presents;
+    keys_then = terminal.keys_read;
+    EXPECT_EQ(terminal.last_frame.At(1, 1).ch, 'm');
+  });
+  terminal.Press(keys::Char('a')).Press(keys::Char('b'));
+  EXPECT_EQ(screen.ReadKey(), keys::Char('a'));
+  EXPECT_EQ(screen.ReadKey(), keys::Char('b'));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(presents_then, 1);
+  EXPECT_EQ(keys_then, 0);
+
+  screen.AfterNextFrame([] { throw std::runtime_error("a file is damaged"); });
+  terminal.Press(keys::Char('c'));
+  EXPECT_THROW(screen.ReadKey(), std::runtime_error);
+  EXPECT_EQ(terminal.keys_read, 2);
+  EXPECT_EQ(screen.ReadKey(), keys::Char('c'));  // and it is gone once it has run
+}
+
 }  // namespace
 }  // namespace torvex
