@@ -9,6 +9,13 @@
 // keys, recorded here in-process; the bare program changes only the cells that change, so it
 // does the curses part of each update and nothing else.
 //
+// Every program runs from a copy installed in the bench's own folder, as a user runs an
+// installed program: the linker writes its output in small pieces, and the page cache keeps
+// a file in the pieces it was written in, so the build's own file takes one page fault for
+// every few pages of its first run where an installed copy (written whole, or read from the
+// disk) takes one for a run of them (about 0.17 ms of TORVEX's first frame on this machine,
+// the same bytes).
+//
 // TORVEX_FLOOR_ROUNDS sets the number of rounds (150 unless given).
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -292,6 +300,24 @@ class Session {
 
 // --- The figures ---
 
+// A copy of the program written in one piece, as installing it writes it: its path.
+std::string Installed(const std::string& binary, const std::filesystem::path& folder) {
+  std::ifstream in(binary, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) Die("cannot read " + binary);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path copy = folder / std::filesystem::path(binary).filename();
+  const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  if (fd < 0) Die("cannot write " + copy.string());
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Die("cannot write " + copy.string());
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return copy.string();
+}
+
 struct Build {
   const char* name;
   std::string torvex;
@@ -527,9 +553,10 @@ int main() {
     if (!ini) Die("cannot write torvex.ini");
   }
   const std::filesystem::path work = FullDataFolder("torvex-floor-work");
+  const std::filesystem::path bin = work / "installed";
   const std::vector<Build> builds = {
-      {"release (static)", TORVEX_BIN, BARE_STATIC_BIN},
-      {"package (shared)", TORVEX_PACKAGE_BIN, BARE_SHARED_BIN},
+      {"release (static)", Installed(TORVEX_BIN, bin), Installed(BARE_STATIC_BIN, bin)},
+      {"package (shared)", Installed(TORVEX_PACKAGE_BIN, bin), Installed(BARE_SHARED_BIN, bin)},
   };
   // The first frame alone: the bare program's file holds that screen only.
   const std::vector<Frame> first = RecordScreens(dir, {keys::kDown});
@@ -573,7 +600,7 @@ int main() {
   }
   std::printf("\n  a whole monthly update (release build): %ld bytes on the line\n",
               MonthlySessionBytes(builds[0], dir, work));
-  const std::string data_tool = TORVEX_DATA_BIN;
+  const std::string data_tool = Installed(TORVEX_DATA_BIN, bin);
   std::printf("  torvex-data check: %.2f x /bin/true; export: %.2f x /bin/true (at most 2)\n",
               CommandRatio({data_tool, "check", dir.string()}, rounds),
               CommandRatio({data_tool, "export", dir.string()}, rounds));
