@@ -62,16 +62,13 @@ bool LoadTablesFirst(Store& store) {
       return false;
     }
   }
-  Store first;
-  first.dir = store.dir;
+  // Into store itself: a second store would be as much again of fresh memory to fault in.
   try {
-    LoadFileImage(first, DataFile::kTables, ReadDataFile(store.dir, DataFile::kTables));
+    LoadFileImage(store, DataFile::kTables, ReadDataFile(store.dir, DataFile::kTables));
   } catch (const LoadError&) {
     return false;
   }
-  if (!TablesFaults(first).empty()) return false;
-  store = std::move(first);
-  return true;
+  return TablesFaults(store).empty();
 }
 
 namespace {

@@ -546,16 +546,14 @@ std::string FinishRecord(const std::filesystem::path& dir, const struct stat& st
 std::vector<std::string> RemoveStrays(const std::filesystem::path& dir, const FolderNames& names) {
   std::vector<std::string> strays;
   for (const DataFileSpec& spec : kCommitFiles) {
-    for (const std::filesystem::path& path :
-         {TempPathFor(dir, spec.file), KeptPathFor(dir, spec.file)}) {
-      if (!names.MayHave(path.filename().string())) continue;
+    for (const std::string& name : {TempNameFor(spec.file), KeptNameFor(spec.file)}) {
+      if (!names.MayHave(name)) continue;
+      const std::filesystem::path path = dir / name;
       int there = NameExists(path);
-      if (there < 0) CannotFinish(path.filename().string(), -there);
+      if (there < 0) CannotFinish(name, -there);
       if (there == 0) continue;
-      if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
-        CannotFinish(path.filename().string(), errno);
-      }
-      strays.push_back(path.filename().string());
+      if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) CannotFinish(name, errno);
+      strays.push_back(name);
     }
   }
   return strays;
