@@ -1,6 +1,8 @@
 #include "dividends/record.h"
 
 #include <array>
+#include <span>
+#include <string_view>
 
 #include "core/numfmt.h"
 #include "dividends/datechanges.h"
@@ -35,18 +37,22 @@ constexpr std::array<Heading, kActions> kLineHeadings = {{
     {14, "Select the date which the inserted date will follow."},
 }};
 
-const std::array<std::vector<std::string_view>, kActions> kActionHelp = {{
-    {" This option will allow you to    ", " change the dividend fraction for ",
-     " a date listed above.             "},
-    {" Any date on the list above can   ", " be changed but the new date must ",
-     " fit between its neighbors so     ", " that the dates are kept in order."},
-    {" Any date on the list above can   ", " be erased.  When the erasure is  ",
-     " allowed to go to completion, the ", " date and dividend fraction will  ",
-     " be eliminated permanently.       "},
-    {" A new date and dividend can be   ", " added to the list above.  The    ",
-     " new date must fit between two of ", " the dates above or be added to   ",
-     " the bottom of the list.          "},
-}};
+constexpr std::string_view kFractionHelp[] = {" This option will allow you to    ",
+                                              " change the dividend fraction for ",
+                                              " a date listed above.             "};
+constexpr std::string_view kDateChangeHelp[] = {
+    " Any date on the list above can   ", " be changed but the new date must ",
+    " fit between its neighbors so     ", " that the dates are kept in order."};
+constexpr std::string_view kEraseHelp[] = {
+    " Any date on the list above can   ", " be erased.  When the erasure is  ",
+    " allowed to go to completion, the ", " date and dividend fraction will  ",
+    " be eliminated permanently.       "};
+constexpr std::string_view kAddHelp[] = {
+    " A new date and dividend can be   ", " added to the list above.  The    ",
+    " new date must fit between two of ", " the dates above or be added to   ",
+    " the bottom of the list.          "};
+constexpr std::array<std::span<const std::string_view>, kActions> kActionHelp = {
+    kFractionHelp, kDateChangeHelp, kEraseHelp, kAddHelp};
 
 void DrawList(Screen& screen, const Store& store, int slot) {
   screen.Use(Role::kNormal);

@@ -26,7 +26,7 @@ constexpr std::string_view kFractionHelp[] = {
     "  Press <Esc> to stop the dividend entry and return to menu.    ",
 };
 
-const std::vector<std::string_view> kRejectBox = {
+constexpr std::string_view kRejectBox[] = {
     "    This dividend has been rejected because it is too large.     ",
     " The program cannot handle dividend fractions of 10 or greater.  ",
     "",
@@ -36,7 +36,7 @@ const std::vector<std::string_view> kRejectBox = {
     "                Press any key to proceed...                      ",
 };
 
-const std::vector<std::string_view> kWarningBox = {
+constexpr std::string_view kWarningBox[] = {
     "              This dividend is unusually large.              ",
     " It will be accepted if you so indicate but first, make sure ",
     "   that you have not entered a percentage for the dividend   ",

@@ -33,7 +33,7 @@ constexpr std::string_view kIntervalHelp[] = {
     "abort this option, enter <N>.",
 };
 
-const std::vector<std::string_view> kPriceLineHelp = {
+constexpr std::string_view kPriceLineHelp[] = {
     " Enter the update price    ", " for the fund by typing    ",
     " the number (a period and  ", " decimal places are O.K.)  ",
     " Press <Enter/Return> to   ", " accept the entry and pro- ",
@@ -43,7 +43,7 @@ const std::vector<std::string_view> kPriceLineHelp = {
     " type.                     ", " Press <Esc> to abort...   ",
 };
 
-const std::vector<std::string_view> kPriceColumnHelp = {
+constexpr std::string_view kPriceColumnHelp[] = {
     " Use the Up/Down cursors   ", " to move to the line you   ", " want to change.           ",
     " Then press <Enter/Return> ", " to activate edit mode.    ", " Edit by using Left/Right  ",
     " cursors to move and then  ", " use <Del> or overtype.    ", "",
@@ -51,7 +51,7 @@ const std::vector<std::string_view> kPriceColumnHelp = {
     " line.  When all finished, ", " press <Esc> to end edit.  ",
 };
 
-const std::vector<std::string_view> kValueEditHelp = {
+constexpr std::string_view kValueEditHelp[] = {
     " Type new number, then ", " edit using Left/Right ", " cursors and <Del> or  ",
     " overtype.             ", " <F1> removes this box ",
 };

@@ -1,5 +1,6 @@
 #include "help/menuhelp.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace torvex {
 namespace {
 
 // Add/Update, item 1: Update share prices (column 1)
-const std::vector<std::string_view> kUpdatePrices = {
+constexpr std::string_view kUpdatePrices[] = {
     "  Enter the end-of-month share prices for each of the funds and the market    ",
     "  index.  The performances of funds are best calculated when share prices are ",
     "  for the close of the last day of the month.  If the price date is the day   ",
@@ -25,7 +26,7 @@ const std::vector<std::string_view> kUpdatePrices = {
 };
 
 // Add/Update, item 2: Update dividend records (column 1)
-const std::vector<std::string_view> kUpdateDividends = {
+constexpr std::string_view kUpdateDividends[] = {
     "  Enter a trade date and the latest fractional dividend received for a fund.  ",
     "  That fraction (not percent) is the dividend per share divided by the share  ",
     "  price on the trade date.                                                    ",
@@ -41,7 +42,7 @@ const std::vector<std::string_view> kUpdateDividends = {
 };
 
 // Add/Update, item 3: Add a new fund to list (column 1)
-const std::vector<std::string_view> kAddFund = {
+constexpr std::string_view kAddFund[] = {
     "  The program can accommodate 16 funds or companies.  Use this option to add  ",
     "  a fund name to the list.  When a name is added, a file is automatically     ",
     "  established for that fund and subsequent share price updates will request   ",
@@ -55,7 +56,7 @@ const std::vector<std::string_view> kAddFund = {
 };
 
 // View/Edit Files, item 1: Fund names list (column 5)
-const std::vector<std::string_view> kFundNames = {
+constexpr std::string_view kFundNames[] = {
     " The list of fund names is presented and you can ",
     " eliminate a fund or alter its name.             ",
     "                                                 ",
@@ -68,7 +69,7 @@ const std::vector<std::string_view> kFundNames = {
 };
 
 // View/Edit Files, item 2: Dates of share prices (column 5)
-const std::vector<std::string_view> kPriceDates = {
+constexpr std::string_view kPriceDates[] = {
     " Share prices for every fund along with the market index are to be ",
     " entered once each month.  All the entries for a month must be for ",
     " the same date.  This option allows an old date to be amended or   ",
@@ -84,7 +85,7 @@ const std::vector<std::string_view> kPriceDates = {
 };
 
 // View/Edit Files, item 3: Share prices for a fund (column 5)
-const std::vector<std::string_view> kFundPrices = {
+constexpr std::string_view kFundPrices[] = {
     " You can view the share price history for any fund you ",
     " choose.  Any selected share price can then be changed.",
     "                                                       ",
@@ -99,7 +100,7 @@ const std::vector<std::string_view> kFundPrices = {
 };
 
 // View/Edit Files, item 4: Dividend record for a fund (column 5)
-const std::vector<std::string_view> kDividendRecord = {
+constexpr std::string_view kDividendRecord[] = {
     " You can view the dividend history of any fund you     ",
     " choose.  Any trade date or dividend fraction can then ",
     " be changed.                                           ",
@@ -111,7 +112,7 @@ const std::vector<std::string_view> kDividendRecord = {
 };
 
 // View/Edit Files, item 5: Market index history (column 5)
-const std::vector<std::string_view> kIndexHistory = {
+constexpr std::string_view kIndexHistory[] = {
     " The market index can be any common index which you can obtain regularly.",
     " The Standard & Poor 500 is the one often used to compare with fund      ",
     " performance.  The current index value is entered each month along with  ",
@@ -126,7 +127,7 @@ const std::vector<std::string_view> kIndexHistory = {
 };
 
 // Performance Tables, page 1
-const std::vector<std::string_view> kTablesPage1 = {
+constexpr std::string_view kTablesPage1[] = {
     " This option will create a table which shows changes in the value of a share of ",
     " of each fund.  The change in value includes the effect of dividends which are  ",
     " treated as though they were re-invested for each fund and for the market index.",
@@ -141,7 +142,7 @@ const std::vector<std::string_view> kTablesPage1 = {
 };
 
 // Performance Tables, page 2
-const std::vector<std::string_view> kTablesPage2 = {
+constexpr std::string_view kTablesPage2[] = {
     " select.  The length of the four time periods is shown as a number of months    ",
     " and follows the number of the table in the hi-lited item in the menu.  These   ",
     " time periods are pre-selected through the `Adjust performance table columns'   ",
@@ -156,7 +157,7 @@ const std::vector<std::string_view> kTablesPage2 = {
 };
 
 // Performance Tables, page 3
-const std::vector<std::string_view> kTablesPage3 = {
+constexpr std::string_view kTablesPage3[] = {
     " to view and print another table for the same periods but with each change in   ",
     " the fund performance annualized.  That is, it is shown as the percentage       ",
     " change which would occur if the rate of change persisted for one year.         ",
@@ -171,7 +172,7 @@ const std::vector<std::string_view> kTablesPage3 = {
 };
 
 // Performance Tables, page 4
-const std::vector<std::string_view> kTablesPage4 = {
+constexpr std::string_view kTablesPage4[] = {
     " Five different table types (Table #1 to Table #5 as seen in the menu) can be   ",
     " designated.  The time periods for each will be saved from one computing        ",
     " session to another.  Use the `Adjust performance table periods' option in the  ",
@@ -181,7 +182,7 @@ const std::vector<std::string_view> kTablesPage4 = {
 };
 
 // Configure, item 1: Adjust performance table periods (column 17)
-const std::vector<std::string_view> kAdjustPeriods = {
+constexpr std::string_view kAdjustPeriods[] = {
     " Select the time periods which will be used in a performance ",
     " table.  These periods will range from 1 to 120 months.  The ",
     " table will have columns, one for each time period.  Each    ",
@@ -193,7 +194,7 @@ const std::vector<std::string_view> kAdjustPeriods = {
 };
 
 // Configure, item 2: Select new colors for the display (column 19)
-const std::vector<std::string_view> kSelectColours = {
+constexpr std::string_view kSelectColours[] = {
     " If you are using a color monitor, you can select a set of ",
     " colors for your display.  The new color combinations are  ",
     " picked from a table.  Three selections must be made, one  ",
@@ -208,7 +209,7 @@ const std::vector<std::string_view> kSelectColours = {
 };
 
 // Configure, item 3: Re-order the list of funds        (column 20)
-const std::vector<std::string_view> kReorderFunds = {
+constexpr std::string_view kReorderFunds[] = {
     " In presenting lists or tables containing the fund names, ",
     " the order of those names can be set using this option.   ",
     " this order will be used for both screen displays and     ",
@@ -219,7 +220,7 @@ const std::vector<std::string_view> kReorderFunds = {
 };
 
 // Configure, item 4: Select market index annual return (column 21)
-const std::vector<std::string_view> kIndexReturn = {
+constexpr std::string_view kIndexReturn[] = {
     " A single value can be entered as the long term, average ",
     " annual return for the market index.  This value will be ",
     " applied to all time periods for the index.              ",
@@ -234,7 +235,7 @@ const std::vector<std::string_view> kIndexReturn = {
 };
 
 // Configure, item 5: Select name of market index (column 17)
-const std::vector<std::string_view> kIndexName = {
+constexpr std::string_view kIndexName[] = {
     " The name of the market index chosen to measure the perform- ",
     " ance of the funds can be entered or changed with this op-   ",
     " tion.  If you have been entering values for an index during ",
@@ -249,25 +250,22 @@ const std::vector<std::string_view> kIndexName = {
 };
 struct HelpBlock {
   int col;
-  const std::vector<std::string_view>* lines;
+  std::span<const std::string_view> lines;
 };
 
 // By menu (1, 2, 4) and item.
-const HelpBlock kMenu1[] = {{1, &kUpdatePrices}, {1, &kUpdateDividends}, {1, &kAddFund}};
-const HelpBlock kMenu2[] = {{5, &kFundNames},
-                            {5, &kPriceDates},
-                            {5, &kFundPrices},
-                            {5, &kDividendRecord},
-                            {5, &kIndexHistory}};
-const HelpBlock kMenu4[] = {{17, &kAdjustPeriods},
-                            {19, &kSelectColours},
-                            {20, &kReorderFunds},
-                            {21, &kIndexReturn},
-                            {17, &kIndexName}};
-const std::vector<std::string_view>* const kTablePages[] = {&kTablesPage1, &kTablesPage2,
-                                                            &kTablesPage3, &kTablesPage4};
+const HelpBlock kMenu1[] = {{1, kUpdatePrices}, {1, kUpdateDividends}, {1, kAddFund}};
+const HelpBlock kMenu2[] = {
+    {5, kFundNames}, {5, kPriceDates}, {5, kFundPrices}, {5, kDividendRecord}, {5, kIndexHistory}};
+const HelpBlock kMenu4[] = {{17, kAdjustPeriods},
+                            {19, kSelectColours},
+                            {20, kReorderFunds},
+                            {21, kIndexReturn},
+                            {17, kIndexName}};
+const std::span<const std::string_view> kTablePages[] = {kTablesPage1, kTablesPage2, kTablesPage3,
+                                                         kTablesPage4};
 
-void WriteBlock(Screen& screen, int col, const std::vector<std::string_view>& lines) {
+void WriteBlock(Screen& screen, int col, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) {
     // A line feed on the window's last row would scroll it.
     screen.WindowWrite(col, line, screen.WindowRow() < screen.WindowBottom());
@@ -281,18 +279,18 @@ void ShowMenuHelp(App& app, int menu, int items, int bar_row) {
   screen.SetTextWindow(items + 7, 23);
   const int item = bar_row - 5;
   switch (menu) {
-    case 1: WriteBlock(screen, kMenu1[item - 1].col, *kMenu1[item - 1].lines); break;
-    case 2: WriteBlock(screen, kMenu2[item - 1].col, *kMenu2[item - 1].lines); break;
+    case 1: WriteBlock(screen, kMenu1[item - 1].col, kMenu1[item - 1].lines); break;
+    case 2: WriteBlock(screen, kMenu2[item - 1].col, kMenu2[item - 1].lines); break;
     case 3:
       for (int page = 0; page < 4; ++page) {
         if (page > 0) screen.ClearWindow();
-        WriteBlock(screen, 1, *kTablePages[page]);
+        WriteBlock(screen, 1, kTablePages[page]);
         if (page == 3) break;
         Key key = screen.ReadKey();
         if (!key.Extended() && key.code == code::kEsc) break;
       }
       break;
-    case 4: WriteBlock(screen, kMenu4[item - 1].col, *kMenu4[item - 1].lines); break;
+    case 4: WriteBlock(screen, kMenu4[item - 1].col, kMenu4[item - 1].lines); break;
     default: break;  // the Quit menu has no help
   }
 }

@@ -32,7 +32,7 @@ constexpr std::string_view kHelpLines[] = {
     " will be on a fairer basis.                              ",
 };
 
-const std::vector<std::string_view> kRejectBox = {
+constexpr std::string_view kRejectBox[] = {
     " This annual return rate has been rejected because it is too   ",
     " large.  The program cannot handle fractions near 10.0.        ",
     "",
@@ -42,7 +42,7 @@ const std::vector<std::string_view> kRejectBox = {
     "               Press any key to proceed...                     ",
 };
 
-const std::vector<std::string_view> kWarningBox = {
+constexpr std::string_view kWarningBox[] = {
     " This annual return is unusually large. ",
     " It will be accepted but make sure that ",
     " you have not entered a percentage in   ",

@@ -120,7 +120,11 @@ void SortNewestFirst(std::vector<DividendEntry>& list) {
   });
 }
 
-const std::vector<DividendEntry> kNoDividends;
+// Made at its first use, not at every start.
+const std::vector<DividendEntry>& NoDividends() {
+  static const std::vector<DividendEntry> none;
+  return none;
+}
 
 // Whether a stored price is one (0.0 is none; -0.0 is kept as it was stored).
 bool HasValue(float v) { return v != 0.0f || std::signbit(v); }
@@ -449,9 +453,9 @@ bool ArchiveOldestDividend(Store& store, int slot) {
 }
 
 const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot) {
-  if (store.archive.dividends.empty()) return kNoDividends;
+  if (store.archive.dividends.empty()) return NoDividends();
   auto it = store.archive.dividends.find(ArchiveNameOf(store.FundName(slot).name));
-  return it == store.archive.dividends.end() ? kNoDividends : it->second;
+  return it == store.archive.dividends.end() ? NoDividends() : it->second;
 }
 
 bool ArchiveEraseFund(Store& store, const NameText& name) {

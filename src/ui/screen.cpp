@@ -131,8 +131,8 @@ void Screen::DiscardWaitingKeys() {
 
 namespace {
 
-void DrawBox(Screen& screen, int row, int col, int width,
-             const std::vector<std::string_view>& lines, bool double_line) {
+void DrawBox(Screen& screen, int row, int col, int width, std::span<const std::string_view> lines,
+             bool double_line) {
   char v = double_line ? box::kDV : box::kV;
   DrawBoxEdge(screen, row, col, width, true, double_line);
   int r = row + 1;
@@ -156,12 +156,12 @@ void DrawBoxEdge(Screen& screen, int row, int col, int inner_width, bool top, bo
 }
 
 void DrawMessageBox(Screen& screen, int row, int col, int width,
-                    const std::vector<std::string_view>& lines) {
+                    std::span<const std::string_view> lines) {
   DrawBox(screen, row, col, width, lines, false);
 }
 
 void DrawChoiceBox(Screen& screen, int row, int col, int width,
-                   const std::vector<std::string_view>& lines) {
+                   std::span<const std::string_view> lines) {
   DrawBox(screen, row, col, width, lines, true);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,10 +126,18 @@ class Screen {
 // A single-line box (218/196/191 ...) at a row and column around already padded lines, in the
 // current colours. An empty string in lines stands for a blank line of the box's width.
 void DrawMessageBox(Screen& screen, int row, int col, int width,
-                    const std::vector<std::string_view>& lines);
+                    std::span<const std::string_view> lines);
+inline void DrawMessageBox(Screen& screen, int row, int col, int width,
+                           std::initializer_list<std::string_view> lines) {
+  DrawMessageBox(screen, row, col, width, std::span(lines.begin(), lines.size()));
+}
 // The same with the double-line characters, for choices.
 void DrawChoiceBox(Screen& screen, int row, int col, int width,
-                   const std::vector<std::string_view>& lines);
+                   std::span<const std::string_view> lines);
+inline void DrawChoiceBox(Screen& screen, int row, int col, int width,
+                          std::initializer_list<std::string_view> lines) {
+  DrawChoiceBox(screen, row, col, width, std::span(lines.begin(), lines.size()));
+}
 // The top or bottom edge of a box alone.
 void DrawBoxEdge(Screen& screen, int row, int col, int inner_width, bool top, bool double_line);
 
