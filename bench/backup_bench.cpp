@@ -10,14 +10,6 @@
 namespace torvex {
 namespace {
 
-// A full record with as many earlier backups as are kept by default: a folder as a user who
-// has saved for a while has it.
-std::filesystem::path FolderWithBackups(const char* name) {
-  const std::filesystem::path dir = FullDataFolder(name);
-  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
-  return dir;
-}
-
 // A monthly update's save of the full record, alone: the yardstick for the backup below.
 void BM_SaveUpdate(benchmark::State& state) {
   const std::filesystem::path dir = FullDataFolder("torvex-bench-save");

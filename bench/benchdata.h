@@ -9,6 +9,8 @@
 #include "core/datevalue.h"
 #include "demodata.h"
 #include "store/archive.h"
+#include "store/backup.h"
+#include "store/settings.h"
 #include "store/store.h"
 
 namespace torvex {
@@ -39,6 +41,14 @@ inline std::filesystem::path FullDataFolder(const char* name) {
   FillFull(full);
   SaveFiles(full, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
                    DataFile::kDates, DataFile::kTables});
+  return dir;
+}
+
+// A full record with as many earlier backups as are kept by default: a folder as a user who
+// has saved for a while has it.
+inline std::filesystem::path FolderWithBackups(const char* name) {
+  const std::filesystem::path dir = FullDataFolder(name);
+  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
   return dir;
 }
 

@@ -545,7 +545,8 @@ double CommandRatio(const std::vector<std::string>& command, int rounds) {
 int main() {
   using namespace torvex;
   const int rounds = Rounds();
-  const std::filesystem::path dir = FullDataFolder("torvex-floor");
+  // The folder as a user has it after a hundred changes: the full record and its backups.
+  const std::filesystem::path dir = FolderWithBackups("torvex-floor");
   {
     // torvex.ini as init writes it: the start reads and checks it.
     std::ofstream ini(dir / kSettingsFile);

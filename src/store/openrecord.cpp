@@ -26,7 +26,8 @@ bool FolderUsable(const std::filesystem::path& dir, std::string& error) {
 
 bool Recover(OpenRecord& record, const OpenOptions& options, std::string& error) {
   try {
-    record.recovered = RecoverFolder(record.dir);
+    // The leftovers of interrupted backups wait with the rest of the files (LoadRest).
+    record.recovered = RecoverFolder(record.dir, !options.rest_later);
   } catch (const LoadError& e) {
     error = e.what();
     return false;
@@ -66,11 +67,14 @@ bool LockForWriting(OpenRecord& record, const OpenOptions& options, std::string&
 bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
   record.store.dir = record.dir;
   try {
-    if (options.load_files) {
-      record.rest_pending = options.rest_later && LoadTablesFirst(record.store);
-      if (!record.rest_pending) LoadAllFiles(record.store);
+    record.rest_pending = options.rest_later && LoadTablesFirst(record.store);
+    if (record.rest_pending) {
+      record.settings = ReadSettings(record.dir);
+    } else {
+      if (options.rest_later) RemoveInterruptedBackups(record.dir);
+      if (options.load_files) LoadAllFiles(record.store);
+      if (options.load_settings) record.settings = LoadSettings(record.dir);
     }
-    if (options.load_settings) record.settings = LoadSettings(record.dir);
   } catch (const LoadError& e) {
     error = e.what();
     return false;
@@ -133,6 +137,10 @@ bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, 
 void LoadRest(OpenRecord& record) {
   if (!record.rest_pending) return;
   LoadAllFiles(record.store);
+  std::vector<LoadError> faults;
+  CheckPrintFile(record.settings, record.dir, faults);
+  if (!faults.empty()) throw faults.front();
+  RemoveInterruptedBackups(record.dir);
   record.rest_pending = false;
 }
 

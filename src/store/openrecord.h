@@ -43,11 +43,12 @@ struct OpenOptions {
   // The five data files are loaded into store; off for a command that looks at them itself
   // (check) or replaces them (restore).
   bool load_files = true;
-  // The program's start: of the five files only tables.dta, which its first screen needs, is
-  // loaded now (LoadTablesFirst), and LoadRest loads them all once that screen is out. A
-  // fault in sight (a file missing, not a plain file or of the wrong size, or in tables.dta)
-  // makes the whole load happen now all the same, so that it is reported before anything is
-  // drawn.
+  // The program's start (with write, load_files and load_settings): of the five files only
+  // tables.dta, which its first screen needs, is loaded now (LoadTablesFirst), and torvex.ini
+  // is read; LoadRest then loads the five files whole, checks the print file and removes
+  // what interrupted backups left, once that screen is out. A fault in sight (a file missing,
+  // not a plain file or of the wrong size, or in tables.dta) makes all of it happen now, so
+  // that it is reported before anything is drawn.
   bool rest_later = false;
   // torvex.ini is read into settings.
   bool load_settings = true;
@@ -92,8 +93,9 @@ struct OpenRecord {
 bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, OpenRecord& record,
                   std::string& error);
 
-// Loads the five files whole when the opening left them for later (nothing otherwise).
-// Throws LoadError as the opening would have reported it.
+// Does what the opening left for later (nothing when it left nothing): the five files
+// loaded whole, the print file checked, interrupted backups removed. Throws LoadError as the
+// opening would have reported it.
 void LoadRest(OpenRecord& record);
 
 // Deals again with what an interrupted save left, under the lock the record holds: for a

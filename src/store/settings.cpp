@@ -275,9 +275,13 @@ std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std:
   return file.is_relative() ? dir / file : file;
 }
 
-Settings LoadSettings(const std::filesystem::path& dir) {
+Settings ReadSettings(const std::filesystem::path& dir) {
   std::optional<std::string> text = ReadSettingsText(dir);
-  Settings settings = text ? ParseSettings(*text) : Settings{};
+  return text ? ParseSettings(*text) : Settings{};
+}
+
+Settings LoadSettings(const std::filesystem::path& dir) {
+  Settings settings = ReadSettings(dir);
   std::vector<LoadError> faults;
   CheckPrintFile(settings, dir, faults);
   if (!faults.empty()) throw faults.front();

@@ -85,8 +85,9 @@ std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std:
 // cannot be read or is not a regular file (a FIFO, a device, a folder, a symbolic link): it is
 // opened without waiting, so such a file never blocks the start.
 std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir);
-// Reads and parses dir/torvex.ini and checks its print file; a missing file gives the
-// defaults. Throws LoadError.
+// Reads and parses dir/torvex.ini; a missing file gives the defaults. Throws LoadError.
+Settings ReadSettings(const std::filesystem::path& dir);
+// The same, and checks its print file (CheckPrintFile).
 Settings LoadSettings(const std::filesystem::path& dir);
 
 }  // namespace torvex

@@ -390,6 +390,12 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
          WriteFile(file_in(d, DataFile::kDividends), bytes);
        },
        false},
+      {"the print file a link to div.dta",
+       [&](const std::filesystem::path& d) {
+         std::filesystem::create_symlink("div.dta", d / "print.txt");
+         WriteFile(d / kSettingsFile, "printer = print.txt\n");
+       },
+       false},
       {"shrprc.dta with a price that is no number",
        [&](const std::filesystem::path& d) {
          WriteFile(
@@ -404,6 +410,12 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
     for (const DataFileSpec& spec : kDataFiles) {
       std::filesystem::copy_file(Path(spec.file), folder.path() / spec.name);
     }
+    // What an interrupted backup left waits with the rest, and goes whichever way the load
+    // takes.
+    const std::filesystem::path leftover =
+        folder.path() / kBackupsFolder / ".0007_2026-12-24_001512.new";
+    std::filesystem::create_directories(leftover);
+    WriteFile(leftover / "div.dta", "cut short");
     c.fault(folder.path());
     std::string whole_load_says;
     {
@@ -411,6 +423,7 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
       loaded.dir = folder.path();
       try {
         LoadAllFiles(loaded);
+        LoadSettings(folder.path());
       } catch (const LoadError& e) {
         whole_load_says = e.what();
       }
@@ -425,10 +438,12 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
       ASSERT_NE(whole_load_says, "");
       EXPECT_FALSE(opened);
       EXPECT_EQ(error, whole_load_says);
+      EXPECT_FALSE(std::filesystem::exists(leftover));
       continue;
     }
     ASSERT_TRUE(opened) << error;
     ASSERT_TRUE(record.rest_pending);
+    EXPECT_TRUE(std::filesystem::exists(leftover));
     // Until then the store holds tables.dta and nothing of the other files.
     const std::vector<uint8_t> tables = EncodeFile(record.store, DataFile::kTables);
     EXPECT_EQ(std::string(tables.begin(), tables.end()),
@@ -445,6 +460,7 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
     }
     LoadRest(record);
     EXPECT_FALSE(record.rest_pending);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(record.store.FundCount(), store.FundCount());
     for (const DataFileSpec& spec : kDataFiles) {
       const std::vector<uint8_t> bytes = EncodeFile(record.store, spec.file);
