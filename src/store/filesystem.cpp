@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,15 +46,27 @@ int FileSystem::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode
 int FileSystem::Rmdir(const char* path) { return ::rmdir(path); }
 int FileSystem::ListFolder(const char* path, std::vector<std::string>& names) {
   names.clear();
-  DIR* folder = ::opendir(path);
-  if (folder == nullptr) return -1;
-  errno = 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  // The entries straight from the kernel into a buffer on the stack: a directory stream would
+  // take a 32 KB buffer from the heap, at every start, for the handful of names a data folder
+  // holds.
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  alignas(8) char buffer[4096];
+  int err = 0;
+  while (true) {
+    const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0) err = errno;
+      break;
+    }
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
-  int err = errno;
-  ::closedir(folder);
+  ::close(fd);
   errno = err;
   return err == 0 ? 0 : -1;
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "demodata.h"
 #include "store/filesystem.h"
@@ -326,6 +327,32 @@ TEST_F(DataFilesTest, ACommitRecordThatIsAFolderIsNamedForWhatItIs) {
     }
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+// A folder listing that takes many reads of the kernel's entries (long names, hundreds of
+// them) gives every name once, whatever it is, and never "." or "..".
+TEST(FolderListingTest, EveryNameOnceAndTheFailuresByErrno) {
+  TempDir folder;
+  std::set<std::string> made;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = std::to_string(i) + "-" + std::string(100, 'n');
+    WriteFile(folder.path() / name, "x");
+    made.insert(name);
+  }
+  std::filesystem::create_directory(folder.path() / "a folder");
+  std::filesystem::create_symlink("nowhere", folder.path() / ".a link");
+  made.insert("a folder");
+  made.insert(".a link");
+  std::vector<std::string> names{"left from before"};
+  ASSERT_EQ(Files().ListFolder(folder.path().c_str(), names), 0);
+  EXPECT_EQ(names.size(), made.size());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), made);
+
+  EXPECT_EQ(Files().ListFolder((folder.path() / "not there").c_str(), names), -1);
+  EXPECT_EQ(errno, ENOENT);
+  const std::string file = (folder.path() / ("1-" + std::string(100, 'n'))).string();
+  EXPECT_EQ(Files().ListFolder(file.c_str(), names), -1);
+  EXPECT_EQ(errno, ENOTDIR);
 }
 
 // The program's start loads tables.dta before its first frame and the rest after it; a fault
