@@ -117,7 +117,9 @@ bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, 
                   std::string& error) {
   record.dir = dir;
   record.store.dir = dir;
-  if (!FolderUsable(dir, error)) return false;
+  // For writing, the lock's opening of the folder tells the same fault in the same words; a
+  // reader goes on without the lock when a writer holds it, so it looks first.
+  if (!options.write && !FolderUsable(dir, error)) return false;
   if (!(options.write ? LockForWriting(record, options, error)
                       : LockForReading(record, options, error))) {
     return false;
