@@ -403,40 +403,47 @@ Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::
   // Past the last screen the bare program goes back to the first screen after the lead.
   WriteScreens(file, screens, static_cast<int>(lead) + 1);
 
-  Session torvex(build.torvex, {}, dir);
-  Session bare(build.bare, {file.string()}, dir);
-  if (!torvex.Until(kHints) || !bare.Until(kHints)) Die(figure.name + ": no menu");
-  for (const Press& p : figure.lead) {
-    torvex.Type(p.bytes);
-    bare.Type(p.bytes);
-  }
-  // One cycle learns how many bytes each key brings from each program.
-  std::vector<long> torvex_expected, bare_expected;
-  for (const Press& p : figure.cycle) {
-    torvex_expected.push_back(torvex.Type(p.bytes).second);
-    bare_expected.push_back(bare.Type(p.bytes).second);
-    if (std::getenv("TORVEX_FLOOR_DEBUG") != nullptr) {
-      std::fprintf(stderr, "[%s: %ld / %ld bytes]", figure.name.c_str(), torvex_expected.back(),
-                   bare_expected.back());
-    }
-  }
+  // The rounds are spread over pairs of programs started afresh: one pair keeps for all its
+  // rounds whatever the machine gave it (processors, caches, the order its pages came in),
+  // which moved a figure of a single pair by a tenth from one run of the bench to the next.
+  constexpr int kPairs = 8;
   std::vector<double> torvex_times, bare_times;
-  for (int round = 0; round < rounds;) {
-    for (size_t k = 0; k < figure.cycle.size(); ++k) {
-      const Press& p = figure.cycle[k];
-      double t = 0, b = 0;
-      if (round % 2 == 0) {
-        t = torvex.Type(p.bytes, torvex_expected[k]).first;
-        b = bare.Type(p.bytes, bare_expected[k]).first;
-      } else {
-        b = bare.Type(p.bytes, bare_expected[k]).first;
-        t = torvex.Type(p.bytes, torvex_expected[k]).first;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    Session torvex(build.torvex, {}, dir);
+    Session bare(build.bare, {file.string()}, dir);
+    if (!torvex.Until(kHints) || !bare.Until(kHints)) Die(figure.name + ": no menu");
+    for (const Press& p : figure.lead) {
+      torvex.Type(p.bytes);
+      bare.Type(p.bytes);
+    }
+    // One cycle learns how many bytes each key brings from each program.
+    std::vector<long> torvex_expected, bare_expected;
+    for (const Press& p : figure.cycle) {
+      torvex_expected.push_back(torvex.Type(p.bytes).second);
+      bare_expected.push_back(bare.Type(p.bytes).second);
+      if (pair == 0 && std::getenv("TORVEX_FLOOR_DEBUG") != nullptr) {
+        std::fprintf(stderr, "[%s: %ld / %ld bytes]", figure.name.c_str(), torvex_expected.back(),
+                     bare_expected.back());
       }
-      if (p.timed) {
-        torvex_times.push_back(t);
-        bare_times.push_back(b);
-        bytes = {torvex_expected[k], bare_expected[k]};
-        ++round;
+    }
+    const int pair_rounds = (rounds * (pair + 1)) / kPairs - (rounds * pair) / kPairs;
+    for (int round = 0; round < pair_rounds;) {
+      for (size_t k = 0; k < figure.cycle.size(); ++k) {
+        const Press& p = figure.cycle[k];
+        double t = 0, b = 0;
+        if (round % 2 == 0) {
+          t = torvex.Type(p.bytes, torvex_expected[k]).first;
+          b = bare.Type(p.bytes, bare_expected[k]).first;
+        } else {
+          b = bare.Type(p.bytes, bare_expected[k]).first;
+          t = torvex.Type(p.bytes, torvex_expected[k]).first;
+        }
+        if (p.timed) {
+          torvex_times.push_back(t);
+          bare_times.push_back(b);
+          bytes = {torvex_expected[k], bare_expected[k]};
+          ++round;
+        }
       }
     }
   }
