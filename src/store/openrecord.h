@@ -79,7 +79,8 @@ struct OpenRecord {
   std::optional<BackupRun> backups;
   // Reading without the lock (a writer holds it): the data files as they were before reading.
   std::vector<FileIdentity> identities;
-  // Opened with rest_later: store holds tables.dta alone until LoadRest.
+  // Opened with rest_later, until LoadRest: store holds tables.dta alone, the print file is
+  // not checked yet and what interrupted backups left is still there.
   bool rest_pending = false;
 
   // After reading without the lock: whether a save was made meanwhile, so that what was read
