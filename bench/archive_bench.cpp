@@ -52,12 +52,8 @@ BENCHMARK(BM_SaveWithFiftyYearArchive)->Unit(benchmark::kMillisecond);
 
 // Loading the record with its 50-year archive, as every start does.
 void BM_LoadWithFiftyYearArchive(benchmark::State& state) {
-  const std::filesystem::path dir = FullDataFolder("torvex-bench-load-archive");
   Store store;
-  store.dir = dir;
-  LoadAllFiles(store);
-  FillFiftyYears(store);
-  SaveFiles(store, {DataFile::kArchive});
+  const std::filesystem::path dir = FiftyYearFolder("torvex-bench-load-archive", store);
   for (auto _ : state) {
     Store loaded;
     loaded.dir = dir;

@@ -55,13 +55,9 @@ BENCHMARK(BM_SaveOfACommandWithBackup)->Unit(benchmark::kMillisecond);
 // The same with fifty years in the archive, which the update extends and the backup keeps: the
 // figure that is to stay under 5 ms.
 void BM_SaveUpdateWithBackupAndArchive(benchmark::State& state) {
-  const std::filesystem::path dir = FullDataFolder("torvex-bench-backup-archive");
   Store store;
-  store.dir = dir;
-  LoadAllFiles(store);
-  FillFiftyYears(store);
-  SaveFiles(store, {DataFile::kArchive});
-  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
+  const std::filesystem::path dir = FiftyYearFolder("torvex-bench-backup-archive", store);
+  TakeDefaultBackups(dir);
   LoadAllFiles(store);  // as a start finds it
   BackupRun run(dir, kDefaultBackups);
   for (auto _ : state) {

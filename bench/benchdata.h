@@ -44,11 +44,16 @@ inline std::filesystem::path FullDataFolder(const char* name) {
   return dir;
 }
 
+// As many backups of the record in dir as are kept by default.
+inline void TakeDefaultBackups(const std::filesystem::path& dir) {
+  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
+}
+
 // A full record with as many earlier backups as are kept by default: a folder as a user who
 // has saved for a while has it.
 inline std::filesystem::path FolderWithBackups(const char* name) {
   const std::filesystem::path dir = FullDataFolder(name);
-  for (int i = 0; i < kDefaultBackups; ++i) TakeBackup(dir, kDefaultBackups, 1000000000 + i);
+  TakeDefaultBackups(dir);
   return dir;
 }
 
@@ -85,6 +90,17 @@ inline void FillFiftyYears(Store& store) {
                       DateText::From(text)});
     }
   }
+}
+
+// A full record with fifty years in its archive (FillFiftyYears), saved in a new folder and
+// loaded into store: the folder.
+inline std::filesystem::path FiftyYearFolder(const char* name, Store& store) {
+  const std::filesystem::path dir = FullDataFolder(name);
+  store.dir = dir;
+  LoadAllFiles(store);
+  FillFiftyYears(store);
+  SaveFiles(store, {DataFile::kArchive});
+  return dir;
 }
 
 }  // namespace torvex
