@@ -16,7 +16,9 @@
 // disk) takes one for a run of them (about 0.17 ms of TORVEX's first frame on this machine,
 // the same bytes).
 //
-// TORVEX_FLOOR_ROUNDS sets the number of rounds (150 unless given).
+// TORVEX_FLOOR_ROUNDS sets the number of rounds (150 unless given). TORVEX_FLOOR_ONLY=first
+// times the first frame alone; any other value times only the keys whose figure's name holds
+// it ("bar", "menu", "table", "digit"), while working on one of them.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -585,14 +587,17 @@ int main() {
     std::fflush(stdout);
   };
   std::fflush(stdout);
-  // TORVEX_FLOOR_ONLY=first: the first frame alone (while working on the start-up).
-  const char* only = std::getenv("TORVEX_FLOOR_ONLY");
-  const bool first_only = only != nullptr && std::string(only) == "first";
+  const char* only_text = std::getenv("TORVEX_FLOOR_ONLY");
+  const std::string only = only_text != nullptr ? only_text : "";
+  const bool first_only = only == "first";
   Bytes bytes;
-  std::printf("  %-18s", "first frame");
-  for (const Build& b : builds) show(FirstFrameRatio(b, dir, first_file, rounds, bytes));
-  std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
+  if (only.empty() || first_only) {
+    std::printf("  %-18s", "first frame");
+    for (const Build& b : builds) show(FirstFrameRatio(b, dir, first_file, rounds, bytes));
+    std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
+  }
   for (const Figure& figure : first_only ? std::vector<Figure>{} : Figures(dir)) {
+    if (!only.empty() && figure.name.find(only) == std::string::npos) continue;
     std::printf("  %-18s", figure.name.c_str());
     for (const Build& b : builds) show(KeyRatio(b, figure, dir, work, rounds, bytes));
     std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
@@ -602,7 +607,7 @@ int main() {
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(work);
   };
-  if (first_only) {
+  if (!only.empty()) {
     clean();
     return 0;
   }
