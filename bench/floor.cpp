@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -207,10 +208,34 @@ void WriteScreens(const std::filesystem::path& file, const std::vector<Frame>& s
 
 // --- A program on a pseudo-terminal of its own ---
 
+// The processors the bench may use. The two programs compared in a round run on the same one
+// (a different one from round to round): on a machine of many processors, processors differ
+// in speed and in how soon they wake, and which one a program was given moved a single
+// figure by a tenth or more from one run to the next.
+std::vector<int> Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    }
+  }
+  return cpus;
+}
+
+// The processor for round n (-1: wherever the system puts it).
+int ProcessorFor(int n) {
+  static const std::vector<int> cpus = Processors();
+  if (cpus.empty()) return -1;
+  const int count = static_cast<int>(cpus.size());
+  return cpus[static_cast<size_t>(((n % count) + count) % count)];
+}
+
 class Session {
  public:
   Session(const std::string& binary, const std::vector<std::string>& args,
-          const std::filesystem::path& dir)
+          const std::filesystem::path& dir, int cpu = -1)
       : begin_(Clock::now()) {
     winsize size{};
     size.ws_row = kRows;
@@ -218,6 +243,12 @@ class Session {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) Die("forkpty failed");
     if (pid_ == 0) {
+      if (cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+      }
       if (chdir(dir.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
@@ -366,7 +397,7 @@ Ratio FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
         Session session(
             torvex_turn ? build.torvex : build.bare,
             torvex_turn ? std::vector<std::string>{} : std::vector<std::string>{screens.string()},
-            dir);
+            dir, ProcessorFor(round));
         t = session.Until(kHints);
         (torvex_turn ? bytes.torvex : bytes.bare) = session.Bytes();
       }
@@ -411,8 +442,8 @@ Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::
   constexpr int kPairs = 8;
   std::vector<double> torvex_times, bare_times;
   for (int pair = 0; pair < kPairs; ++pair) {
-    Session torvex(build.torvex, {}, dir);
-    Session bare(build.bare, {file.string()}, dir);
+    Session torvex(build.torvex, {}, dir, ProcessorFor(pair));
+    Session bare(build.bare, {file.string()}, dir, ProcessorFor(pair));
     if (!torvex.Until(kHints) || !bare.Until(kHints)) Die(figure.name + ": no menu");
     for (const Press& p : figure.lead) {
       torvex.Type(p.bytes);
