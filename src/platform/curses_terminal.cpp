@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "core/cp437.h"
 
@@ -245,6 +246,9 @@ void CursesTerminal::Present(const Frame& frame) {
   have_frame_ = true;
 }
 
+// Rows are compared as bytes: a cell has no padding.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
 void CursesTerminal::PresentNow(bool full) {
   if (TooSmall() && !show_clipped_) {
     erase();
@@ -257,9 +261,13 @@ void CursesTerminal::PresentNow(bool full) {
   }
   const bool colour = colour_;
   for (int r = 1; r <= kRows && r <= LINES; ++r) {
+    // Most keys change a row or two: a row the terminal already shows is passed over whole.
+    const Cell* row = &frame_.At(r, 1);
+    const Cell* shown_row = &shown_.At(r, 1);
+    if (!full && std::memcmp(row, shown_row, kCols * sizeof(Cell)) == 0) continue;
     for (int c = 1; c <= kCols && c <= COLS; ++c) {
-      const Cell& cell = frame_.At(r, c);
-      if (!full && cell == shown_.At(r, c)) continue;
+      const Cell& cell = row[c - 1];
+      if (!full && cell == shown_row[c - 1]) continue;
       attr_t attr = A_NORMAL;
       short pair = 0;
       int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
