@@ -16,7 +16,7 @@
 // disk) takes one for a run of them (about 0.17 ms of TORVEX's first frame on this machine,
 // the same bytes).
 //
-// TORVEX_FLOOR_ROUNDS sets the number of rounds (150 unless given). TORVEX_FLOOR_ONLY=first
+// TORVEX_FLOOR_ROUNDS sets the number of rounds (300 unless given). TORVEX_FLOOR_ONLY=first
 // times the first frame alone; any other value times only the keys whose figure's name holds
 // it ("bar", "menu", "table", "digit"), while working on one of them.
 #include <fcntl.h>
@@ -362,7 +362,7 @@ constexpr const char* kHints = "= select";  // the end of the first frame's last
 int Rounds() {
   const char* text = std::getenv("TORVEX_FLOOR_ROUNDS");
   const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 150;
+  return n > 0 ? n : 300;
 }
 
 // From the start of the program to its first frame on the terminal.
