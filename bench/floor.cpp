@@ -308,6 +308,8 @@ class Session {
     return bytes;
   }
   long Bytes() const { return static_cast<long>(seen_.size()); }
+  // Reads until the program has been quiet for longer than the wait for an Esc sequence.
+  void Settle() { Drain(60); }
 
  private:
   bool ReadSome(int timeout_ms) {
@@ -445,6 +447,11 @@ Ratio KeyRatio(const Build& build, const Figure& figure, const std::filesystem::
     Session torvex(build.torvex, {}, dir, ProcessorFor(pair));
     Session bare(build.bare, {file.string()}, dir, ProcessorFor(pair));
     if (!torvex.Until(kHints) || !bare.Until(kHints)) Die(figure.name + ": no menu");
+    // What the first frame sends after the hints (TORVEX sends a few bytes more) must not count
+    // as the first key's: a key taught to expect more bytes than it later brings waited out the
+    // quiet time every round, and the key after that wait started cold (a tenth on the figure).
+    torvex.Settle();
+    bare.Settle();
     for (const Press& p : figure.lead) {
       torvex.Type(p.bytes);
       bare.Type(p.bytes);
