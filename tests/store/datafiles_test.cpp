@@ -367,6 +367,13 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
   };
   using Fault = std::function<void(const std::filesystem::path&)>;
   auto file_in = [](const std::filesystem::path& d, DataFile f) { return d / SpecOf(f).name; };
+  auto no_marker = [&](DataFile f) -> Fault {
+    return [&, f](const std::filesystem::path& d) {
+      std::string bytes = ReadFile(file_in(d, f));
+      bytes[0] = 0;
+      WriteFile(file_in(d, f), bytes);
+    };
+  };
   struct Case {
     const char* name;
     Fault fault;
@@ -403,20 +410,8 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
                    image_of([](Store& s) { s.Tables(2).foreground = 16; }, DataFile::kTables));
        },
        true},
-      {"tables.dta with no marker",
-       [&](const std::filesystem::path& d) {
-         std::string bytes = ReadFile(file_in(d, DataFile::kTables));
-         bytes[0] = 0;
-         WriteFile(file_in(d, DataFile::kTables), bytes);
-       },
-       true},
-      {"div.dta with no marker",
-       [&](const std::filesystem::path& d) {
-         std::string bytes = ReadFile(file_in(d, DataFile::kDividends));
-         bytes[0] = 0;
-         WriteFile(file_in(d, DataFile::kDividends), bytes);
-       },
-       false},
+      {"tables.dta with no marker", no_marker(DataFile::kTables), true},
+      {"div.dta with no marker", no_marker(DataFile::kDividends), false},
       {"the print file a link to div.dta",
        [&](const std::filesystem::path& d) {
          std::filesystem::create_symlink("div.dta", d / "print.txt");
