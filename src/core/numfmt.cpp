@@ -62,15 +62,47 @@ std::string FormatUsing(std::string_view tmpl, double value) {
   return std::string(width - number.size(), ' ') + number + std::string(suffix);
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A comma at `at` with a digit right before it and no point before that, exactly three digits
+// after it and no fourth.
+bool GroupsDigits(std::string_view cells, size_t at) {
+  if (at == 0 || at + 3 >= cells.size() || !IsDigit(cells[at - 1])) return false;
+  if (cells.substr(0, at).find('.') != std::string_view::npos) return false;
+  for (size_t i = at + 1; i <= at + 3; ++i) {
+    if (!IsDigit(cells[i])) return false;
+  }
+  return at + 4 >= cells.size() || !IsDigit(cells[at + 4]);
+}
+
+}  // namespace
+
+bool CommaCanGroup(std::string_view cells, size_t at) {
+  if (at == 0 || at > cells.size() || !IsDigit(cells[at - 1])) return false;
+  return cells.substr(0, at).find('.') == std::string_view::npos;
+}
+
+bool CommasGroupDigits(std::string_view cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == ',' && !GroupsDigits(cells, i)) return false;
+  }
+  return true;
+}
+
 float ReadNumberCells(std::string_view cells) {
   std::string text;
   bool seen_point = false;
   bool seen_digit = false;
-  for (char c : cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const char c = cells[i];
     if (c == ' ') continue;
-    if (c >= '0' && c <= '9') {
+    if (IsDigit(c)) {
       text += c;
       seen_digit = true;
+    } else if (c == ',' && GroupsDigits(cells, i)) {
+      continue;
     } else if (c == '.' && !seen_point) {
       text += c;
       seen_point = true;

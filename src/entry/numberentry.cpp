@@ -36,7 +36,11 @@ std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
       draw(n - 1);
       continue;
     }
-    if (k == '.' || (k >= '0' && k <= '9')) {
+    if (k == ',' && !CommaCanGroup(cells, index())) {
+      screen.Bell();
+      continue;
+    }
+    if (k == '.' || k == ',' || (k >= '0' && k <= '9')) {
       cells[index()] = static_cast<char>(k);
       draw(index());
       k = code::kRight;
@@ -49,6 +53,10 @@ std::optional<NumberEntry> EditNumberCells(Screen& screen, int row, int col,
       screen.HideCursor();
       return std::nullopt;
     } else if (k == code::kEnter) {
+      if (!CommasGroupDigits(cells)) {
+        screen.Bell();
+        continue;
+      }
       NumberEntry entry;
       entry.text = cells;
       entry.value = ReadNumberCells(entry.text);

@@ -1,5 +1,7 @@
 // The 11-cell field in which fractions and returns are typed: digits and a point, overtyping
-// and Del, Enter to confirm, Esc to abandon. Unfilled cells are kept apart from blanks.
+// and Del, Enter to confirm, Esc to abandon. Unfilled cells are kept apart from blanks. A comma
+// is taken only as a digit-group mark ("1,234.50"): one that cannot begin a group, or an Enter
+// while a comma is not followed by exactly three digits, rings the bell and is refused.
 #pragma once
 
 #include <functional>

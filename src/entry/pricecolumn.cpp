@@ -38,7 +38,11 @@ std::string EditCells(Screen& screen, int row, int at, float price,
       screen.Write(row, cursor, cells.substr(i));
       continue;
     }
-    if (e == '.' || (e >= '0' && e <= '9')) {
+    if (e == ',' && !CommaCanGroup(cells, i)) {
+      screen.Bell();
+      continue;
+    }
+    if (e == '.' || e == ',' || (e >= '0' && e <= '9')) {
       cells[i] = static_cast<char>(e);
       screen.Write(row, cursor, std::string(1, cells[i]));
       e = code::kRight;
@@ -48,7 +52,8 @@ std::string EditCells(Screen& screen, int row, int at, float price,
     } else if (e == code::kRight || e == code::kSpace) {
       cursor = std::min(cursor + 1, f + kNumberCells - 1);
     } else if (e == code::kEnter) {
-      return cells;
+      if (CommasGroupDigits(cells)) return cells;
+      screen.Bell();
     }
   }
 }

@@ -24,7 +24,15 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
   screen.Use(Role::kHiLite);
   screen.Write(row, col, mode == NameMode::kEdit ? text : buffer);
 
-  auto left = [&] { cursor = std::max(cursor - 1, col); };
+  // The cursor stays on the last cell after a letter is typed there, and the next letter
+  // replaces that one: the bell says so, so that a name longer than the field ("Total Stock
+  // Index Fund") does not lose its end unheard. Moving onto the last cell and typing there is
+  // plain overtyping and rings nothing.
+  bool filled_by_typing = false;
+  auto left = [&] {
+    cursor = std::max(cursor - 1, col);
+    filled_by_typing = false;
+  };
   auto right = [&] {
     char& c = buffer[static_cast<size_t>(cursor - col)];
     if (c == 0) c = ' ';
@@ -32,6 +40,7 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
     cursor = std::min(cursor + 1, last);
   };
   auto del = [&] {
+    filled_by_typing = false;
     for (int i = cursor - col; i < kNameLength - 1; ++i) {
       buffer[i] = buffer[i + 1];
       screen.Write(row, col + i, std::string(1, buffer[i]));
@@ -52,7 +61,9 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
       // Letters of the PC set beyond ASCII (typed on a UTF-8 terminal as ü, é, £, ...) are
       // stored as their PC codes, as the files hold them.
       if ((key.code >= 32 && key.code <= 126) || key.code >= 128) {
+        if (filled_by_typing) screen.Bell();
         buffer[static_cast<size_t>(cursor - col)] = static_cast<char>(key.code);
+        filled_by_typing = cursor == last;
         right();
       } else if (key.code == code::kBackspace) {
         left();
@@ -63,6 +74,7 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
     } else if (key.scan == code::kLeft) {
       left();
     } else if (key.scan == code::kRight) {
+      filled_by_typing = false;
       right();
     } else if (key.scan == code::kDel) {
       del();

@@ -226,6 +226,10 @@ bool CursesTerminal::TooSmall() const { return COLS < kCols || LINES < kRows; }
 
 DisplayKind CursesTerminal::Kind() { return DetectDisplay(COLS, LINES, colour_); }
 
+void CursesTerminal::Bell() {
+  if (open_) beep();
+}
+
 std::string CursesTerminal::SizeText() const { return TooSmallLine(COLS, LINES); }
 
 int CursesTerminal::PairFor(uint8_t attr) {

@@ -41,6 +41,7 @@ class CursesTerminal : public Terminal {
   Key ReadKey() override;
   bool KeyWaiting() override;
   DisplayKind Kind() override;
+  void Bell() override;
   // What is too small about the terminal: TooSmallLine of its present size.
   std::string SizeText() const;
 

@@ -92,6 +92,8 @@ class Terminal {
   // Whether a key is already waiting (typed ahead).
   virtual bool KeyWaiting() = 0;
   virtual DisplayKind Kind() = 0;
+  // Sounds the terminal's bell: a field that refuses a key says so.
+  virtual void Bell() {}
 };
 
 }  // namespace torvex

@@ -99,6 +99,8 @@ class Screen {
   void DiscardWaitingKeys();
   // Whether a key is already waiting, without waiting for one.
   bool KeyWaiting() { return terminal_.KeyWaiting(); }
+  // The terminal's bell, for a key a field refuses.
+  void Bell() { terminal_.Bell(); }
   void Present();
   // Work that can wait until the user sees something: it runs once, right after the next
   // frame has gone to the terminal (and so before any key is read). What it throws comes out

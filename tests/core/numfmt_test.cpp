@@ -84,8 +84,31 @@ TEST(ReadNumberCellsTest, ReadsWhatWasTyped) {
       {".5         ", 0.5f},
       {"...........", 0.0f},
       {"16777217   ", 16777216.0f},  // rounded once, to the nearest float
+      {"1,234.50   ", 1234.5f},      // a comma between digit groups is passed over
+      {"1,234,567  ", 1234567.0f},
+      {"49,56      ", 49.0f},  // any other comma ends the number, never 4956
+      {"1,2345     ", 1.0f},
+      {"1.2,345    ", 1.2f},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadNumberCells(c.cells), c.expected) << c.cells;
+}
+
+TEST(ReadNumberCellsTest, CommasMustGroupThreeDigits) {
+  struct Case {
+    std::string cells;
+    bool groups;
+  };
+  const Case cases[] = {
+      {"1,234.50   ", true},  {"12,345,678 ", true},   {"1234       ", true},
+      {"49,56      ", false}, {"1,2345     ", false},  {",234       ", false},
+      {"1.2,345    ", false}, {"1, 234      ", false}, {"1,23" + std::string(7, '\0'), false},
+      {"1,234", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommasGroupDigits(c.cells), c.groups) << c.cells;
+  EXPECT_TRUE(CommaCanGroup("12", 2));
+  EXPECT_FALSE(CommaCanGroup("", 0));
+  EXPECT_FALSE(CommaCanGroup("1.5", 3));
+  EXPECT_FALSE(CommaCanGroup("1 ", 2));
 }
 
 TEST(ShortestDecimalTextTest, EditStartsFromTheShortText) {

@@ -44,6 +44,28 @@ TEST_F(NumberEntryTest, TypedNumbers) {
   EXPECT_EQ(result->text, "99999999999");
 }
 
+TEST_F(NumberEntryTest, ACommaMustMarkADigitGroup) {
+  // "49,56" rings the bell at Enter and stays in the field; the comma is overtyped with a point
+  // and the next Enter takes 49.56. A comma that cannot begin a group is refused as it is typed.
+  terminal.Type("49,56").Press(keys::kEnter);
+  terminal.Then([&] {
+    EXPECT_EQ(terminal.bells, std::vector<int>{6});
+    EXPECT_EQ(Text(11, 55, 5), "49,56");
+    EXPECT_TRUE(screen.CursorVisible());
+  });
+  terminal.Press({keys::kLeft, keys::kLeft, keys::kLeft}).Type(".").Press(keys::kEnter);
+  ASSERT_TRUE(Enter());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->value, 49.56f);
+  terminal.bells.clear();
+  const int before = terminal.keys_read;
+  terminal.Type(",1,234.50").Press(keys::kEnter);
+  ASSERT_TRUE(Enter());
+  EXPECT_EQ(terminal.bells, std::vector<int>{before + 1});
+  EXPECT_EQ(result->value, 1234.5f);
+  EXPECT_EQ(result->text.substr(0, 8), "1,234.50");
+}
+
 TEST_F(NumberEntryTest, CursorNeverPassesWhatWasTyped) {
   terminal.Press({keys::kRight, keys::Char(' ')});
   terminal.Then([&] { EXPECT_EQ(screen.CursorCol(), 55); });

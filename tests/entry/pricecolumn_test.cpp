@@ -88,6 +88,21 @@ TEST_F(PriceColumnTest, EscIsIgnoredWhileEditingAndDelPullsLeft) {
   EXPECT_EQ(prices[0], 3.0f);
 }
 
+TEST_F(PriceColumnTest, ACommaThatGroupsNoDigitsIsRefused) {
+  AddFunds(store, 1);
+  terminal.Press(keys::kEnter).Type("49,56").Press(keys::kEnter);
+  terminal.Then([&] {
+    EXPECT_EQ(terminal.bells, std::vector<int>{7});
+    EXPECT_EQ(prices[0], 0.0f);  // still editing: nothing taken
+  });
+  terminal.Press({keys::kLeft, keys::kLeft, keys::kLeft}).Type(".").Press(keys::kEnter);
+  terminal.Then([&] { EXPECT_EQ(prices[0], 49.56f); });
+  terminal.Press(keys::kEnter).Type("2,500.25").Press({keys::kEnter, keys::kEsc});
+  ASSERT_TRUE(Edit());
+  EXPECT_EQ(prices[0], 2500.25f);
+  EXPECT_EQ(terminal.bells, std::vector<int>{7});
+}
+
 TEST_F(PriceColumnTest, F1ShowsItsBoxAndRemovesTheHint) {
   AddFunds(store, 1);
   terminal.Press(keys::kF1);

@@ -54,6 +54,25 @@ TEST_F(AddFundTest, TypingKeepsSeventeenCharacters) {
   EXPECT_EQ(store.FundCount(), 3);
   EXPECT_EQ(Reload().FundName(3).name, "ABCDEFGHIJKLMNOPT");
   EXPECT_EQ(Reload().DisplayOrder(3), 3);
+  // The 18th, 19th and 20th letters each replace the last one: each rings the bell.
+  EXPECT_EQ(terminal.bells, (std::vector<int>{18, 19, 20}));
+}
+
+TEST_F(AddFundTest, TheBellRingsOnlyForLettersPastTheEnd) {
+  NameEntryResult result;
+  // Seventeen letters fill the field without a sound; moving back onto the last cell and
+  // overtyping it is an edit, not a letter too many.
+  // The letter typed after that one is past the end again.
+  terminal.Type("Total Stock Index").Press(keys::kLeft).Press(keys::kRight).Type("YZ");
+  terminal.Press(keys::kEnter);
+  ASSERT_TRUE(Run([&](App& a) { result = NameEntryField(a, "", NameMode::kPlain, 10, 44); }));
+  EXPECT_EQ(result.text, "Total Stock IndeZ");
+  EXPECT_EQ(terminal.bells, std::vector<int>{21});
+  terminal.bells.clear();
+  terminal.Type("Wellesley Income").Press(keys::kEnter);
+  ASSERT_TRUE(Run([&](App& a) { result = NameEntryField(a, "Old", NameMode::kEdit, 10, 44); }));
+  EXPECT_EQ(result.text, NameField("Wellesley Income"));
+  EXPECT_TRUE(terminal.bells.empty());
 }
 
 TEST_F(AddFundTest, EditingKeysOfTheNameField) {

@@ -161,6 +161,22 @@ TEST_F(UpdatePricesTest, AcceptShiftsTheHistoryAndSavesBothFiles) {
   EXPECT_EQ(disk.Price(4, 17), 303.0f);
 }
 
+TEST_F(UpdatePricesTest, APriceWithACommaOfNoDigitGroupIsNeverTakenWhole) {
+  ThreeMonths();
+  TypeDate("022895");
+  // "49,56" rings the bell and stays on the line; the comma is corrected to a point.
+  terminal.Type("49,56").Press(keys::kEnter);
+  terminal.Then([&] { EXPECT_EQ(terminal.bells.size(), 1u); });
+  terminal.Press({keys::kLeft, keys::kLeft, keys::kLeft}).Type(".").Press(keys::kEnter);
+  TypePrices({"1,022.25", "310"});
+  terminal.Press(keys::kEnter);
+  ASSERT_TRUE(Update());
+  Store disk = Reload();
+  EXPECT_EQ(disk.Price(1, 1), 49.56f);
+  EXPECT_EQ(disk.Price(1, 2), 1022.25f);
+  EXPECT_EQ(terminal.bells.size(), 1u);
+}
+
 TEST_F(UpdatePricesTest, FirstUpdateEver) {
   AddFunds(store, 1);
   SaveAll();

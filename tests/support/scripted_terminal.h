@@ -27,10 +27,13 @@ class ScriptedTerminal : public Terminal {
   Key ReadKey() override;
   bool KeyWaiting() override;
   DisplayKind Kind() override { return kind; }
+  // Keeps how many keys had been read at each bell.
+  void Bell() override { bells.push_back(keys_read); }
 
   bool Finished() const { return script_.empty(); }
   int keys_read = 0;
   int presents = 0;
+  std::vector<int> bells;
   Frame last_frame;
   DisplayKind kind = DisplayKind::kColour;
 
