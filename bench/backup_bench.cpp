@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "benchdata.h"
-#include "store/backup.h"
+#include "store/backups/writer.h"
 #include "store/settings.h"
 
 namespace torvex {

@@ -9,7 +9,7 @@
 #include "core/datevalue.h"
 #include "demodata.h"
 #include "store/archive.h"
-#include "store/backup.h"
+#include "store/backups/writer.h"
 #include "store/settings.h"
 #include "store/store.h"
 

@@ -16,7 +16,7 @@
 #include "core/version.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
-#include "store/backup.h"
+#include "store/backups/words.h"
 #include "store/openrecord.h"
 #include "store/ownfiles.h"
 #include "ui/menubar.h"

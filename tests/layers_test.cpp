@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -111,6 +113,72 @@ TEST(LayersTest, EveryFolderOfTheProgramHasItsPlace) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(Below().count(name) > 0) << name << " has no place in the table of layers";
   }
+}
+
+// Within a folder the files stand one above another too: no file (a header with its source)
+// includes one that includes it back, however far round. The first such cycle of the files of
+// folder below src, as "store/a -> store/b -> store/a", or "" when there is none.
+std::string IncludeCycleWithin(const fs::path& src, const std::string& folder) {
+  std::map<std::string, std::set<std::string>> uses;  // "store/backups/names" -> what it includes
+  for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string from = fs::relative(entry.path(), src).replace_extension().string();
+    std::set<std::string>& to = uses[from];
+    for (const Include& inc : OwnIncludes(entry.path())) {
+      const std::string header = fs::path(inc.header).replace_extension().string();
+      if (header != from && FolderOf(inc.header) == folder) to.insert(header);
+    }
+  }
+  std::map<std::string, int> state;  // 1: on the path being followed, 2: leads to no cycle
+  std::vector<std::string> path;
+  std::function<std::string(const std::string&)> follow = [&](const std::string& file) {
+    state[file] = 1;
+    path.push_back(file);
+    if (const auto it = uses.find(file); it != uses.end()) {
+      for (const std::string& next : it->second) {
+        if (state[next] == 1) {
+          std::string cycle;
+          for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at) {
+            cycle += *at + " -> ";
+          }
+          return cycle + next;
+        }
+        if (state[next] == 0) {
+          if (std::string cycle = follow(next); !cycle.empty()) return cycle;
+        }
+      }
+    }
+    state[file] = 2;
+    path.pop_back();
+    return std::string();
+  };
+  for (const auto& [file, to] : uses) {
+    if (state[file] != 0) continue;
+    if (std::string cycle = follow(file); !cycle.empty()) return cycle;
+  }
+  return "";
+}
+
+TEST(LayersTest, NoFileOfTheStoreIncludesOneThatIncludesItBack) {
+  EXPECT_EQ(IncludeCycleWithin(kRoot / "src", "store"), "");
+}
+
+// The check finds a cycle that runs through a source file and a folder within the folder.
+TEST(LayersTest, AnIncludeCycleWithinAFolderIsFound) {
+  const fs::path src = fs::temp_directory_path() / ("torvex-cycle-" + std::to_string(::getpid()));
+  fs::create_directories(src / "store" / "backups");
+  std::ofstream(src / "store" / "a.h") << "#include \"store/b.h\"\n";
+  std::ofstream(src / "store" / "b.h") << "#include \"store/store.h\"\n";
+  std::ofstream(src / "store" / "b.cpp")
+      << "#include \"store/b.h\"\n#include \"store/backups/c.h\"\n";
+  std::ofstream(src / "store" / "backups" / "c.cpp") << "#include \"store/a.h\"\n";
+  std::ofstream(src / "store" / "d.cpp") << "#include \"store/a.h\"\n#include \"core/x.h\"\n";
+  const std::string cycle = IncludeCycleWithin(src, "store");
+  fs::remove(src / "store" / "backups" / "c.cpp");
+  const std::string without = IncludeCycleWithin(src, "store");
+  fs::remove_all(src);
+  EXPECT_EQ(cycle, "store/a -> store/b -> store/backups/c -> store/a");
+  EXPECT_EQ(without, "");
 }
 
 // torvex-data is on top: it may include any floor of the program, never the other way round

@@ -10,13 +10,26 @@
 #include <vector>
 
 #include "store/archive.h"
-#include "store/backup.h"
+#include "store/backups/writer.h"
 #include "store/contentcheck.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
 #include "store/store.h"
 
 namespace torvex {
+
+std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
+  if (file == DataFile::kArchive) return EncodeArchive(store.archive);
+  const DataFileSpec& spec = SpecOf(file);
+  std::vector<uint8_t> out(kHeaderSize);
+  out[0] = kFileMarker;
+  WriteU16(&out[1], store.segments[static_cast<int>(file)]);
+  WriteU16(&out[3], spec.offset);
+  WriteU16(&out[5], spec.length);
+  std::vector<uint8_t> table = EncodeTable(store, file);
+  out.insert(out.end(), table.begin(), table.end());
+  return out;
+}
 
 std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile file) {
   const DataFileSpec& spec = SpecOf(file);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "store/archive.h"
+#include "store/backups/names.h"
+#include "store/backups/words.h"
 #include "store/contentcheck.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"

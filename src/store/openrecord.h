@@ -5,6 +5,25 @@
 // five files and torvex.ini are loaded and checked. What the start-up notices say (a recovery,
 // the newest backup after it, a folder that cannot be written) comes back as text, for each
 // program to show its own way.
+//
+// This is the store's front door. What a program does with the record once it is open is in
+// the other files of store/, each including only files further down this list:
+//   backups/history.h  what undo takes back next and what redo puts back
+//   backups/words.h    what is said about backups: how one differs from the record, the
+//                      newest one and how to put it back, why none can be made
+//   backups/writer.h   the backups of a run, taken before each save and pruned after it
+//   backups/folder.h   the list of backups, what one says and holds, and the record's files
+//                      as they lie on disk (what a restore compares and writes back)
+//   settings.h         torvex.ini
+//   monthly.h          one month's prices and dividends put into the record
+//   archive.h          the price dates and dividends that dropped off the five files
+//   recovery.h         the commit record, and the recovery of an interrupted save
+//   backups/names.h    how backups are named and ordered, and what an interrupted one leaves
+//   ownfiles.h         the names of the files TORVEX keeps, and whether a path is one of them
+//   folderlock.h, contentcheck.h, changewords.h, filesystem.h (the seam of every system call)
+//   store.h            the five tables as they are on disk, and loading and saving them
+// The loading and saving that store.h declares are in datafiles.cpp, which uses the archive,
+// the recovery and the backups' writer (a save takes its backup first).
 #pragma once
 
 #include <sys/types.h>
@@ -15,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "store/backup.h"
+#include "store/backups/writer.h"
 #include "store/folderlock.h"
 #include "store/settings.h"
 #include "store/store.h"

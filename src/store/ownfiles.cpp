@@ -4,8 +4,6 @@
 
 #include <optional>
 
-#include "store/recovery.h"
-#include "store/settings.h"
 #include "store/store.h"
 
 namespace torvex {
@@ -62,6 +60,18 @@ bool IsABackup(const fs::path& backups, const Identity& file) {
 }
 
 }  // namespace
+
+std::string TempNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".new"; }
+
+std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file) {
+  return dir / TempNameFor(file);
+}
+
+std::string KeptNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".old"; }
+
+std::filesystem::path KeptPathFor(const std::filesystem::path& dir, DataFile file) {
+  return dir / KeptNameFor(file);
+}
 
 std::vector<std::string> OwnFileNames() {
   std::vector<std::string> names = {kSettingsFile, kCommitRecordName};

@@ -7,13 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "store/store.h"
+
 namespace torvex {
+
+// The installation settings (store/settings.h).
+inline constexpr const char* kSettingsFile = "torvex.ini";
+// The commit record of a save of several files (store/recovery.h).
+inline constexpr const char* kCommitRecordName = ".torvex-commit";
 
 // The folder of backups inside a data folder; everything in it belongs to TORVEX.
 inline constexpr const char* kBackupsFolder = "backups";
 // What the five files cannot hold (price dates beyond 121, dividends beyond 51 a fund) is kept
 // here, a CSV file beside them; a record that never dropped anything has none.
 inline constexpr const char* kArchiveFile = "archive.csv";
+
+// The temporary file that a save of this data file writes first.
+std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file);
+std::string TempNameFor(DataFile file);
+// The name under which a save of several files keeps the file it replaces until it is over.
+std::filesystem::path KeptPathFor(const std::filesystem::path& dir, DataFile file);
+std::string KeptNameFor(DataFile file);
 
 // The names of the folder's own files: the five data files, torvex.ini, the commit record
 // and the temporary of each data file.

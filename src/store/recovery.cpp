@@ -9,7 +9,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "store/backup.h"
+#include "store/backups/names.h"
 #include "store/filesystem.h"
 
 namespace torvex {
@@ -152,18 +152,6 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
   }
   for (; i < size; ++i) c = t[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
-}
-
-std::string TempNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".new"; }
-
-std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file) {
-  return dir / TempNameFor(file);
-}
-
-std::string KeptNameFor(DataFile file) { return std::string(".") + SpecOf(file).name + ".old"; }
-
-std::filesystem::path KeptPathFor(const std::filesystem::path& dir, DataFile file) {
-  return dir / KeptNameFor(file);
 }
 
 std::string EncodeCommitRecord(const std::vector<CommitEntry>& entries) {

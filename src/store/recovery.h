@@ -15,20 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "store/ownfiles.h"  // kCommitRecordName, TempNameFor, KeptNameFor
 #include "store/store.h"
 
 namespace torvex {
 
-inline constexpr const char* kCommitRecordName = ".torvex-commit";
-
 uint32_t Crc32(const uint8_t* data, size_t size);
-
-// The temporary file that a save of this data file writes first.
-std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file);
-std::string TempNameFor(DataFile file);
-// The name under which a save of several files keeps the file it replaces until it is over.
-std::filesystem::path KeptPathFor(const std::filesystem::path& dir, DataFile file);
-std::string KeptNameFor(DataFile file);
 
 struct CommitEntry {
   // What the commit kept of the file it replaces: nothing known (a record of the first form,

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "store/ownfiles.h"  // kSettingsFile
 #include "store/store.h"
 
 namespace torvex {
 
-inline constexpr const char* kSettingsFile = "torvex.ini";
 inline constexpr int kMaxTitleLength = 72;
 inline constexpr const char* kDefaultPrintFile = "printout.txt";
 inline constexpr int kDefaultBackups = 100;

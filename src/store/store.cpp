@@ -5,8 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "store/archive.h"
-
 namespace torvex {
 
 void BadStoreIndex(const char* what, int index, int low, int high) {
@@ -200,19 +198,6 @@ void DecodeTable(Store& store, DataFile file, const uint8_t* data, size_t size) 
       break;
     case DataFile::kArchive: throw std::logic_error("DecodeTable: the archive has no table");
   }
-}
-
-std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
-  if (file == DataFile::kArchive) return EncodeArchive(store.archive);
-  const DataFileSpec& spec = SpecOf(file);
-  std::vector<uint8_t> out(kHeaderSize);
-  out[0] = kFileMarker;
-  WriteU16(&out[1], store.segments[static_cast<int>(file)]);
-  WriteU16(&out[3], spec.offset);
-  WriteU16(&out[5], spec.length);
-  std::vector<uint8_t> table = EncodeTable(store, file);
-  out.insert(out.end(), table.begin(), table.end());
-  return out;
 }
 
 void LoadFileImage(Store& store, DataFile file, const std::vector<uint8_t>& image) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dividends/record_fixture.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/writer.h"
 #include "store/changewords.h"
 
 namespace torvex {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/datevalue.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/writer.h"
 #include "support/test_app.h"
 
 namespace torvex {

@@ -3,8 +3,6 @@
 // fails or the process dies after it, pruned to the newest whole ones only once the change is
 // saved, with the modes of the originals and of the data folder; and the few words that
 // compare a backup with the record.
-#include "store/backup.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +18,10 @@
 #include "demodata.h"
 #include "funds/nameentry.h"
 #include "funds/namelist.h"
+#include "store/backups/folder.h"
+#include "store/backups/names.h"
+#include "store/backups/words.h"
+#include "store/backups/writer.h"
 #include "store/recovery.h"
 #include "store/store.h"
 #include "support/fault_files.h"

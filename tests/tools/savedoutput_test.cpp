@@ -6,7 +6,8 @@
 
 #include "demodata.h"
 #include "exchange/records.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/writer.h"
 #include "store/changewords.h"
 #include "store/store.h"
 #include "support/folder_tree.h"

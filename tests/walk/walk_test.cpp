@@ -16,7 +16,8 @@
 
 #include "core/datevalue.h"
 #include "demodata.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/writer.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
 #include "store/store.h"

@@ -7,8 +7,10 @@
 #include "core/csv.h"
 #include "exchange/cells.h"
 #include "exchange/records.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/words.h"
 #include "store/filesystem.h"
+#include "store/ownfiles.h"
 
 namespace torvex::cli {
 

@@ -7,7 +7,12 @@
 #include "commands/commands.h"
 #include "commands/output.h"
 #include "exchange/cells.h"
-#include "store/backup.h"
+#include "store/backups/folder.h"
+#include "store/backups/history.h"
+#include "store/backups/names.h"
+#include "store/backups/words.h"
+#include "store/backups/writer.h"
+#include "store/ownfiles.h"
 #include "store/settings.h"
 
 namespace torvex::cli {

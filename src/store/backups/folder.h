@@ -1,0 +1,83 @@
+// What backups/ holds: the list of backups, what each says (its change line) and holds (its
+// record, loaded and checked as the loader checks the data folder), and the record's own files
+// as they lie on disk, which a backup copies and a restore writes back.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/store.h"
+
+namespace torvex {
+
+// The record's files as they lie on disk: the five data files in load order, and the archive
+// when the folder has one. A restore writes these bytes back as they are.
+struct RecordImage {
+  std::vector<FileImage> data;
+  std::optional<std::vector<uint8_t>> archive;
+  bool operator==(const RecordImage& other) const;
+};
+
+// The files a restore, an undo or a redo writes back into dir, in one commit: the five data
+// files and the archive (written empty where the backup has none and dir has one).
+std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image);
+
+// The current record's files of dir; a file that cannot be read as a plain file is left out
+// (missing says which, and why).
+RecordImage ReadRecordImage(const std::filesystem::path& dir,
+                            std::vector<std::string>* missing = nullptr);
+
+// The names of the complete backups of dir, newest first; none without a backups folder.
+// Throws LoadError when the folder cannot be read.
+std::vector<std::string> ListBackups(const std::filesystem::path& dir);
+// The same, taking the names in known (backups already looked at in this run) as folders
+// without looking again.
+std::vector<std::string> ListBackupsKnown(const std::filesystem::path& dir,
+                                          const std::map<std::string, bool>* known);
+// The newest backup's name, or "" when there is none (or the folder cannot be read).
+std::string NewestBackup(const std::filesystem::path& dir);
+
+// What change.txt of a backup says; a backup of the earlier form has none (words empty).
+struct BackupChange {
+  int sequence = 0;  // 0: a backup of the earlier form
+  std::string words;
+  SaveNote::Kind kind = SaveNote::Kind::kChange;
+  int target = 0;
+  std::vector<std::string> not_kept;  // the files the backup could not keep, and why
+};
+BackupChange ReadBackupChange(const std::filesystem::path& dir, const std::string& name);
+
+// Loads backup name of dir as the loader loads the data folder, with store.dir = dir. Throws
+// LoadError naming the backup's file ("backups/NAME/div.dta") and the fault.
+Store LoadBackup(const std::filesystem::path& dir, const std::string& name);
+// The backup's files as they are, once they load. Throws LoadError as LoadBackup does.
+RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name);
+
+// What the writer of backups shares with the reading above.
+
+// A backup that cannot be made: throws SaveError with the outcome kNotMade and a message that
+// says where, why and how to turn backups off.
+[[noreturn]] void BackupFailed(const std::string& where, const std::string& reason);
+
+// One file of the record as it lies on disk, with its mode and owner for the copy.
+struct OriginalFile {
+  explicit OriginalFile(std::string file) : name(std::move(file)) {}
+  std::string name;
+  bool there = false;
+  std::vector<uint8_t> bytes;
+  struct stat st {};
+  std::string missing;  // why it could not be kept, when there is a reason
+};
+
+// The five files and the archive as they are on disk. A change's backup needs every data file
+// (the record was loaded from them); a restore's keeps what it can and says what it could not.
+std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool keep_what_can);
+
+}  // namespace torvex
