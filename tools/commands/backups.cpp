@@ -68,6 +68,31 @@ std::string Padded(const std::string& text, size_t width) {
 
 }  // namespace
 
+// The row of backups in the commands table: its help, options and examples.
+const Command kBackupsCommand = {
+    "backups",
+    "[DIR] [--format F]",
+    "list the backups of the record, newest first",
+    "Lists the backups in DIR/backups, newest first, one line each: its name (its number "
+    "in the order taken and the local time, 0042_2026-12-24_001512), what the change "
+    "that followed it was, in words (\"erased fund Demo Tech Fund\", \"undo: monthly "
+    "update 12/31/26\"), the number of funds and of price dates it holds, its newest price "
+    "date, and in a few words what it holds that the current record does not, for example "
+    "\"same\", \"2 price dates fewer, 17 prices differ\" or \"4 dividends differ\", and for "
+    "a fund that the backup holds and the record does not, \"1 fund more\" with the fund's "
+    "name. \"same\" means the same bytes. A backup that does not load is listed as damaged; "
+    "it is never counted among those kept, and never removed.\n\n"
+    "TORVEX, and each command that writes the record, takes a backup before every change "
+    "of the record; a save that changes nothing takes none, and a save that fails leaves "
+    "none. The line backups = N of torvex.ini says how many are kept: 100 without such a "
+    "line, and 0 takes none; the oldest go once the change is saved.",
+    {{"--format", 'f', "F",
+      "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD), "
+      "difference and change, RFC 4180 with CRLF line ends.",
+      "text|csv"}},
+    "torvex-data backups ~/funds",
+    RunBackups};
+
 int RunBackups(const Args& args) {
   const std::string format = args.Value("--format", "text");
   if (format != "text" && format != "csv") return Usage("--format is text or csv");

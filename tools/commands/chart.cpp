@@ -15,6 +15,50 @@
 
 namespace torvex::cli {
 
+// The row of chart in the commands table: its help, options and examples.
+const Command kChartCommand = {
+    "chart",
+    "[DIR] --months N [--date DATE] [--fund NAME|POSITION]... [--index] [--format F] "
+    "[--scale S] [--output FILE] [--ascii]",
+    "draw the growth of 10,000 as SVG or text",
+    "Draws how 10,000 invested at the start of a period grew, one point per stored price "
+    "date, with dividends reinvested exactly as the percent table counts them.\n\n"
+    "The period ends on the stored price date given and starts on the date the tables "
+    "choose for a period of N months, so the last point of each line is 10,000 times one "
+    "plus the percent table's figure, except for a series without a price on the start or "
+    "the end date: it has no such figure and is left out, with a note (as is one whose "
+    "growth is too large to draw, the percent table's \"overflow\"). When that start is not "
+    "exact, a note names it.",
+    {kDateOption,
+     {"--months", 'm', "N",
+      "The period: one of the table lengths 1, 2, 3, 6, 12, 24, 36, 48, 60, 72, 84, 96, 108 "
+      "or 120, or whole years up to 600 months, reaching back into the archive.",
+      nullptr, LongMonthsProblem},
+     {"--fund", 0, "NAME|POSITION",
+      "A fund to draw, by its name (case does not matter) or its display position; may be "
+      "given more than once. Without it every fund is drawn, in display order."},
+     {"--index", 'i', nullptr,
+      "Also draw the market index, as a black dashed line, credited with its annual return "
+      "as in the tables."},
+     {"--format", 'f', "F",
+      "svg: one self-contained SVG picture (title, date and value axes, a line per series, "
+      "a legend with each final value); text: the chart in 80 columns with a letter per fund "
+      "and a legend below. Left out, it follows the output file's name: .svg gives svg, "
+      ".txt or no extension text; any other extension is refused, and so is a name that "
+      "asks for the other format.",
+      "svg|text"},
+     {"--scale", 0, "S",
+      "The value axis: log, linear, or auto (the default), which is logarithmic when the "
+      "largest final value is at least 10 times the smallest, so that one fund's long growth "
+      "does not flatten the others.",
+      "log|linear|auto"},
+     kOutputOption,
+     {"--ascii", 0, nullptr,
+      "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
+    "torvex-data chart ~/funds --months 60 --index -o growth.svg\n"
+    "torvex-data chart ~/funds -d 2026-11-30 -m 12 --fund 1 --index",
+    RunChart};
+
 int RunChart(const Args& args) {
   ChartRequest request;
   // The parser took only one of the tables' lengths.

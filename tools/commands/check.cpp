@@ -86,6 +86,24 @@ void ListFunds(const Store& store, int dates, const std::string& newest) {
 
 }  // namespace
 
+// The row of check in the commands table: its help, options and examples.
+const Command kCheckCommand = {
+    "check",
+    "[DIR] [--list]",
+    "load the files as TORVEX does and report every fault",
+    "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
+    "price dates in use, the newest), or every fault found, each with its file, record and "
+    "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
+    "written (control codes, or characters the PC character set lacks), and a symbol line "
+    "that names no fund or index of the record (after a fund was renamed, say), are listed "
+    "as warnings with their lines, which alone leave the exit status 0.",
+    {{"--list", 'l', nullptr,
+      "Also print a line per fund in display order: its position, name and slot, the number "
+      "of its dividends with the newest one, and its price on the newest date; then the "
+      "index name."}},
+    "torvex-data check ~/funds --list",
+    RunCheck};
+
 int RunCheck(const Args& args) {
   std::filesystem::path dir = DirOf(args);
   OpenRecord record;

@@ -1,9 +1,10 @@
 // The commands of torvex-data, one file each. Each takes its parsed words and returns the
 // exit status: 0 done, 1 refused or failed, 2 bad usage.
 //
-// Each command is described once, by its row in commands.cpp: what it does, its options and
-// an example. Both `torvex-data COMMAND --help` and the command's section of torvex-data(1)
-// are made from that row, so the two cannot disagree.
+// Each command is described once, by its row of the commands table, which stands in the file
+// that runs it (undo.cpp holds kUndoCommand beside RunUndo): what it does, its options and
+// examples. commands.cpp puts the rows in order. Both `torvex-data COMMAND --help` and the
+// command's section of torvex-data(1) are made from that row, so the two cannot disagree.
 #pragma once
 
 #include <string>
@@ -59,7 +60,23 @@ struct Command {
   bool takes_backup_name = false;
 };
 
-// Every command, in the order --help lists them.
+// Each command's row, in the file that runs it.
+extern const Command kInitCommand;
+extern const Command kCheckCommand;
+extern const Command kReportCommand;
+extern const Command kExportCommand;
+extern const Command kImportCommand;
+extern const Command kChartCommand;
+extern const Command kUpdateCommand;
+extern const Command kPageCommand;
+extern const Command kBackupsCommand;
+extern const Command kRestoreCommand;
+extern const Command kUndoCommand;
+extern const Command kRedoCommand;
+extern const Command kHelpCommand;
+
+// Every command, in the order --help lists them. Made at the first call, from the rows above:
+// not to be called before main starts.
 const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);
 
@@ -85,6 +102,22 @@ std::string DateProblem(const std::string& value);
 std::string TableMonthsProblem(const std::string& value);
 // The same, or a whole number of years up to 600 months: the long views reach into the archive.
 std::string LongMonthsProblem(const std::string& value);
+
+// The options that several commands take.
+inline constexpr OptionSpec kOutputOption = {
+    "--output", 'o', "FILE",
+    "Write to FILE instead of the standard output (- is the standard output). The file is "
+    "written aside and renamed into place, so a failed write never leaves half a file; a file "
+    "it replaces keeps its permissions and, where it may, its group. A file of the data folder "
+    "(its data files, torvex.ini, the commit record) is refused."};
+inline constexpr OptionSpec kDateOption = {
+    "--date",
+    'd',
+    "DATE",
+    "The end date, a stored price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY. Left "
+    "out: the newest stored price date.",
+    nullptr,
+    DateProblem};
 // The command's section of the manual page, in man(7) markup.
 std::string CommandManSection(const Command& command);
 

@@ -74,6 +74,46 @@ std::string ExportText(const Store& store, const std::string& what, const std::s
 
 }  // namespace
 
+// The row of export in the commands table: its help, options and examples.
+const Command kExportCommand = {
+    "export",
+    "[DIR] [--what W] [--format F] [--archive] [--currency CODE] [--output FILE]",
+    "write the record as CSV or price directives",
+    "Writes the record to the standard output or a file.",
+    {{"--what", 'w', "W",
+      "prices (the default): a row per stored price date, newest first, a column per fund "
+      "in display order and one for the index, an empty cell where no price is stored; "
+      "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
+      "empty line, the table periods and the index annual return.",
+      "prices|dividends|funds"},
+     {"--archive", 'a', nullptr,
+      "Prices and dividends with the archive's (archive.csv): the dates and dividends that "
+      "dropped off the record, after the stored ones (before them in ledger and beancount, "
+      "which run oldest first), so that the tools see the whole history."},
+     {"--format", 'f', "F",
+      "csv (the default): UTF-8 with a header row, dates as YYYY-MM-DD, RFC 4180 with CRLF "
+      "line ends; ledger: one market-price directive per stored price, oldest first, which "
+      "plain-text accounting tools such as hledger read as a price history (prices only); "
+      "beancount: the same prices as beancount's price directives, which need a currency "
+      "(prices only); the names are written as beancount's commodities (capital letters, "
+      "digits and hyphens, such as DEMO-GROWTH-FUND), and those that changed are listed in "
+      "a comment at the top as the torvex.ini symbol lines that map them back. In both, a "
+      "series that a symbol line of torvex.ini maps is written under its symbol (in "
+      "beancount when it is one of beancount's commodities), so that the prices value a "
+      "journal that names the tickers. Left out, the format follows the output file's name: "
+      ".csv gives csv, .journal or .ledger ledger, .beancount beancount, no extension csv; "
+      "any other extension is refused, and so is a name that asks for another format.",
+      "csv|ledger|beancount"},
+     {"--currency", 'c', "CODE",
+      "The currency of the prices of ledger and beancount, 2 to 24 capital letters such as "
+      "USD: each price is written as an amount of it, so that hledger bal -V values a "
+      "holding. Left out: the currency line of torvex.ini; without one, ledger's prices "
+      "have no currency and beancount is refused."},
+     kOutputOption},
+    "torvex-data export ~/funds --what prices --output prices.csv\n"
+    "torvex-data export ~/funds --format ledger --currency USD",
+    RunExport};
+
 int RunExport(const Args& args) {
   std::string problem;
   const std::string format = FormatOf(args, problem);

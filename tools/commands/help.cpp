@@ -165,6 +165,19 @@ std::string VersionText() {
   return std::string("torvex-data ") + kVersionNumber + "\n" + kCopyrightLines;
 }
 
+// The row of help in the commands table: its help, options and examples.
+const Command kHelpCommand = {
+    "help",
+    "[COMMAND]",
+    "show the list of commands, or one command's help",
+    "Prints the list of commands, or with COMMAND that command's help, as torvex-data "
+    "COMMAND --help (or -h) does. torvex-data --help (or -h) alone prints the list, and "
+    "torvex-data --version (or -V) the version, the copyright and the licence. These two "
+    "may be shortened as every long option may (--vers).",
+    {},
+    "torvex-data help report",
+    RunHelp};
+
 int RunHelp(const Args& args) {
   if (args.positional.empty()) return WriteOutput(".", "", OverviewHelp());
   const std::string& name = args.positional[0];

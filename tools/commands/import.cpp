@@ -10,6 +10,7 @@
 #include "commands/quoteargs.h"
 #include "core/datevalue.h"
 #include "exchange/cells.h"
+#include "exchange/quotefill.h"
 #include "exchange/records.h"
 
 namespace torvex::cli {
@@ -244,6 +245,97 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
 }
 
 }  // namespace
+
+namespace {
+
+std::string ImportMonthsProblem(const std::string& value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  const int months = digits ? std::stoi(value) : 0;
+  if (months >= 1 && months <= exchange::kMaxQuoteMonths) return "";
+  return exchange::Quoted(value) + " is not a number of month ends from 1 to " +
+         std::to_string(exchange::kMaxQuoteMonths);
+}
+
+}  // namespace
+
+// The row of import in the commands table: its help, options and examples.
+const Command kImportCommand = {
+    "import",
+    "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... | --fetch "
+    "[--symbol S=NAME]... [--replace] [--months N] [--allow-missing] [--dry-run] "
+    "[--drop-oldest]",
+    "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
+    "Merges prices, dividends or the fund list with the table settings from CSV of the form "
+    "that export writes into the record, under the folder lock, as one multi-file save. "
+    "Dates may be written as export writes them (YYYY-MM-DD) or as --date takes them "
+    "(YYYY/MM/DD, MM/DD/YY, MM/DD/YYYY, with a month or day of one digit too, as "
+    "spreadsheets write 1/31/26). FILE - is the standard input.\n\n"
+    "A date already stored takes the new values of the columns present; new dates and "
+    "dividends go in their place in date order; a column named after no fund adds the fund "
+    "when a slot is free. The record keeps every rule of the program (the limits of the entry "
+    "screens): a file that breaks one is refused with every problem listed by file, line and "
+    "column, and nothing is written. Beyond the 121 dates and a fund's 51 dividends the "
+    "record holds, the oldest go to the archive (archive.csv), and a date or dividend of the "
+    "archive that the file gives again takes the file's values. A summary of the changes is "
+    "printed, with how many dates and dividends were archived.\n\n"
+    "With --quotes alone, the stored price dates are filled from quote files (see update for "
+    "their forms, the symbols and the 7-day rule): an empty price takes the quote for its "
+    "date; with --replace every stored price that has a quote takes it. With --months N, a "
+    "record without price dates first gets N month-end dates ending at the last month end "
+    "that the quotes cover, so that ten years come from one download; beyond the newest 121 "
+    "they go to the archive. A month counts as "
+    "covered when the last quote lies within the 7 days before its end (a month may end on "
+    "a holiday), and no month end is made before the first one that a quote covers: the "
+    "summary then says from which one. With --fetch the quotes come from the fetch line of "
+    "torvex.ini (see update), run once per symbol for the stored dates, or with --months "
+    "from the oldest month end asked for to today.\n\n"
+    "A dividends file may give the cash per share in an amount column in place of fraction, "
+    "or be a quote site's dividend download (Date,Dividends, or Date,Dividends,Stock Splits "
+    "whose rows of splits are left aside; one fund, named by the file as a quote download "
+    "is, or as VTSAX-dividends.csv or VTSAX (1).csv): the fraction stored is the amount "
+    "divided by the fund's price on that date, rounded as the dividend field would store "
+    "it. That price is the quoted one of --quotes, else the record's own on a stored price "
+    "date (so that no quotes are needed there); a dividend without either is refused. The "
+    "summary shows each amount, the "
+    "price and the fraction.",
+    {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
+     {"--dividends", 0, "FILE",
+      "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
+      "--quotes."},
+     {"--funds", 0, "FILE",
+      "The fund list and the table settings, as export writes them. A fund with an empty "
+      "position is added after the others when it is not there yet, and keeps its place "
+      "when it is: a file of two such rows adds two funds without listing the rest."},
+     {"--dry-run", 'n', nullptr, "Print what would change and write nothing."},
+     {"--drop-oldest", 0, nullptr,
+      "With --prices: kept for older scripts; the dates beyond 121 go to the archive in any "
+      "case."},
+     {"--quotes", 'q', "FILE...",
+      "Quote files, - the standard input; the words after it up to the next option or a folder "
+      "are files too."},
+     {"--symbol", 's', "S=NAME",
+      "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+      "given more than once."},
+     {"--fetch", 0, nullptr,
+      "Run the fetch line of torvex.ini once for each symbol that a symbol line maps to a "
+      "fund or the index, and read what it prints as quotes (with or in place of --quotes)."},
+     {"--replace", 0, nullptr,
+      "With --quotes alone: replace every stored price that has a quote, not only the empty "
+      "ones."},
+     {"--months", 'm', "N",
+      "With --quotes alone, on a record without price dates: first make N month-end dates "
+      "(1 to 600; 121 make the ten years of the tables' longest period, and beyond the newest "
+      "121 they go to the archive).",
+      nullptr, ImportMonthsProblem},
+     {"--allow-missing", 0, nullptr,
+      "With --fetch: go on without the prices of a fetch that failed, instead of writing "
+      "nothing."}},
+    "torvex-data import ~/funds --prices prices.csv --dry-run\n"
+    "torvex-data import ~/funds --months 121 --quotes quotes/*.csv\n"
+    "torvex-data import ~/funds --months 121 --fetch\n"
+    "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
+    RunImport};
 
 int RunImport(const Args& args) {
   ImportRequest r;

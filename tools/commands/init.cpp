@@ -125,6 +125,22 @@ InitSteps RealInitSteps() {
   }};
 }
 
+// The row of init in the commands table: its help, options and examples.
+const Command kInitCommand = {
+    "init",
+    "[DIR] [--title TEXT] [--demo]",
+    "create the five data files and torvex.ini",
+    "Creates the five data files and torvex.ini in DIR (made when missing): no funds, no "
+    "prices, the default table periods and colours, an index annual return of 0. It never "
+    "overwrites an existing data file.",
+    {{"--title", 't', "TEXT", "The title written to torvex.ini, up to 72 characters.", nullptr,
+      TitleProblem},
+     {"--demo", 0, nullptr,
+      "Fill in a clearly labelled sample instead: eight funds and an index with ten years of "
+      "monthly prices to 11/30/26, quarterly dividends, and an index annual return of 4 %."}},
+    "torvex-data init ~/funds --title \"Smith family funds\"",
+    RunInit};
+
 int RunInit(const Args& args) { return RunInitWith(args, RealInitSteps()); }
 
 int RunInitWith(const Args& args, const InitSteps& steps) {

@@ -12,6 +12,33 @@
 
 namespace torvex::cli {
 
+// The row of page in the commands table: its help, options and examples.
+const Command kPageCommand = {
+    "page",
+    "[DIR] [--date DATE] [--format html] [--output FILE]",
+    "write the whole record as one HTML page",
+    "Writes one self-contained HTML5 page (UTF-8, inline style and SVG, no scripts, nothing "
+    "fetched from elsewhere) with the title from torvex.ini, the end date, the index annual "
+    "return and a contents list; then the growth chart of table 1's longest period with "
+    "the index (logarithmic when the final values lie ten times apart); the five "
+    "performance tables, each in its three kinds with the digits, stars and captions of "
+    "the print-outs (a column without a period left out); the calendar years; the risk "
+    "figures over 12, 36 and 60 months, as report --kind calendar and --kind risk define "
+    "them; and a folded section per fund and the index with its monthly returns as a grid "
+    "of years by months with each year's total, its prices and its dividends. Every table "
+    "cell of the tables, the calendar and the risk figures reads as report --format csv "
+    "writes it. The page reads on a phone (the names stay in view while the figures scroll "
+    "sideways) and a wide screen, names every table and the chart for screen readers, and "
+    "prints on A4 or Letter without cutting a table, the folded sections open.",
+    {kDateOption,
+     {"--format", 'f', "F",
+      "html, the only one; needed only to write a file whose name ends in neither .html nor "
+      ".htm, which is refused without it.",
+      "html"},
+     kOutputOption},
+    "torvex-data page ~/funds --output funds.html",
+    RunPage};
+
 int RunPage(const Args& args) {
   const std::filesystem::path dir = DirOf(args);
   const std::string output = args.Value("--output", "-");

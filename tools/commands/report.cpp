@@ -6,6 +6,7 @@
 #include "commands/dates.h"
 #include "commands/output.h"
 #include "core/title.h"
+#include "exchange/cells.h"
 #include "exchange/tablereport.h"
 #include "platform/printer.h"
 #include "store/settings.h"
@@ -14,6 +15,74 @@
 #include "ui/menubar.h"
 
 namespace torvex::cli {
+
+namespace {
+
+std::string TableProblem(const std::string& value) {
+  if (value.size() == 1 && value[0] >= '1' && value[0] <= '5') return "";
+  return exchange::Quoted(value) + " is not a table's number, 1 to 5";
+}
+
+}  // namespace
+
+// The row of report in the commands table: its help, options and examples.
+const Command kReportCommand = {
+    "report",
+    "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--years N|all] [--format F] "
+    "[--output FILE]",
+    "print a performance table, the calendar years or the risk figures",
+    "Prints performance table N for the periods that end on a stored price date, as the "
+    "program prints it, or as comma-separated values.\n\n"
+    "The CSV is written as export writes it (RFC 4180, UTF-8, CRLF line ends): a header row "
+    "with each period's heading and its start date as YYYY-MM-DD, marked * when the start "
+    "is approximate, then a row per fund in display order and one for the index; a dash of "
+    "the print-out is an empty cell.\n\n"
+    "--kind calendar shows a row per fund and the index and a column per calendar year, "
+    "newest first (--years, archived dates included), and YTD, the year so far. A year runs "
+    "from the stored price "
+    "date nearest Dec 31 of the year before to the one nearest its own Dec 31; nearest means "
+    "closest, within 10 days (of two equally close, the older); a year without such dates "
+    "has no figure. The growth is the end price over the start price with every dividend "
+    "after the start and on or before the end reinvested, as in the percent table but "
+    "without its rescaling; the index is credited with its annual return r as (1 + r) to "
+    "the power months / 12, months the date values' difference. YTD runs from the date "
+    "nearest the last Dec 31 to the end date, and is left out when the end date is itself "
+    "a year's end. Only dates up to the end date count.\n\n"
+    "--kind risk covers the N months (--months) ending on the end date, starting where the "
+    "percent table starts such a period. The monthly returns are the growths between "
+    "consecutive stored dates, minus 1. Volatility is their sample standard deviation times "
+    "the square root of 12, in percent; the maximum drawdown is the deepest fall of the "
+    "growth from the start below its highest value so far, in percent, with the dates of "
+    "that peak and of the trough; best and worst month come with the dates they ended on. "
+    "A series with no price on a date of the range gets no figures, with a note.\n\n"
+    "Their CSV has a header row and a row per fund and the index: for calendar the years "
+    "(the year so far first, as \"YTD to\" and its end date); for risk volatility, maximum "
+    "drawdown, peak, trough, best month, best month ended, worst month, worst month ended, "
+    "monthly returns and note. Dates are written YYYY-MM-DD.",
+    {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk.", nullptr,
+      TableProblem},
+     kDateOption,
+     {"--kind", 'k', "K",
+      "percent (the default): the percent changes; annual: the annualized changes; "
+      "relative: each fund's annualized change less the index's; calendar: the calendar "
+      "years; risk: volatility, maximum drawdown, best and worst month.",
+      "percent|annual|relative|calendar|risk"},
+     {"--months", 'm', "N",
+      "With --kind risk: the period, a table length (1 to 120) or whole years up to 600 "
+      "(default 36).",
+      nullptr, LongMonthsProblem},
+     {"--years", 'y', "N|all",
+      "With --kind calendar: how many years, 1 to 100 (default 10), or all."},
+     {"--format", 'f', "F",
+      "text (the print-out) or csv. Left out, it follows the output file's name: .csv gives "
+      "csv, .txt or no extension text; any other extension is refused, and so is a name "
+      "that asks for the other format.",
+      "text|csv"},
+     kOutputOption},
+    "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
+    "torvex-data report ~/funds --kind calendar --years all --format csv\n"
+    "torvex-data report ~/funds --kind risk --months 60",
+    RunReport};
 
 int RunReport(const Args& args) {
   if (IsAnalysisKind(args.Value("--kind", "")))

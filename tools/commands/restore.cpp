@@ -1,5 +1,8 @@
-// torvex-data restore, undo and redo: each puts a backup back as the record, byte for byte, as
-// one save under the folder lock, after a backup of the record it replaces.
+// torvex-data restore: a backup put back as the record, byte for byte, as one save under the
+// folder lock, after a backup of the record it replaces; undo and redo put their backups back
+// the same way.
+#include "commands/restore.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -8,7 +11,6 @@
 #include "commands/output.h"
 #include "exchange/cells.h"
 #include "store/backups/folder.h"
-#include "store/backups/history.h"
 #include "store/backups/names.h"
 #include "store/backups/words.h"
 #include "store/backups/writer.h"
@@ -18,15 +20,6 @@
 namespace torvex::cli {
 
 namespace {
-
-// torvex.ini's settings, or the defaults when it does not load (a dry run only reads).
-Settings LoadSettingsQuietly(const std::filesystem::path& dir) {
-  try {
-    return LoadSettings(dir);
-  } catch (const LoadError&) {
-    return Settings{};
-  }
-}
 
 // The folder and the backup's name from the words: "[DIR] NAME" or "[DIR] --latest".
 bool ReadWords(const Args& args, std::filesystem::path& dir, std::string& name,
@@ -103,7 +96,16 @@ bool TellDifference(const std::filesystem::path& dir, const Store& backup,
   return true;
 }
 
-// Writes a backup's files back as one save, after the backup of the record they replace.
+}  // namespace
+
+Settings LoadSettingsQuietly(const std::filesystem::path& dir) {
+  try {
+    return LoadSettings(dir);
+  } catch (const LoadError&) {
+    return Settings{};
+  }
+}
+
 int PutBack(const std::filesystem::path& dir, const RecordImage& image, const SaveNote& note,
             const std::string& done) {
   const BackupRun* run = CurrentBackupRun();
@@ -134,52 +136,27 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
   return 0;
 }
 
-// Undo or redo: the step the history names, put back as restore puts a backup back.
-int RunStep(const Args& args, bool redo) {
-  const char* command = redo ? "redo" : "undo";
-  const std::filesystem::path dir = DirOf(args);
-  const bool dry_run = args.Has("--dry-run");
-  OpenRecord record;
-  std::string error;
-  if (dry_run ? !OpenForReading(dir, record, error, false, false)
-              : !OpenForWriting(dir, record, error, false)) {
-    return Fail(error);
-  }
-  // Opened for writing, torvex.ini is read already; a dry run reads it without refusing.
-  const int backups = dry_run ? LoadSettingsQuietly(dir).backups : record.settings.backups;
-  if (backups <= 0) {
-    return Fail(std::string(command) +
-                " needs the backups, which backups = 0 in torvex.ini turns off; nothing was "
-                "changed");
-  }
-  std::optional<HistoryStep> step;
-  RecordImage image;
-  try {
-    step = redo ? NextRedo(dir, error) : NextUndo(dir, error);
-    if (step) image = LoadBackupImage(dir, step->source);
-  } catch (const LoadError& e) {
-    error = e.what();
-    step.reset();
-  }
-  if (record.SavedMeanwhile(error)) return Fail(error);
-  if (!step) return Fail("nothing to " + std::string(command) + ": " + error);
-  if (dry_run) {
-    std::printf("%s %s (the record would become backup %s).\nDry run: nothing was written.\n",
-                redo ? "Would redo:" : "Would undo:", step->words.c_str(), step->source.c_str());
-    return 0;
-  }
-  SaveNote note;
-  note.words = std::string(command) + ": " + step->words;
-  note.kind = redo ? SaveNote::Kind::kRedo : SaveNote::Kind::kUndo;
-  note.target = step->target;
-  note.source = step->source;
-  const std::string folder = dir == "." ? "" : dir.string();
-  return PutBack(dir, image, note,
-                 std::string(redo ? "Redone: " : "Undone: ") + step->words + " (" +
-                     CommandLine(redo ? "undo" : "redo", folder) + " takes it back).");
-}
-
-}  // namespace
+// The row of restore in the commands table: its help, options and examples.
+const Command kRestoreCommand = {
+    "restore",
+    "[DIR] NAME | [DIR] --latest [--dry-run]",
+    "put a backup back as the record",
+    "Puts backup NAME of DIR/backups back: the data files become, byte for byte, the "
+    "ones it holds. The backup is checked first as the program checks its files, and a "
+    "damaged one is refused, naming the file. Then a backup of the current record is taken "
+    "(of what can be read of it, when a data file is missing or damaged), so that undo can "
+    "take the restore back, and the files are written as one save under the folder lock: "
+    "while TORVEX runs on the folder, restore refuses. It prints how the backup differs "
+    "from the record it replaces. With backups = 0 it says that the restore cannot be "
+    "undone.",
+    {{"--latest", 'l', nullptr, "The newest backup: the record as it was before the last change."},
+     {"--dry-run", 'n', nullptr,
+      "Print how the backup differs from the current record and write nothing."}},
+    "torvex-data restore ~/funds --latest\n"
+    "torvex-data restore ~/funds 0042_2026-12-24_001512 --dry-run",
+    RunRestore,
+    2,
+    true};
 
 int RunRestore(const Args& args) {
   std::filesystem::path dir;
@@ -221,8 +198,5 @@ int RunRestore(const Args& args) {
   return PutBack(dir, image, note,
                  "Restored backup " + name + ": the data files are as they were then.");
 }
-
-int RunUndo(const Args& args) { return RunStep(args, false); }
-int RunRedo(const Args& args) { return RunStep(args, true); }
 
 }  // namespace torvex::cli

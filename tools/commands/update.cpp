@@ -47,6 +47,80 @@ std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
 
 }  // namespace
 
+// The row of update in the commands table: its help, options and examples.
+const Command kUpdateCommand = {
+    "update",
+    "[DIR] --date DATE --quotes FILE... | --fetch [--symbol S=NAME]... [--dry-run] [--yes] "
+    "[--allow-missing]",
+    "the monthly update, with the prices taken from quote files or a price fetcher",
+    "Does what the monthly update screen does, with the prices taken from quote files: the "
+    "new date must be later than the newest stored date, and a date more than two weeks "
+    "off one month after it needs --yes, where the screen asks. The history moves one date "
+    "older; when 121 dates are stored, the oldest goes to the archive (archive.csv), and a "
+    "line names it. Every "
+    "fund in use and the index take the quote for the date; a series without one is listed "
+    "and the update refused, unless --allow-missing stores no price for it, as the screen "
+    "does for a line left empty; when no fund and no index has a quote for the date (a "
+    "renamed ticker, a failed fetch), the update is refused all the same. The new row shows "
+    "the day of each quote that is older than the date. shrprc.dta and shrdts.dta (and "
+    "the archive) are written in one save, under the folder lock.\n\n"
+    "Quote files are told by their content: a price fetcher's CSV with the header "
+    "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
+    "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "
+    "currency before or after the price, ; and # comments); beancount's (2026-11-30 price "
+    "VTSAX 112.34 USD); or a quote site's download of one symbol with a header holding Date "
+    "and Close, the symbol being the file's name without its extension (VTSAX.csv, or "
+    "VTSAX (1).csv as a browser names a second one). Its Close is taken, not its Adj Close: "
+    "dividends are recorded apart, and the adjusted close would count them twice. A whole "
+    "journal or ledger serves: its lines that are no price directives (transactions, other "
+    "directives, comment blocks, metadata) are left aside, and the files its include lines "
+    "name are read too, relative to it, each once, 8 MiB in all. Dates are YYYY-MM-DD or "
+    "YYYY/MM/DD, a time after them (with a zone or not) is left aside; prices may have digit "
+    "groups (4,769.83), and a decimal comma where the journal declares it (decimal-mark , or "
+    "commodity 1.000,00 EUR). A price directive that cannot be read is listed by file and "
+    "line, and nothing is written.\n\n"
+    "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
+    "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
+    "in torvex.ini, and --symbol for one run, name the fund or index of other symbols (a "
+    "symbol may hold =: symbol GBPUSD=X = NAME); export writes such a series under its "
+    "symbol. A series quoted under its name and under its symbol takes the quotes of both, "
+    "and is refused only when they give two prices for one day. Symbols that belong to "
+    "nothing are listed as a note.\n\n"
+    "A stored date takes the latest quote dated on it or up to 7 days before it, since "
+    "month ends fall on weekends and holidays.\n\n"
+    "With --fetch the quotes come from a price fetcher: the line fetch = COMMAND of "
+    "torvex.ini, such as fetch = bean-price -e USD:yahoo/{symbol} -d {date} or fetch = "
+    "pricehist fetch yahoo {symbol} -s {start} -e {end} -o ledger, is run once for each "
+    "symbol that a symbol line (or --symbol) maps to a fund in use or the index, with "
+    "{symbol} the symbol, {date} the date, {start} 7 days before it and {end} the date, each "
+    "put in as it stands within its word. It is run without a shell, with no input, and "
+    "stopped when it takes longer than the fetch timeout line says (fetch timeout = 60, in "
+    "seconds, by default). What it prints is read as a quote file of that symbol. A run "
+    "that fails, is stopped or prints no quote is named with its status and its messages, "
+    "and then nothing is written, unless --allow-missing goes on without its prices; never "
+    "when not one run gave quotes.",
+    {{"--date", 'd', "DATE",
+      "The new price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY.", nullptr,
+      DateProblem},
+     {"--quotes", 'q', "FILE...",
+      "Quote files, - the standard input; the words after it up to the next option or a folder "
+      "are files too."},
+     {"--fetch", 0, nullptr,
+      "Take the quotes from the fetch line of torvex.ini, run once for each mapped symbol "
+      "(with or in place of --quotes)."},
+     {"--symbol", 's', "S=NAME",
+      "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
+      "given more than once. A symbol may hold = (GBPUSD=X=NAME)."},
+     {"--dry-run", 'n', nullptr, "Print the new row and write nothing."},
+     {"--yes", 'y', nullptr, "Use a date more than two weeks off the one-month interval."},
+     {"--allow-missing", 0, nullptr,
+      "Store no price (0) for a series without a quote, instead of refusing; with --fetch, "
+      "also go on when a fetch fails."}},
+    "torvex-data update ~/funds --date 2026-12-31 --quotes prices.journal\n"
+    "torvex-data update ~/funds --date 2026-12-31 --fetch\n"
+    "torvex-data update ~/funds -d 2026-12-31 -s SPX=Stocks -q dl/*.csv",
+    RunUpdate};
+
 int RunUpdate(const Args& args) {
   if (!args.Has("--date")) return Usage("update needs --date DATE", "update");
   if (!args.Has("--quotes") && !args.Has("--fetch")) {
