@@ -1,3 +1,4 @@
+// What backups/ holds: the list, a backup's change line and record, the record's own files.
 #include "store/backups/folder.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,8 @@
-// What backups/ holds: the list of backups, what each says (its change line) and holds (its
-// record, loaded and checked as the loader checks the data folder), and the record's own files
-// as they lie on disk, which a backup copies and a restore writes back.
+// What backups/ holds: the list of backups, what one says and holds, and the record's files.
+//
+// What a backup says is its change line; what it holds is its record, loaded and checked as
+// the loader checks the data folder. The record's own files, as they lie on disk, are what a
+// backup copies and what a restore compares and writes back.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The undo history, replayed from the backups' change lines.
 #include "store/backups/history.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// How backups are named and ordered, and what an interrupted backup or removal leaves.
 #include "store/backups/names.h"
 
 #include <sys/stat.h>

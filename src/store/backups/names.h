@@ -1,5 +1,4 @@
-// The names in backups/: how a backup is named and where it stands in the order they were
-// taken, the names an interrupted backup or removal leaves behind, and their removal.
+// How backups are named and ordered, and what an interrupted backup or removal leaves behind.
 //
 // A backup's folder is named "0042_2026-12-24_001512": the number orders the backups as they
 // were taken, whatever the clock says; the local time tells the user when. Names of the earlier

@@ -1,3 +1,4 @@
+// What is said about backups: differences, the newest one, why none can be made.
 #include "store/backups/words.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,8 @@
-// What is said about backups: how one differs from the current record (for the backups
-// command and restore), the newest one and the command that puts it back, and why none can be
-// made.
+// What is said about backups: differences, the newest one, and why none can be made.
+//
+// How a backup differs from the current record is told by the backups command and restore;
+// the newest backup and the command that puts it back end a notice of a change the user did
+// not ask for.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Taking a backup before a save, over the run's spare, and pruning once the save is made.
 #include "store/backups/writer.h"
 
 #include <fcntl.h>

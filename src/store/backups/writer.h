@@ -1,5 +1,4 @@
-// Taking a backup before each save that changes the record, over the run's spare when it has
-// one, and pruning the oldest backups once the change is saved.
+// Taking a backup before each save, over the run's spare, and pruning once the save is made.
 //
 // Before each save that changes the record, the files as they stand are copied byte for byte
 // (the five data files, and archive.csv where the folder has one) into a folder of backups/
