@@ -4,6 +4,7 @@
 // files that export writes of the demo record (see exchange_target.h).
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,13 @@ int main(int argc, char** argv) {
       "P 2026-11-30 VTSAX 112.34 USD\nP 2026/11/27 00:00:00 \"Demo Growth\" $18.40\n",
       "2026-11-30 price VTSAX 112.34 USD\n2026-10-30 price VTSAX 110.00 USD\n",
       "date,base,quote,amount,source,type\n2026-11-30,VTSAX,USD,112.34,yahoo,close\n",
+      // A download of dividends, and a journal with what its reader keeps apart (decimal
+      // marks, a comment block, a time and a zone, a comment after the price).
+      "Date,Dividends\n2026-11-30,0.5\n",
+      ("decimal-mark ,\ncommodity 1.000,00 EUR\ncomment\nP 2026-01-01 X 1\nend comment\n"
+       "P 2026-11-30 16:00:00 -05:00 \"Demo Growth\" 1.234,56 EUR ; a note\n"),
   };
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(quote_files)); ++i) {
     ok = write(top / "quotes" / ("form-" + std::to_string(i)),
                std::string(1, static_cast<char>(i)) + quote_files[i]) &&
          ok;

@@ -159,8 +159,10 @@ std::string IncludeCycleWithin(const fs::path& src, const std::string& folder) {
   return "";
 }
 
-TEST(LayersTest, NoFileOfTheStoreIncludesOneThatIncludesItBack) {
-  EXPECT_EQ(IncludeCycleWithin(kRoot / "src", "store"), "");
+TEST(LayersTest, NoFileOfTheStoreOrTheExchangeIncludesOneThatIncludesItBack) {
+  for (const char* folder : {"store", "exchange"}) {
+    EXPECT_EQ(IncludeCycleWithin(kRoot / "src", folder), "") << folder;
+  }
 }
 
 // The check finds a cycle that runs through a source file and a folder within the folder.

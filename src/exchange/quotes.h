@@ -12,6 +12,16 @@
 // blocks, metadata): only its price directives are read, and the files it includes with them.
 // Dates are ISO 8601 (with - or /), a time after them (with a zone or not) is left aside;
 // prices may have digit groups (4,769.83), and a decimal comma where the journal declares one.
+//
+// This is the entry point of the quote forms; each form is read in a file of its own below
+// quotes/ over one shared reader:
+//   quotes/quotefile.cpp  ReadQuoteFile: tells the form by the content and hands the file on
+//   quotes/journal        ledger's and hledger's journals: price directives, includes, marks
+//   quotes/beancount      beancount's price directives
+//   quotes/fetcher        a price fetcher's CSV
+//   quotes/download       a quote site's download of one symbol, and the symbol of its file
+//   quotes/reader         the reader of series they share: words, days, amounts, CSV rows
+//   quotes/monthend.cpp   the month-end rule: PriceOn and QuoteOn
 #pragma once
 
 #include <functional>
