@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "store/store.h"
 #include "store/folderlock.h"
 #include "ui/menubar.h"
 #include "store/settings.h"
+#include "core/version.h"
 #include "demodata.h"
 #include "platform/printer.h"
 #include "support/run_binary.h"
@@ -132,9 +134,15 @@ TEST_F(BinariesTest, ArgumentsOfTheProgram) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("torvex-data init"), std::string::npos);
   const std::string version = Torvex(dir.path(), "--version").out;
-  EXPECT_EQ(version.rfind("TORVEX 1.1\nCopyright (C) 2026 The TORVEX authors\nLicense MIT: ", 0),
+  EXPECT_EQ(version.rfind(std::string("TORVEX ") + kVersionNumber +
+                              "\nCopyright (C) 2026 The TORVEX authors\nLicense MIT: ",
+                          0),
             0u)
       << version;
+  // The release, and between releases the commit's time and hash after it.
+  EXPECT_TRUE(
+      std::regex_match(kVersionNumber, std::regex(R"(1\.1(\+git\d{8}\.\d{6}\.[0-9a-f]{7})?)")))
+      << kVersionNumber;
   EXPECT_EQ(Torvex(dir.path(), "-V").out, version);
   EXPECT_EQ(Torvex(dir.path(), "--vers").out, version);
   EXPECT_EQ(Torvex(dir.path(), "-h").out, help.out);

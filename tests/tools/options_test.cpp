@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/commands.h"
+#include "core/version.h"
 #include "support/run_binary.h"
 
 namespace torvex {
@@ -155,8 +156,8 @@ TEST(OptionParserTest, TheRealBinary) {
       {"report --help", 0, "Usage: torvex-data report [DIR]", ""},
       {"help chart", 0, "Usage: torvex-data chart [DIR]", ""},
       {"--help export", 0, "Usage: torvex-data export [DIR]", ""},
-      {"-V", 0, "torvex-data 1.1\n", ""},
-      {"--version", 0, "torvex-data 1.1\n", ""},
+      {"-V", 0, std::string("torvex-data ") + kVersionNumber + "\nCopyright (C) 2026", ""},
+      {"--version", 0, std::string("torvex-data ") + kVersionNumber + "\nCopyright (C) 2026", ""},
       {"check -x", 2, "",
        "torvex-data: unknown option -x\n(torvex-data check --help shows the usage)\n"},
       {"-x", 2, "", "torvex-data: unknown option -x\n(torvex-data --help shows the usage)\n"},
