@@ -4,7 +4,8 @@
 # page.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PREFIX ?= /usr/local
+# Where make install puts the files when no PREFIX is given.
+DEFAULT_PREFIX := /usr/local
 
 RELEASE := $(BUILD)/release
 TESTBUILD := $(BUILD)/test
@@ -18,12 +19,23 @@ WALK_SEEDS ?= 8
 
 all: release
 
+# The distribution's hardening flags, where dpkg-buildflags is installed: the fortified C
+# library, the stack protector, read-only relocations and immediate binding (PIE is the
+# compiler's default). The release build keeps its own -O and leaves out -g.
+BUILDFLAGS = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1) 2>/dev/null)
+HARDENED_CXX = $(filter-out -g -O%,$(call BUILDFLAGS,CPPFLAGS) $(call BUILDFLAGS,CXXFLAGS))
+HARDENED_C = $(filter-out -g -O%,$(call BUILDFLAGS,CPPFLAGS) $(call BUILDFLAGS,CFLAGS))
+HARDENED_LD = $(call BUILDFLAGS,LDFLAGS)
+HARDENED = $(if $(HARDENED_LD),with the hardening flags of dpkg-buildflags,without hardening \
+	flags (dpkg-buildflags is not installed))
+
 # The release build links curses, libstdc++ and libgcc into torvex, which starts it as fast as a
 # bare curses program; the Debian package links the system's shared libraries, as Debian wants
 # (see deb).
 release:
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF \
-	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON >/dev/null
+	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON \
+	  -DCMAKE_CXX_FLAGS="$(HARDENED_CXX)" -DCMAKE_EXE_LINKER_FLAGS="$(HARDENED_LD)" >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 test:
@@ -41,7 +53,8 @@ run: release
 # release build and one built as the package is).
 bench:
 	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON \
-	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON >/dev/null
+	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON -DCMAKE_CXX_FLAGS="$(HARDENED_CXX)" \
+	  -DCMAKE_C_FLAGS="$(HARDENED_C)" -DCMAKE_EXE_LINKER_FLAGS="$(HARDENED_LD)" >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
 	@$(BUILD)/bench/bench/torvex_floor
@@ -87,33 +100,31 @@ walk:
 	  $(TESTBUILD)/tests/torvex_tests --gtest_filter='WalkTest.*'
 
 # DESTDIR stages the install under a folder of its own (as a package build does); PREFIX is where
-# the files will live. installed.txt keeps both and every file with its checksum, as it was put
-# in place, for uninstall.
-INSTALLED := $(RELEASE)/installed.txt
+# the files will live. Both are used as typed, blanks and all. Each install is recorded, one
+# record for each DESTDIR and PREFIX, for uninstall. The folders it makes are 0755 and its files
+# 0644 or 0755, whatever the umask.
 install: release
-	@DESTDIR="$(abspath $(DESTDIR))" cmake --install $(RELEASE) --prefix "$(abspath $(PREFIX))"
-	@sh packaging/installed.sh record $(INSTALLED) $(RELEASE)/install_manifest.txt \
-	  "$(abspath $(DESTDIR))" "$(abspath $(PREFIX))"
+	@umask 022 && sh packaging/installed.sh install $(RELEASE) $(DEFAULT_PREFIX) \
+	  "curses, libstdc++ and libgcc linked in, $(HARDENED)"
 
-# Removes exactly what the last `make install` from this build put in place, under its DESTDIR
-# and PREFIX (a DESTDIR or PREFIX given here must be the same), and no file that changed since;
-# then its own folder of documents when it is empty.
-given = $(if $(filter command line environment,$(origin $(1))),yes,no)
+# Removes exactly the files that `make install` put in place under the DESTDIR and PREFIX given
+# (either may be left out while only one install fits), and no file that was put there since or
+# that a package owns; then its own folder of documents when it is empty.
 uninstall:
-	@sh packaging/installed.sh remove $(INSTALLED) $(call given,DESTDIR) "$(abspath $(DESTDIR))" \
-	  $(call given,PREFIX) "$(abspath $(PREFIX))"
+	@sh packaging/installed.sh uninstall $(RELEASE) $(DEFAULT_PREFIX)
 
 # The Debian package, made by CPack in $(BUILD)/deb from a build of its own with Debian's build
 # flags (hardening: fortify, the stack protector, relro and bind-now) that links the shared
 # curses, libstdc++ and libgcc (a package must not carry a copy of a library Debian ships).
-# It is reproducible: the time stamps are the last commit's (SOURCE_DATE_EPOCH, unless given;
-# outside a git checkout, the changelog's), and the paths of the sources and of the build are
-# mapped away.
+# Its version is the commit's (packaging/version.sh). It is reproducible: the time stamps are
+# the commit's (SOURCE_DATE_EPOCH, unless given), the paths of the sources and of the build are
+# mapped away, and it is packed under umask 022 (folders 0755, the files 0644 or 0755, and the
+# same modes in the ar headers, whatever the builder's umask).
 PACKAGEBUILD := $(BUILD)/package
 DEB_FLAG = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb:
-	@epoch=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || \
-	  stat -c %Y packaging/changelog.in)}; \
+	@umask 022; \
+	epoch=$${SOURCE_DATE_EPOCH:-$$(sh packaging/version.sh . 0 | sed -n 's/^epoch=//p')}; \
 	export SOURCE_DATE_EPOCH=$$epoch; \
 	cmake -S . -B $(PACKAGEBUILD) -DCMAKE_BUILD_TYPE=None -DTORVEX_TESTS=OFF \
 	  -DTORVEX_STATIC_CURSES=OFF -DTORVEX_STATIC_RUNTIME=OFF \
@@ -121,7 +132,7 @@ deb:
 	    -ffile-prefix-map=$(abspath $(PACKAGEBUILD))=build" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(call DEB_FLAG,LDFLAGS)" >/dev/null && \
 	cmake --build $(PACKAGEBUILD) -j $(JOBS) && \
-	cd $(PACKAGEBUILD) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null
+	rm -rf $(BUILD)/deb && cd $(PACKAGEBUILD) && cpack -G DEB -B $(abspath $(BUILD))/deb >/dev/null
 	@echo "Wrote $$(ls $(BUILD)/deb/torvex_*.deb)"
 
 format:
