@@ -1,15 +1,19 @@
 // What the writing commands say about the record they changed, whatever becomes of standard
 // output, and when a restore cannot be undone; the words each one's backup keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "commands/commands.h"
 #include "demodata.h"
 #include "exchange/records.h"
 #include "store/backups/folder.h"
 #include "store/backups/writer.h"
 #include "store/changewords.h"
 #include "store/store.h"
+#include "support/fault_files.h"
 #include "support/folder_tree.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -18,7 +22,10 @@ namespace torvex {
 namespace {
 
 using testing::Data;
+using testing::FaultFiles;
+using testing::FolderTree;
 using testing::Quote;
+using testing::ReadTree;
 using testing::Result;
 using testing::TempDir;
 using testing::WriteFile;
@@ -86,6 +93,107 @@ TEST_F(SavedOutputTest, ARestoreWithBackupsOffSaysItCannotBeUndone) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(ListBackups(dir.path()).size(), backups);
+}
+
+// What a command run in the test's own process writes to one of the standard streams.
+class Captured {
+ public:
+  explicit Captured(FILE* stream) : stream_(stream), file_(std::tmpfile()) {
+    std::fflush(stream_);
+    saved_ = dup(fileno(stream_));
+    dup2(fileno(file_), fileno(stream_));
+  }
+  ~Captured() {
+    Restore();
+    std::fclose(file_);
+  }
+  std::string Text() {
+    Restore();
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stream_);
+    dup2(saved_, fileno(stream_));
+    close(saved_);
+    saved_ = -1;
+  }
+  FILE* stream_;
+  FILE* file_;
+  int saved_;
+};
+
+// An import or an update whose save fails prints nothing of its change as done: every rename
+// of the save (the backup's, the data files', the archive's) failed in turn, standard output
+// says only that the change is not saved, and when it says nothing was changed, no data file
+// did.
+TEST_F(SavedOutputTest, ASaveThatFailsPrintsNothingOfTheChangeAsDone) {
+  std::string journal;
+  for (const char* name : {"Demo Growth Fund", "Demo Income Fund", "Demo Value Fund",
+                           "Demo Intl Equity", "Demo Bond Fund", "Demo Small Cap", "Demo Tech Fund",
+                           "Demo Balanced", "Demo Stock Index"}) {
+    journal += std::string("P 2026-12-31 \"") + name + "\" 12.5\n";
+  }
+  WriteFile(dir.path() / "q.journal", journal);
+  const std::string folder = dir.path().string();
+  const std::string prices = (dir.path() / "p.csv").string();
+  struct Case {
+    cli::Args args;
+    int (*run)(const cli::Args&);
+    std::string what;  // what standard output names
+    std::string done;  // what it says once the change is saved
+  } cases[] = {
+      {{{folder}, {{"--prices", prices}}}, cli::RunImport, prices, "Wrote shrprc.dta\n"},
+      {{{folder}, {{"--date", "2026-12-31"}, {"--quotes", (dir.path() / "q.journal").string()}}},
+       cli::RunUpdate,
+       "12/31/26",
+       "went to the archive (archive.csv)."},
+  };
+  const FolderTree before = ReadTree(dir.path());
+  for (const Case& c : cases) {
+    FaultFiles counter;
+    {
+      ScopedFileSystem use(counter);
+      Captured out(stdout), err(stderr);
+      ASSERT_EQ(c.run(c.args), 0) << err.Text();
+      ASSERT_NE(out.Text().find(c.done), std::string::npos);
+    }
+    bool nothing_changed = false;
+    for (int n = 1; n <= counter.calls; ++n) {
+      if (!counter.log[static_cast<size_t>(n) - 1].starts_with("rename")) continue;
+      SCOPED_TRACE(c.what + ", rename " + counter.log[static_cast<size_t>(n) - 1] + " fails");
+      testing::PutTree(dir.path(), before);
+      FaultFiles faults(FaultFiles::Mode::kFail, n, EIO);
+      ScopedFileSystem use(faults);
+      Captured out(stdout), err(stderr);
+      ASSERT_EQ(c.run(c.args), 1);
+      const std::string said = out.Text();
+      EXPECT_NE(err.Text().find("Input/output error"), std::string::npos);
+      if (said == c.what + ": not saved, nothing was changed\n") {
+        nothing_changed = true;
+        for (const DataFileSpec& spec : kDataFiles) {
+          EXPECT_EQ(testing::ReadFile(dir.path() / spec.name), before.at(spec.name)) << spec.name;
+        }
+      } else {
+        EXPECT_EQ(said, c.what +
+                            ": not saved yet, the next start of TORVEX finishes the change "
+                            "or undoes it whole\n");
+      }
+    }
+    EXPECT_TRUE(nothing_changed);
+  }
+  // A dry run tells the change as what would be done, as before.
+  testing::PutTree(dir.path(), before);
+  Result dry = Data(dir.path(), "import --prices p.csv --dry-run");
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(
+      dry.out.rfind("p.csv would change (dry run, nothing written):\n  values changed: 1\n", 0), 0u)
+      << dry.out;
 }
 
 // Every writing command's change is listed by backups with its own words, one line a change.

@@ -226,10 +226,11 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
     PrintQuoteSummary(result.summary);
     return 0;
   }
-  std::printf("%s%s:\n", r.file.c_str(),
-              r.dry_run ? " would change (dry run, nothing written)" : "");
-  PrintSummary(result.summary);
-  if (r.dry_run) return 0;
+  if (r.dry_run) {
+    std::printf("%s would change (dry run, nothing written):\n", r.file.c_str());
+    PrintSummary(result.summary);
+    return 0;
+  }
   const size_t values = ValuesChanged(result.summary);
   SaveNote note;
   note.words = "import " + r.kind + (r.kind == "--quotes" ? "" : " " + r.file) + ": " +
@@ -237,8 +238,11 @@ int SaveResult(const ImportRequest& r, const Store& store, const exchange::Impor
   try {
     SaveFileList(result.store, changed, note);
   } catch (const SaveError& e) {
-    return Fail(e.what());
+    return NotSaved(r.file, e);
   }
+  // What changed is told once it is saved.
+  std::printf("%s:\n", r.file.c_str());
+  PrintSummary(result.summary);
   std::string names;
   for (DataFile f : changed) names += std::string(names.empty() ? "" : ", ") + SpecOf(f).name;
   return Saved("Wrote " + names);

@@ -14,6 +14,7 @@
 #include "exchange/cells.h"
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
+#include "store/store.h"
 
 namespace torvex::cli {
 
@@ -206,6 +207,17 @@ int Saved(const std::string& line) {
   saved_line = line;
   std::printf("%s\n", line.c_str());
   return 0;
+}
+
+int NotSaved(const std::string& what, const SaveError& error) {
+  const char* state = "not saved, nothing was changed";
+  if (error.outcome() == SaveError::Outcome::kAtNextStart) {
+    state = "not saved yet, the next start of TORVEX finishes the change or undoes it whole";
+  } else if (error.outcome() == SaveError::Outcome::kUnsynced) {
+    state = "written, but not yet safe from a system crash";
+  }
+  std::printf("%s: %s\n", what.c_str(), state);
+  return Fail(error.what());
 }
 
 int FinishStandardOutput(int status) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace torvex {
+class SaveError;
+}
+
 namespace torvex::cli {
 
 struct Args;
@@ -41,5 +45,8 @@ int FinishStandardOutput(int status);
 // After a save went through: prints line and notes it, so that a standard output that fails
 // afterwards is reported with the news that the change is saved all the same. Returns 0.
 int Saved(const std::string& line);
+// After a save failed: standard output says what became of the change ("p.csv: not saved,
+// nothing was changed"), standard error why. Returns 1.
+int NotSaved(const std::string& what, const SaveError& error);
 
 }  // namespace torvex::cli

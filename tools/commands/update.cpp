@@ -161,15 +161,19 @@ int RunUpdate(const Args& args) {
     PrintProblems(u.problems);
     return Fail("nothing was written");
   }
-  PrintNewRow(store, u, date->text, dry_run);
-  if (dry_run) return 0;
+  if (dry_run) {
+    PrintNewRow(store, u, date->text, dry_run);
+    return 0;
+  }
   const bool archived = !u.dropped.empty();
   try {
     SaveFileList(u.store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
                  {.words = "monthly update " + date->text + " from quotes"});
   } catch (const SaveError& e) {
-    return Fail(e.what());
+    return NotSaved(date->text, e);
   }
+  // The new row is told once it is saved.
+  PrintNewRow(store, u, date->text, dry_run);
   return Saved(std::string("Wrote shrprc.dta, shrdts.dta") + (archived ? ", archive.csv" : ""));
 }
 
