@@ -162,6 +162,11 @@ TEST(OptionParserTest, TheRealBinary) {
        "torvex-data: unknown option -x\n(torvex-data check --help shows the usage)\n"},
       {"-x", 2, "", "torvex-data: unknown option -x\n(torvex-data --help shows the usage)\n"},
       {"check nowhere", 1, "", "torvex-data: nowhere: No such file or directory\n"},
+      // A file not found is named with the folder it was looked for in.
+      {"report", 1, "",
+       "torvex-data: fundnam.dta: File not found in " + dir.path().string() + "\n"},
+      {"export " + testing::Quote(dir.path().string()), 1, "",
+       "torvex-data: fundnam.dta: File not found in " + dir.path().string() + "\n"},
       {"report --table", 2, "",
        "torvex-data: --table needs a value\n(torvex-data report --help shows the usage)\n"},
   };

@@ -121,7 +121,9 @@ int RunCheck(const Args& args) {
   // half seen: nothing read then is a verdict.
   if (record.SavedMeanwhile(error)) return Fail(error);
   if (!faults.empty()) {
-    for (const std::string& f : faults) std::fprintf(stderr, "torvex-data: %s\n", f.c_str());
+    for (const std::string& f : faults) {
+      std::fprintf(stderr, "torvex-data: %s\n", NamingFolder(f, dir).c_str());
+    }
     return 1;
   }
   WarnOfStraySymbols(store, settings);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace torvex::cli {
@@ -53,12 +54,21 @@ void TellRecovery(const OpenRecord& record) {
     std::fprintf(stderr, "torvex-data: %s\n", record.newest_backup.c_str());
 }
 
+std::string NamingFolder(const std::string& fault, const std::filesystem::path& dir) {
+  constexpr std::string_view kNotFound = ": File not found";
+  if (!fault.ends_with(kNotFound)) return fault;
+  std::error_code ignored;
+  const std::filesystem::path looked = dir == "." ? std::filesystem::current_path(ignored) : dir;
+  return fault + " in " + (looked.empty() ? dir : looked).string();
+}
+
 // Opens dir as asked; the recovery's notice goes to standard error.
 static bool Open(const std::filesystem::path& dir, OpenOptions options, OpenRecord& record,
                  std::string& error) {
   options.folder_word = FolderWord(dir);
   const bool opened = OpenRecordAt(dir, options, record, error);
   TellRecovery(record);
+  if (!opened) error = NamingFolder(error, dir);
   return opened;
 }
 

@@ -41,6 +41,11 @@ bool OpenForReading(const std::filesystem::path& dir, OpenRecord& record, std::s
 bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
                     bool load_files = true);
 
+// A fault of a file of the folder, with the folder named where the file was not found: dir
+// may come from TORVEX_DIR, or be the current folder ("fundnam.dta: File not found in
+// /home/me/funds").
+std::string NamingFolder(const std::string& fault, const std::filesystem::path& dir);
+
 // Prints what a recovery did (when it did anything) to standard error, with the newest backup
 // and the command that puts it back.
 void TellRecovery(const OpenRecord& record);
