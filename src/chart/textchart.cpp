@@ -1,7 +1,13 @@
 #include "chart/textchart.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "chart/style.h"
@@ -280,6 +286,29 @@ std::string ChartText(const GrowthChart& chart, const std::string& title, bool a
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   return ascii ? AsciiOnly(out) : out;
+}
+
+bool LocaleIsUtf8() {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  } else {
+    // A locale that is not installed here: its name still says what the terminal speaks.
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        name = value;
+        break;
+      }
+    }
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    utf8 = name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
+  return utf8;
 }
 
 }  // namespace torvex

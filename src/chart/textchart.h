@@ -16,4 +16,9 @@ inline constexpr int kTextChartWidth = 80;
 std::string ChartText(const GrowthChart& chart, const std::string& title, bool ascii,
                       ChartScale scale = ChartScale::kAuto);
 
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) reads text as UTF-8: where it does not
+// (LC_ALL=C, a Latin-1 terminal), the line characters would show as garbage, and the text chart
+// is drawn in ASCII.
+bool LocaleIsUtf8();
+
 }  // namespace torvex

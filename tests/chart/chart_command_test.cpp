@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "chart/xmlcheck.h"
@@ -43,9 +44,10 @@ class ChartCommandTest : public ::testing::Test {
                      DataFile::kDates, DataFile::kTables});
     std::ofstream(dir.path() / "torvex.ini") << "title = Smith <family>\n";
   }
-  Ran Chart(const std::string& args) {
-    return Shell(std::string("'") + TORVEX_DATA_BIN + "' chart '" + dir.path().string() + "' " +
-                 args);
+  // In a UTF-8 locale unless told otherwise, whatever the test's own.
+  Ran Chart(const std::string& args, const std::string& locale = "LC_ALL=C.UTF-8") {
+    return Shell("env " + locale + " '" + TORVEX_DATA_BIN + "' chart '" + dir.path().string() +
+                 "' " + args);
   }
   TempDir dir;
 };
@@ -75,6 +77,29 @@ TEST_F(ChartCommandTest, FormatFollowsTheOutputName) {
   Ran picture = Chart("--date 11/30/26 --months 3 --format svg");
   ASSERT_EQ(picture.status, 0);
   EXPECT_EQ(picture.out.rfind("<?xml", 0), 0u);
+}
+
+// Where the locale does not read UTF-8 the text chart is drawn in ASCII, as --ascii draws it,
+// whether a locale is installed or only named; a UTF-8 one gets the line characters.
+TEST_F(ChartCommandTest, TextIsAsciiWhereTheLocaleIsNotUtf8) {
+  const std::string args = "--date 11/30/26 --months 12 --fund 2 --index";
+  const Ran ascii = Chart(args + " --ascii");
+  ASSERT_EQ(ascii.status, 0) << ascii.out;
+  ASSERT_TRUE(std::all_of(ascii.out.begin(), ascii.out.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  EXPECT_NE(ascii.out.find(" A  Caf? & Bar"), std::string::npos) << ascii.out;
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX", "-u LC_ALL LC_CTYPE=C LANG=C.UTF-8",
+                             "-u LC_ALL -u LC_CTYPE LANG=xx_YY.ISO-8859-1"}) {
+    SCOPED_TRACE(locale);
+    EXPECT_EQ(Chart(args, locale).out, ascii.out);
+  }
+  for (const char* locale : {"LC_ALL=C.UTF-8", "-u LC_ALL LC_CTYPE=C.utf8 LANG=C",
+                             "-u LC_ALL -u LC_CTYPE LANG=xx_YY.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Ran lines = Chart(args, locale);
+    EXPECT_NE(lines.out.find("┤"), std::string::npos) << lines.out;
+    EXPECT_NE(lines.out.find(" A  Café & Bar"), std::string::npos) << lines.out;
+  }
 }
 
 // The demo's ten years end within four times of each other: linear unless log is asked for.
@@ -112,7 +137,8 @@ TEST_F(ChartCommandTest, RefusalsChangeNothing) {
       {"--date 11/31/26 --months 12", 2, "--date: \"11/31/26\" is not a date"},
       {"--months 12 --output chart.svg --format text", 2,
        "\"chart.svg\" is named as svg, not as --format text"},
-      {"--date 11/30/26 --months 12 --scale cubic", 2, "--scale: \"cubic\" is not log, linear or auto"},
+      {"--date 11/30/26 --months 12 --scale cubic", 2,
+       "--scale: \"cubic\" is not log, linear or auto"},
       {"--date 11/29/26 --months 12", 1, "no share prices are stored for 2026-11-29"},
       {"--months 12 --output chart.png", 2, "chart writes svg (.svg) or text (.txt)"},
       {"--date 11/30/26 --months 12 --fund 9", 1, "no fund at position 9"},

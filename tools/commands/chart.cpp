@@ -104,8 +104,9 @@ int RunChart(const Args& args) {
     ChartLook look;
     look.title = title;
     look.scale = scale;
-    picture = format == "svg" ? ChartSvg(chart, look)
-                              : ChartText(chart, title, args.Has("--ascii"), scale);
+    picture = format == "svg"
+                  ? ChartSvg(chart, look)
+                  : ChartText(chart, title, args.Has("--ascii") || !LocaleIsUtf8(), scale);
   } catch (const ChartError& e) {
     return Fail(e.what());
   }
