@@ -24,6 +24,12 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string> NearWords(std::string_view typed, const std::vector<std::string>& known) {
+  std::vector<std::string> begun;
+  for (const std::string& word : known) {
+    if (typed.empty() || word.size() <= typed.size() || !word.starts_with(typed)) continue;
+    if (std::find(begun.begin(), begun.end(), word) == begun.end()) begun.push_back(word);
+  }
+  if (!begun.empty()) return begun;
   constexpr size_t kMostEdits = 2;
   std::vector<std::string> nearest;
   size_t best = std::min(kMostEdits, typed.size() == 0 ? 0 : typed.size() - 1);

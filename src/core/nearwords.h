@@ -12,8 +12,10 @@ namespace torvex {
 // a into b.
 size_t EditDistance(std::string_view a, std::string_view b);
 
-// The known words within two edits of typed, and fewer edits than typed has characters, the
-// nearest first (all of them when several are as near); empty when none is.
+// The known words that typed is the beginning of ("rep" for report, "re" for redo, report and
+// restore), in their order; when it begins none, the known words within two edits of typed,
+// and fewer edits than typed has characters, the nearest (all of them when several are as
+// near); empty when none is.
 std::vector<std::string> NearWords(std::string_view typed, const std::vector<std::string>& known);
 
 // " (did you mean X?)", " (did you mean X or Y?)", or "" when no known word is near.

@@ -32,6 +32,11 @@ TEST(NearWordsTest, EditsAndSuggestions) {
   EXPECT_EQ(DidYouMean("x", {"y", "ab"}), "");
   EXPECT_EQ(DidYouMean("pg", {"page"}), "");
   EXPECT_EQ(DidYouMean("", commands), "");
+  // The beginning of one word or of several: each word it begins, before any near word.
+  EXPECT_EQ(DidYouMean("rep", commands), " (did you mean report?)");
+  EXPECT_EQ(DidYouMean("re", commands), " (did you mean report or restore?)");
+  EXPECT_EQ(DidYouMean("p", commands), " (did you mean page?)");
+  EXPECT_EQ(DidYouMean("hel", {"help", "hello", "hex"}), " (did you mean help or hello?)");
 }
 
 }  // namespace
