@@ -18,6 +18,7 @@ int RunCommand(const torvex::cli::Command& command, const std::vector<std::strin
   std::string problem;
   switch (ParseCommandLine(command, words, args, problem)) {
     case Parsed::kHelp: return WriteOutput(".", "", CommandHelp(command));
+    case Parsed::kVersion: return WriteOutput(".", "", VersionText());
     case Parsed::kBadUsage: return Usage(problem, command.name);
     case Parsed::kRun: break;
   }
@@ -45,6 +46,16 @@ std::string TopLevelOption(const std::string& word, std::string& problem) {
   return "";
 }
 
+// Whether a word before "--" is --help (or -h, or --help shortened).
+bool AsksForHelp(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word == "--") return false;
+    std::string ignored;
+    if (word.starts_with("-") && TopLevelOption(word, ignored) == "--help") return true;
+  }
+  return false;
+}
+
 int Dispatch(int argc, char** argv) {
   using namespace torvex::cli;
   if (argc < 2) return Usage("no command given");
@@ -53,7 +64,9 @@ int Dispatch(int argc, char** argv) {
   if (first.size() > 1 && first[0] == '-') {
     std::string problem;
     const std::string option = TopLevelOption(first, problem);
-    if (option.empty()) return Usage(problem);
+    // "torvex-data --colour --help": the help all the same, as git gives it.
+    if (option.empty() && !AsksForHelp(words)) return Usage(problem);
+    if (option.empty()) return RunCommand(*FindCommand("help"), {});
     if (option == "--version") return WriteOutput(".", "", VersionText());
     // "torvex-data --help report" shows that command's help, as "torvex-data help report".
     return RunCommand(*FindCommand("help"), words);

@@ -8,10 +8,11 @@
 # commit, from git and from a tarball of git archive. The Debian package: `make deb` builds it
 # with the shared C++ libraries and Debian's hardening flags, to the same bytes under umask 022
 # and 077 in two folders (every folder 0755, fixed modes in the ar headers), lintian finds
-# nothing to warn of, dpkg installs it, bash loads its completions and man finds its pages, and
-# dpkg removes every file again. It is installed into a root of its own (with a copy of this
-# machine's package database, so that its dependencies are checked for real): the machine's own
-# /usr is never touched, and two runs at once never meet.
+# nothing to warn of, dpkg installs it, bash loads its completions (restore <TAB> offers the
+# backups, under failglob too) and man finds its pages, and dpkg removes every file again. It is
+# installed into a root of its own (with a copy of this machine's package database, so that its
+# dependencies are checked for real): the machine's own /usr is never touched, and two runs at
+# once never meet.
 #   package.sh SOURCE-FOLDER BUILD-FOLDER
 set -euo pipefail
 source_dir=$1
@@ -257,6 +258,28 @@ for program in torvex-data:_torvex_data torvex:_torvex; do
   name=${program%%:*}
   shown=$(bash --norc --noprofile "$work/complete.sh" "$root" "$name" 2>&1) || true
   [ "$shown" = "complete -F ${program#*:} $name" ] || fail "complete -p $name: $shown"
+done
+
+# torvex-data restore <TAB> in a data folder offers its backups (the one the import took) and
+# its folders, and prints nothing else, under failglob and nullglob too.
+data=$work/data
+"$root/usr/bin/torvex-data" init --demo "$data" >/dev/null
+printf 'date,Demo Growth Fund\n2026-11-30,99.5\n' >"$data/p.csv"
+"$root/usr/bin/torvex-data" import "$data" --prices "$data/p.csv" >/dev/null
+backup=$(cd "$data/backups" && ls)
+[[ $backup =~ ^0001_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}$ ]] || fail "the import's backup: $backup"
+cat >"$work/restore.sh" <<'SCRIPT'
+root=$1
+shopt -s $2
+source "$root/usr/share/bash-completion/completions/torvex-data"
+COMP_WORDS=(torvex-data restore "")
+COMP_CWORD=2
+_torvex_data
+printf '%s\n' "${COMPREPLY[@]}" | sort
+SCRIPT
+for shopt in failglob nullglob extglob; do
+  offered=$(cd "$data" && bash --norc --noprofile "$work/restore.sh" "$root" $shopt 2>&1)
+  [ "$offered" = "$(printf '%s\nbackups' "$backup")" ] || fail "restore <TAB> under $shopt: $offered"
 done
 
 run_dpkg -r torvex >"$work/remove.log" 2>&1 || fail "dpkg -r: $(cat "$work/remove.log")"

@@ -29,11 +29,12 @@ TEST(CompletionTest, TheCommittedFilesAreUpToDate) {
 // The words bash offers for a command line, as bash splits it (the last word is the one being
 // completed), sorted; the completion file is loaded into a fresh bash, in dir.
 std::vector<std::string> Offered(const std::filesystem::path& dir,
-                                 const std::vector<std::string>& words) {
+                                 const std::vector<std::string>& words,
+                                 const std::string& shopt = "") {
   std::string array;
   for (const std::string& w : words) array += Quote(w) + " ";
   const std::string function = words[0] == "torvex" ? "_torvex" : "_torvex_data";
-  const std::string script = "source " + Quote((kCompletions / words[0]).string()) +
+  const std::string script = shopt + "\nsource " + Quote((kCompletions / words[0]).string()) +
                              "\nCOMP_WORDS=(" + array +
                              ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n" + function +
                              "\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
@@ -92,7 +93,7 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
       {{"torvex-data", "update", "--quotes", "a.csv", "--dry-run", "m"}, {"my funds"}},
       {{"torvex-data", "check", ""}, {"-odd", "funds", "my funds"}},
       {{"torvex-data", "check", "m"}, {"my funds"}},
-      {{"torvex-data", "check", "-"}, {"--help", "--list"}},
+      {{"torvex-data", "check", "-"}, {"--help", "--list", "--version"}},
       {{"torvex-data", "check", "--", "-"}, {"-odd"}},
       {{"torvex-data", "report", "--date", ""}, {}},
       {{"torvex-data", "export", "--currency", ""}, {}},
@@ -108,39 +109,49 @@ TEST_F(CompletionInAFolder, CommandsOptionsValuesFilesAndFolders) {
 }
 
 // restore completes the names of the backups of the folder typed before, or of TORVEX_DIR's
-// folder (else the current one) beside the folders.
+// folder (else the current one) beside the folders: today's numbered names and the earlier
+// ones, never a backup being written or a file, and nothing on the terminal whatever the shell's
+// options for patterns.
 TEST_F(CompletionInAFolder, RestoreCompletesTheNamesOfTheBackups) {
-  for (const char* name : {"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000",
-                           ".2026-12-26_000000.new", "notes"}) {
+  for (const char* name :
+       {"0042_2026-12-24_001512", "0043_2026-12-25_093000", "0100_2026-12-26_120000",
+        "2026-12-20_001512", "2026-12-20_001512-2", ".0101_2026-12-26_130000.new",
+        ".0041_2026-12-23_000000.old", "notes", "0044_2026-12-25"}) {
     std::filesystem::create_directories(dir.path() / "funds" / "backups" / name);
   }
-  testing::WriteFile(dir.path() / "funds" / "backups" / "2026-12-27_000000", "a file");
-  std::filesystem::create_directories(dir.path() / "backups" / "2026-01-01_000000");
+  testing::WriteFile(dir.path() / "funds" / "backups" / "0045_2026-12-27_000000", "a file");
+  std::filesystem::create_directories(dir.path() / "backups" / "0001_2026-01-01_000000");
+  const Words all = {"0042_2026-12-24_001512", "0043_2026-12-25_093000", "0100_2026-12-26_120000",
+                     "2026-12-20_001512", "2026-12-20_001512-2"};
   const struct {
     Words line;
     Words offered;
   } cases[] = {
-      {{"torvex-data", "restore", "funds", ""},
-       {"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000"}},
-      {{"torvex-data", "restore", "funds", "2026-12-24"},
-       {"2026-12-24_001512", "2026-12-24_001512-2"}},
-      {{"torvex-data", "restore", "--dry-run", "funds", "2026-12-25"}, {"2026-12-25_093000"}},
+      {{"torvex-data", "restore", "funds", ""}, all},
+      {{"torvex-data", "restore", "funds", "004"},
+       {"0042_2026-12-24_001512", "0043_2026-12-25_093000"}},
+      {{"torvex-data", "restore", "funds", "2026-12-20"},
+       {"2026-12-20_001512", "2026-12-20_001512-2"}},
+      {{"torvex-data", "restore", "--dry-run", "funds", "0100"}, {"0100_2026-12-26_120000"}},
       {{"torvex-data", "restore", "f"}, {"funds"}},
       {{"torvex-data", "restore", ""},
-       {"-odd", "2026-01-01_000000", "backups", "funds", "my funds"}},
-      {{"torvex-data", "restore", "funds", "2026-12-25_093000", ""}, {}},
+       {"-odd", "0001_2026-01-01_000000", "backups", "funds", "my funds"}},
+      {{"torvex-data", "restore", "funds", "0042_2026-12-24_001512", ""}, {}},
       {{"torvex-data", "restore", "nowhere", ""}, {}},
+      {{"torvex-data", "restore", "my funds", ""}, {}},
   };
-  for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& w : c.line) shown += w + " ";
-    SCOPED_TRACE(shown);
-    EXPECT_EQ(Offered(dir.path(), c.line), c.offered);
+  for (const char* shopt : {"", "shopt -s failglob", "shopt -s nullglob", "shopt -s extglob"}) {
+    for (const auto& c : cases) {
+      std::string shown = std::string(shopt) + ": ";
+      for (const std::string& w : c.line) shown += w + " ";
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(Offered(dir.path(), c.line, shopt), c.offered);  // and nothing on stderr
+    }
   }
   // TORVEX_DIR's backups when no folder is typed.
   setenv("TORVEX_DIR", (dir.path() / "funds").c_str(), 1);
-  EXPECT_EQ(Offered(dir.path(), {"torvex-data", "restore", "2026-12-2"}),
-            (Words{"2026-12-24_001512", "2026-12-24_001512-2", "2026-12-25_093000"}));
+  EXPECT_EQ(Offered(dir.path(), {"torvex-data", "restore", "0"}),
+            (Words{"0042_2026-12-24_001512", "0043_2026-12-25_093000", "0100_2026-12-26_120000"}));
   unsetenv("TORVEX_DIR");
 }
 
@@ -155,7 +166,7 @@ TEST_F(CompletionInAFolder, EveryCommandAndOptionOfTheDescriptions) {
   for (const cli::Command& command : cli::Commands()) {
     SCOPED_TRACE(command.name);
     EXPECT_EQ(Offered(dir.path(), {"torvex-data", command.name}), Words{command.name});
-    Words options = {"--help"};
+    Words options = {"--help", "--version"};
     for (const cli::OptionSpec& o : command.options) {
       options.push_back(o.name);
       // These take one of a few words everywhere; the completion offers them.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,15 @@ TEST(OptionParserTest, CasesOfTheCommandLine) {
       {{"-o"}, Parsed::kBadUsage, {}, {}, "--output needs a value"},
       {{"--dry-run=yes"}, Parsed::kBadUsage, {}, {}, "--dry-run takes no value"},
       {{"a", "b"}, Parsed::kBadUsage, {}, {}, "more than one folder given (a, b)"},
+      // --help and --version anywhere, whatever else is wrong, --help first.
+      {{"-x", "--help"}, Parsed::kHelp, {}, {}, ""},
+      {{"--d", "x", "dir", "-h"}, Parsed::kHelp, {}, {}, ""},
+      {{"a", "b", "--he"}, Parsed::kHelp, {}, {}, ""},
+      {{"--version", "--colour", "--help"}, Parsed::kHelp, {}, {}, ""},
+      {{"dir", "--vers"}, Parsed::kVersion, {}, {}, ""},
+      {{"--date", "-V"}, Parsed::kRun, {{"--date", "-V"}}, {}, ""},  // a value, as getopt takes it
+      {{"-V", "--date"}, Parsed::kVersion, {}, {}, ""},
+      {{"--", "--help"}, Parsed::kRun, {}, {"--help"}, ""},
   };
   for (const ParseCase& c : cases) {
     std::string shown;
@@ -102,7 +112,7 @@ TEST(OptionParserTest, EveryCommandsTableIsConsistent) {
     // The manual shows an example indented by 11 columns of 80.
     std::istringstream examples(command.examples);
     for (std::string line; std::getline(examples, line);) EXPECT_LE(line.size(), 69u) << line;
-    std::string shorts = "h";
+    std::string shorts = "hV";
     for (const cli::OptionSpec& o : command.options) {
       ASSERT_EQ(std::string(o.name).rfind("--", 0), 0u) << o.name;
       if (o.short_name != 0) {
@@ -169,6 +179,24 @@ TEST(OptionParserTest, TheRealBinary) {
        "torvex-data: fundnam.dta: File not found in " + dir.path().string() + "\n"},
       {"report --table", 2, "",
        "torvex-data: --table needs a value\n(torvex-data report --help shows the usage)\n"},
+      // --help wins over a mistake beside it, before or after; --version anywhere.
+      {"report --colour --help", 0, "Usage: torvex-data report [DIR]", ""},
+      {"report -h --table 9", 0, "Usage: torvex-data report [DIR]", ""},
+      {"--colour --help", 0, "Usage: torvex-data COMMAND", ""},
+      {"check . --vers", 0, std::string("torvex-data ") + kVersionNumber + "\n", ""},
+      {"export -V --what x", 0, std::string("torvex-data ") + kVersionNumber + "\n", ""},
+      // A beginning of one command or of several is answered with them.
+      {"rep", 2, "",
+       "torvex-data: unknown command \"rep\" (did you mean report?)\n(torvex-data --help shows "
+       "the usage)\n"},
+      {"re", 2, "",
+       "torvex-data: unknown command \"re\" (did you mean report, restore or redo?)\n"
+       "(torvex-data --help shows the usage)\n"},
+      // The README's example of a shortened option, and why a shorter one is refused.
+      {"import --prices p.csv --dr", 2, "",
+       "torvex-data: option --dr is ambiguous (--dry-run, --drop-oldest)\n(torvex-data import "
+       "--help shows the usage)\n"},
+      {"import --prices p.csv --dry", 1, "", "torvex-data: p.csv: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -215,6 +243,21 @@ TEST(OptionParserTest, HelpFitsIn80Columns) {
   EXPECT_EQ(testing::Torvex(dir.path(), "--verison").err,
             "torvex: unknown option --verison (did you mean --version?)\n"
             "(torvex --help shows the usage)\n");
+  // A usage line breaks between options, never inside one ("[--months" and "N]", or
+  // "--date" and "DATE").
+  for (const cli::Command& command : cli::Commands()) {
+    const std::string help = cli::CommandHelp(command), synopsis = command.synopsis;
+    std::istringstream lines(help.substr(0, help.find("\n\n")));
+    for (std::string line; std::getline(lines, line);) {
+      SCOPED_TRACE(line);
+      EXPECT_EQ(std::count(line.begin(), line.end(), '['),
+                std::count(line.begin(), line.end(), ']'));
+      const std::string last = line.substr(line.rfind(' ') + 1) + " ";
+      const size_t at = synopsis.find(last);
+      EXPECT_FALSE(last.starts_with("--") && at != std::string::npos &&
+                   std::isupper(static_cast<unsigned char>(synopsis[at + last.size()])));
+    }
+  }
   // help help describes help, and the overview lists it.
   testing::Result help = testing::Data(dir.path(), "help help");
   EXPECT_EQ(help.out.rfind("Usage: torvex-data help [COMMAND]\n", 0), 0u) << help.out;

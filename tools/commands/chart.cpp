@@ -54,7 +54,8 @@ const Command kChartCommand = {
       "log|linear|auto"},
      kOutputOption,
      {"--ascii", 0, nullptr,
-      "Text without line-drawing characters; letters beyond ASCII in names become ?."}},
+      "Text without line-drawing characters; letters beyond ASCII in names become ?. This "
+      "is the default where the locale does not read UTF-8 (LC_ALL=C, say)."}},
     "torvex-data chart ~/funds --months 60 --index -o growth.svg\n"
     "torvex-data chart ~/funds -d 2026-11-30 -m 12 --fund 1 --index",
     RunChart};

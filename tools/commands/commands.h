@@ -42,8 +42,10 @@ struct OptionSpec {
   std::string (*check)(const std::string& value) = nullptr;
 };
 
-// The --help that every command takes.
+// The --help and --version that every command takes, anywhere among its words.
 inline constexpr OptionSpec kHelpOption = {"--help", 'h', nullptr, "Show this help and exit."};
+inline constexpr OptionSpec kVersionOption = {"--version", 'V', nullptr,
+                                              "Show the version and exit."};
 
 struct Command {
   const char* name;
@@ -81,12 +83,14 @@ const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);
 
 // What the words after a command's name asked for.
-enum class Parsed { kRun, kHelp, kBadUsage };
+enum class Parsed { kRun, kHelp, kVersion, kBadUsage };
 // Splits the words into options and at most one folder with getopt_long: options and the
 // folder in any order, "--" ends the options, a value after the option or after "=", long
-// names abbreviated while they stay unambiguous, the short forms of the table. On kBadUsage,
-// problem says what was wrong (an unknown or ambiguous option, with the nearest names; a
-// missing or empty value, or one that is not of its choices or its shape; two folders).
+// names abbreviated while they stay unambiguous, the short forms of the table. --help anywhere
+// is kHelp and --version kVersion, whatever else is wrong with the words (as git's --help).
+// On kBadUsage, problem says what was wrong first (an unknown or ambiguous option, with the
+// nearest names; a missing or empty value, or one that is not of its choices or its shape;
+// two folders).
 Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& words, Args& args,
                         std::string& problem);
 

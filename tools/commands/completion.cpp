@@ -30,14 +30,16 @@ constexpr std::string_view kHeader =
     "  mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
     "}\n"
     "\n"
-    "# The names of the backups in the data folder $1, added to what is offered already.\n"
+    "# The names of the backups in the data folder $1 (0042_2026-12-24_001512, and the earlier\n"
+    "# 2026-12-24_001512 and 2026-12-24_001512-2), added to what is offered already. compgen\n"
+    "# lists the folders, as no pattern does under failglob or nullglob.\n"
     "_torvex_data_backups() {\n"
     "  local names=() name\n"
-    "  for name in \"$1\"/backups/[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]_*/; do\n"
-    "    [[ -d $name ]] || continue\n"
-    "    name=${name%/}\n"
-    "    names+=(\"${name##*/}\")\n"
-    "  done\n"
+    "  while IFS= read -r name; do\n"
+    "    name=${name##*/}\n"
+    "    [[ $name =~ ^([0-9]+_)?[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}(-[0-9]+)?$ ]] &&\n"
+    "      names+=(\"$name\")\n"
+    "  done < <(compgen -d -- \"$1/backups/\")\n"
     "  mapfile -t -O ${#COMPREPLY[@]} COMPREPLY < <(compgen -W \"${names[*]}\" -- \"$cur\")\n"
     "}\n"
     "\n"
@@ -130,7 +132,8 @@ std::string OptionCases() {
   for (const Command& c : Commands()) {
     std::string names;
     for (const OptionSpec& o : c.options) names += std::string(o.name) + " ";
-    out += "      " + std::string(c.name) + ") _torvex_data_words \"" + names + "--help\" ;;\n";
+    out += "      " + std::string(c.name) + ") _torvex_data_words \"" + names +
+           "--help --version\" ;;\n";
   }
   return out +
          "    esac\n"
@@ -182,7 +185,7 @@ std::string DataCompletion() {
       "  case ${COMP_WORDS[1]} in\n"
       "    help | --help | -h)\n"
       "      if ((COMP_CWORD == 2)); then\n"
-      "        if [[ $cur == -* ]]; then _torvex_data_words \"--help\"\n"
+      "        if [[ $cur == -* ]]; then _torvex_data_words \"--help --version\"\n"
       "        else _torvex_data_words \"" +
       CommandWords() +
       "\"; fi\n"

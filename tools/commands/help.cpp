@@ -1,5 +1,6 @@
 // The help of every command, made from its one description: as --help prints it, and as its
 // section of the manual page.
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,49 @@ std::string Wrapped(std::string_view text, size_t indent, size_t used) {
   return out + "\n";
 }
 
+// The synopsis in the pieces a line may break between: an option in brackets, an option with
+// its value ("--date DATE"), a word; "|" goes with the piece after it.
+std::vector<std::string> UsagePieces(std::string_view synopsis) {
+  std::vector<std::string> words;
+  int depth = 0;
+  std::string word;
+  for (char c : synopsis) {
+    depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+    if (c != ' ' || depth > 0) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  std::vector<std::string> pieces;
+  std::string before;
+  for (const std::string& w : words) {
+    const bool value = std::isupper(static_cast<unsigned char>(w[0])) != 0;
+    if (!pieces.empty() && (before == "|" || (before.starts_with("--") && value))) {
+      pieces.back() += " " + w;
+    } else {
+      pieces.push_back(w);
+    }
+    before = w;
+  }
+  return pieces;
+}
+
+// The usage line of --help, broken between the pieces of the synopsis.
+std::string WrappedUsage(const Command& c) {
+  constexpr char kKept = '\x1f';  // a blank that is no place to break
+  std::string text = std::string("Usage: torvex-data ") + c.name;
+  for (std::string piece : UsagePieces(c.synopsis)) {
+    for (char& ch : piece) ch = ch == ' ' ? kKept : ch;
+    text += " " + piece;
+  }
+  std::string out = Wrapped(text, 8, 0);
+  for (char& ch : out) ch = ch == kKept ? ' ' : ch;
+  return out;
+}
+
 std::string OptionLabel(const OptionSpec& o) {
   std::string label = o.short_name ? std::string("-") + o.short_name + ", " : "    ";
   label += o.name;
@@ -78,17 +122,39 @@ std::string RoffSafe(std::string line) {
   return line + "\n";
 }
 
-// Text as man(7) input lines of at most 80 bytes, broken between words.
-std::string RoffLine(std::string_view text) {
+// man(7) text as input lines of at most 80 bytes, broken between words.
+std::string RoffBroken(std::string line) {
   constexpr size_t kLongest = 80;
-  std::string line = Roff(text), out;
+  std::string out;
   while (line.size() > kLongest) {
     size_t space = line.rfind(' ', kLongest - 3);  // room for a leading "\&"
+    // "\ " is a blank the page must not break at.
+    while (space != std::string::npos && space > 0 && line[space - 1] == '\\') {
+      space = line.rfind(' ', space - 1);
+    }
     if (space == std::string::npos || space == 0) break;
     out += RoffSafe(line.substr(0, space));
     line.erase(0, space + 1);
   }
   return out + RoffSafe(line);
+}
+
+// Text as man(7) input lines of at most 80 bytes, broken between words.
+std::string RoffLine(std::string_view text) { return RoffBroken(Roff(text)); }
+
+// The synopsis for man(7): the blanks within a piece are ones the page never breaks at (nor
+// stretches).
+std::string RoffSynopsis(std::string_view synopsis) {
+  std::string text;
+  for (const std::string& piece : UsagePieces(synopsis)) {
+    text += text.empty() ? "" : " ";
+    bool first = true;
+    for (std::string_view part : Split(piece, " ")) {
+      text += (first ? "" : "\\ ") + Roff(part);
+      first = false;
+    }
+  }
+  return RoffBroken(text);
 }
 
 // A paragraph for man(7): one sentence a line, as man pages are written.
@@ -111,13 +177,14 @@ std::string RoffParagraph(std::string_view text) {
 }  // namespace
 
 std::string CommandHelp(const Command& c) {
-  std::string out = Wrapped(std::string("Usage: torvex-data ") + c.name + " " + c.synopsis, 8, 0);
+  std::string out = WrappedUsage(c);
   for (std::string_view paragraph : Split(c.description, "\n\n")) {
     out += "\n" + Wrapped(paragraph, 0, 0);
   }
   out += "\nOptions:\n";
   std::vector<OptionSpec> options = c.options;
   options.push_back(kHelpOption);
+  options.push_back(kVersionOption);
   for (const OptionSpec& o : options) {
     std::string label = "  " + OptionLabel(o);
     if (label.size() + 2 > kOptionColumn) {
@@ -173,7 +240,8 @@ const Command kHelpCommand = {
     "Prints the list of commands, or with COMMAND that command's help, as torvex-data "
     "COMMAND --help (or -h) does. torvex-data --help (or -h) alone prints the list, and "
     "torvex-data --version (or -V) the version, the copyright and the licence. These two "
-    "may be shortened as every long option may (--vers).",
+    "may be shortened as every long option may (--vers), and a command takes them anywhere "
+    "among its words: --help shows its help even beside a mistyped option.",
     {},
     "torvex-data help report",
     RunHelp};
@@ -191,9 +259,9 @@ int RunHelp(const Args& args) {
 }
 
 std::string CommandManSection(const Command& c) {
-  // The synopsis as a paragraph of its own, so that a long one wraps like any text.
-  std::string out =
-      ".SS " + std::string(c.name) + "\n.B torvex\\-data " + c.name + "\n" + RoffLine(c.synopsis);
+  // The synopsis as a paragraph of its own, so that a long one wraps, between its options.
+  std::string out = ".SS " + std::string(c.name) + "\n.B torvex\\-data " + c.name + "\n" +
+                    RoffSynopsis(c.synopsis);
   for (std::string_view paragraph : Split(c.description, "\n\n")) {
     out += ".PP\n" + RoffParagraph(paragraph);
   }

@@ -19,7 +19,7 @@ namespace {
 constexpr int kLongOnly = 256;  // getopt_long's code for the option at index i: kLongOnly + i
 
 struct OptionTable {
-  std::vector<OptionSpec> specs;  // the command's options, then --help
+  std::vector<OptionSpec> specs;  // the command's options, then --help and --version
   std::vector<option> longs;
   std::string shorts;
 };
@@ -28,6 +28,7 @@ OptionTable TableFor(const Command& command) {
   OptionTable t;
   t.specs = command.options;
   t.specs.push_back(kHelpOption);
+  t.specs.push_back(kVersionOption);
   // "-": the folder is handed over in its place among the options; ":": a missing value is
   // told from an unknown option.
   t.shorts = "-:";
@@ -73,12 +74,21 @@ std::string LongOptionProblem(const OptionTable& t, const std::string& word) {
   return "option " + typed + " is ambiguous (" + list + ")";
 }
 
+std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
+
+// What getopt_long's '?' or ':' for word means.
+std::string OptionProblem(const OptionTable& t, int c, const std::string& word) {
+  const OptionSpec* spec = SpecOf(t, optopt);
+  if (c == ':') return std::string(spec ? spec->name : "option") + " needs a value";
+  if (spec != nullptr && optopt >= kLongOnly) return std::string(spec->name) + " takes no value";
+  if (optopt != 0) return "unknown option " + ShortName(optopt);
+  return LongOptionProblem(t, word);
+}
+
 bool IsFolder(const char* word) {
   struct stat st {};
   return stat(word, &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-std::string ShortName(int c) { return std::string("-") + static_cast<char>(c); }
 
 // "a, b or c"
 std::string Alternatives(const std::vector<std::string>& words) {
@@ -113,6 +123,14 @@ std::string ValueProblem(const OptionSpec& spec, const std::string& value) {
   return "";
 }
 
+// Why the words besides the options are too many for the command, or "".
+std::string TooManyWords(const Command& command, const Args& args) {
+  if (args.positional.size() <= command.max_words) return "";
+  return command.max_words == 1
+             ? "more than one folder given (" + args.positional[0] + ", " + args.positional[1] + ")"
+             : "too many words given (" + args.positional.back() + ")";
+}
+
 }  // namespace
 
 Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& words, Args& args,
@@ -122,13 +140,16 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
   storage.push_back(std::string("torvex-data ") + command.name);
   storage.insert(storage.end(), words.begin(), words.end());
   std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
+  for (std::string& word : storage) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(storage.size());
-
   optind = 0;  // a fresh scan each time (glibc)
   opterr = 0;  // the problems are worded here
-  bool help = false;
+  bool help = false, version = false;
+  // The first problem is told, unless a --help or --version follows it: the scan goes on.
+  auto bad = [&problem](std::string why) {
+    if (problem.empty()) problem = std::move(why);
+  };
   // An option whose value is named "FILE..." also takes the words after it, up to the next
   // option or a folder (which no such file is), so that a shell pattern gives it every file
   // and the data folder may still follow.
@@ -137,12 +158,9 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
     int index = -1;
     int c = getopt_long(argc, argv.data(), t.shorts.c_str(), t.longs.data(), &index);
     if (c == -1) break;
-    const std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (c == 1) {
       if (taking_words != nullptr && !IsFolder(optarg)) {
-        if (problem = ValueProblem(*taking_words, optarg); !problem.empty()) {
-          return Parsed::kBadUsage;
-        }
+        if (std::string why = ValueProblem(*taking_words, optarg); !why.empty()) bad(why);
         args.options.emplace_back(taking_words->name, optarg);
       } else {
         args.positional.push_back(optarg);
@@ -151,40 +169,28 @@ Parsed ParseCommandLine(const Command& command, const std::vector<std::string>& 
       continue;
     }
     if (c == '?' || c == ':') {
-      const OptionSpec* spec = SpecOf(t, optopt);
-      if (c == ':') {
-        problem = std::string(spec ? spec->name : "option") + " needs a value";
-      } else if (spec != nullptr && optopt >= kLongOnly) {
-        problem = std::string(spec->name) + " takes no value";
-      } else if (optopt != 0) {
-        problem = "unknown option " + ShortName(optopt);
-      } else {
-        problem = LongOptionProblem(t, word);
-      }
-      return Parsed::kBadUsage;
+      bad(OptionProblem(t, c, argv[optind - 1] != nullptr ? argv[optind - 1] : ""));
+      continue;
     }
     const OptionSpec* spec = SpecOf(t, c);
     if (spec == nullptr) continue;
     taking_words = spec->value && std::string_view(spec->value).ends_with("...") ? spec : nullptr;
-    if (std::string_view(spec->name) == kHelpOption.name) {
-      help = true;
-      continue;
-    }
+    help = help || std::string_view(spec->name) == kHelpOption.name;
+    version = version || std::string_view(spec->name) == kVersionOption.name;
+    if (help || version) continue;
     if (spec->value != nullptr) {
-      if (problem = ValueProblem(*spec, optarg); !problem.empty()) return Parsed::kBadUsage;
+      if (std::string why = ValueProblem(*spec, optarg); !why.empty()) bad(why);
     }
     args.options.emplace_back(spec->name, spec->value ? optarg : "");
   }
   // What follows "--" is never an option.
   for (int i = optind; i < argc; ++i) args.positional.push_back(argv[i]);
-  if (help) return Parsed::kHelp;
-  if (args.positional.size() > command.max_words) {
-    problem = command.max_words == 1 ? "more than one folder given (" + args.positional[0] + ", " +
-                                           args.positional[1] + ")"
-                                     : "too many words given (" + args.positional.back() + ")";
-    return Parsed::kBadUsage;
+  if (help || version) {
+    problem.clear();
+    return help ? Parsed::kHelp : Parsed::kVersion;
   }
-  return Parsed::kRun;
+  if (problem.empty()) problem = TooManyWords(command, args);
+  return problem.empty() ? Parsed::kRun : Parsed::kBadUsage;
 }
 
 const Command* FindCommand(const std::string& name) {
