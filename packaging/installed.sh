@@ -82,11 +82,16 @@ install() {
   echo "make uninstall takes them away again."
 }
 
+# A word in single quotes for the shell.
+quoted() {
+  printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
+
 # What make uninstall says to take one record's files away.
 command_of() {
   destdir=$(sed -n '1s/^destdir //p' "$1")
   prefix=$(sed -n '2s/^prefix //p' "$1")
-  echo "  make uninstall${destdir:+ DESTDIR='$destdir'} PREFIX='$prefix'"
+  echo "  make uninstall${destdir:+ DESTDIR=$(quoted "$destdir")} PREFIX=$(quoted "$prefix")"
 }
 
 # Whether any file of a record is still there.
