@@ -14,6 +14,7 @@ namespace {
 constexpr int kFont = 13;         // every text but the heading
 constexpr int kHeadingFont = 17;  // the first heading line
 constexpr int kLegendRow = 22;
+constexpr int kValueLine = 16;  // a legend value under its name: nearer its own name than the next
 constexpr int kNoteLine = 18;
 
 // Where things go: the wide picture for a page or a file, the narrow one for a phone.
@@ -25,7 +26,9 @@ struct Layout {
   int date_ticks, value_ticks;
 };
 constexpr Layout kWide = {800, 80, 770, 340, 78, 95, 8, 10};
-constexpr Layout kNarrow = {400, 76, 388, 300, 34, 44, 4, 8};
+// 320 units: on a phone of 320 px its 13 units still come out at 12 px, and from 360 px on at
+// 13 px or more, as on a wide screen.
+constexpr Layout kNarrow = {320, 62, 308, 260, 27, 35, 3, 7};
 
 // A coordinate to one decimal: integer arithmetic, as printf is slow for thousands of points.
 std::string Num(double v) {
@@ -75,8 +78,8 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
   return lines;
 }
 
-std::string MarkerShape(int marker, const char* colour) {
-  const std::string fill = Attr("fill", colour);
+std::string MarkerShape(int marker, const char* colour, const std::string& fill_class) {
+  const std::string fill = Attr("fill", colour) + Attr("class", fill_class);
   switch (marker) {
     case 0: return "<circle cx=\"5\" cy=\"5\" r=\"3.5\"" + fill + "/>";
     case 1: return "<rect x=\"1.5\" y=\"1.5\" width=\"7\" height=\"7\"" + fill + "/>";
@@ -162,6 +165,12 @@ std::string ChangeInWords(float percent) {
   return "a change of " + text;
 }
 
+// The class of a series' colour, by which a page's style can give it another (a dark
+// background's): "i" for the index, else the number of the fund's colour.
+std::string Tone(const SeriesStyle& style) {
+  return style.letter == '-' ? "i" : std::to_string((style.letter - 'A') % 8);
+}
+
 // The svg element with its size and its names for readers, the end markers and the background.
 std::string SvgStart(const GrowthChart& chart, const ChartLook& look, int width, int height,
                      bool log_scale, const std::vector<SeriesStyle>& styles) {
@@ -170,8 +179,9 @@ std::string SvgStart(const GrowthChart& chart, const ChartLook& look, int width,
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", std::to_string(width)) +
          Attr("height", std::to_string(height)) +
          Attr("viewBox", "0 0 " + std::to_string(width) + " " + std::to_string(height)) +
-         " role=\"img\"" + Attr("aria-labelledby", id + "chart-title " + id + "chart-desc") +
-         " font-family=\"sans-serif\"" + Attr("font-size", std::to_string(kFont)) + ">\n";
+         " role=\"img\"" + Attr("aria-labelledby", id + "chart-title") +
+         Attr("aria-describedby", id + "chart-desc") + " font-family=\"sans-serif\"" +
+         Attr("font-size", std::to_string(kFont)) + ">\n";
   svg += "<title" + Attr("id", id + "chart-title") + ">" + XmlEscaped(Heading(chart, look.title)) +
          "</title>\n";
   svg += "<desc" + Attr("id", id + "chart-desc") + ">" +
@@ -181,10 +191,10 @@ std::string SvgStart(const GrowthChart& chart, const ChartLook& look, int width,
     svg += "<marker" + Attr("id", id + "m" + std::to_string(i)) +
            " viewBox=\"0 0 10 10\" refX=\"5\" refY=\"5\" markerWidth=\"9\" markerHeight=\"9\" "
            "markerUnits=\"userSpaceOnUse\">" +
-           MarkerShape(styles[i].marker, styles[i].colour) + "</marker>\n";
+           MarkerShape(styles[i].marker, styles[i].colour, "f" + Tone(styles[i])) + "</marker>\n";
   }
   svg += "</defs>\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg += "<rect class=\"bg\" width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   return svg;
 }
 
@@ -215,7 +225,7 @@ std::string SvgValueAxis(const Plot& plot, const std::vector<Tick>& ticks) {
            Num(plot.right) + "\" y2=\"" + Num(plot.Y(v)) + "\"" + extra + "/>\n";
   };
   for (const Tick& t : ticks) svg += level(t.value, "");
-  svg += level(kChartInvestment, " stroke=\"#808080\"");
+  svg += level(kChartInvestment, " class=\"level\" stroke=\"#808080\"");
   svg += "</g>\n<g class=\"value-labels\" text-anchor=\"end\">\n";
   for (const Tick& t : ticks) {
     svg += "<text x=\"" + Num(plot.left - 6) + "\" y=\"" + Num(plot.Y(t.value) + 4) + "\">" +
@@ -240,7 +250,7 @@ std::string SvgDateAxis(const GrowthChart& chart, const Plot& plot, int max_tick
            "</text>\n";
   }
   svg += "</g>\n";
-  svg += "<rect x=\"" + Num(plot.left) + "\" y=\"" + Num(plot.top) + "\" width=\"" +
+  svg += "<rect class=\"frame\" x=\"" + Num(plot.left) + "\" y=\"" + Num(plot.top) + "\" width=\"" +
          Num(plot.right - plot.left) + "\" height=\"" + Num(plot.bottom - plot.top) +
          "\" fill=\"none\" stroke=\"#000000\"/>\n";
   return svg;
@@ -248,7 +258,8 @@ std::string SvgDateAxis(const GrowthChart& chart, const Plot& plot, int max_tick
 
 // The stroke of a series: colour, width, dashes and the end marker.
 std::string StrokeOf(const SeriesStyle& style, const std::string& marker_id) {
-  return Attr("stroke", style.colour) + Attr("stroke-width", Num(style.width)) +
+  return Attr("class", "s" + Tone(style)) + Attr("stroke", style.colour) +
+         Attr("stroke-width", Num(style.width)) +
          (*style.dashes ? Attr("stroke-dasharray", style.dashes) : "") +
          Attr("marker-end", "url(#" + marker_id + ")");
 }
@@ -267,8 +278,8 @@ std::string SvgSeries(const GrowthChart& chart, const Plot& plot,
     for (const GrowthPoint& p : s.points) {
       d += (d.empty() ? "M" : " L") + Num(plot.X(p.date_value)) + " " + Num(plot.Y(p.value));
     }
-    svg += "<path class=\"series\"" + Attr("d", d) + StrokeOf(styles[i], MarkerId(look, i)) +
-           "><title>" + XmlEscaped(s.name) + "</title></path>\n";
+    svg += "<path" + Attr("d", d) + StrokeOf(styles[i], MarkerId(look, i)) + "><title>" +
+           XmlEscaped(s.name) + "</title></path>\n";
   }
   return svg + "</g>\n";
 }
@@ -282,7 +293,11 @@ std::string FinalText(const GrowthSeries& s) {
 struct LegendShape {
   int columns = 2;
   bool value_below = false;
-  int rows = 0;  // rows of text
+  int rows = 0;  // rows of entries
+  // From one row of entries to the next: a value under its name keeps closer to it than to
+  // the next name.
+  int Pitch() const { return value_below ? kLegendRow + kValueLine : kLegendRow; }
+  int Height() const { return rows * Pitch(); }
 };
 constexpr int kSample = 40, kSampleGap = 12, kValueGap = 8;
 constexpr int kColumnGap = 20;  // between a value and the next column's sample
@@ -306,7 +321,7 @@ LegendShape ShapeOf(const GrowthChart& chart, const Layout& layout) {
   } else {
     shape.columns = 1;
     shape.value_below = true;
-    shape.rows = 2 * n;
+    shape.rows = n;
   }
   return shape;
 }
@@ -320,20 +335,27 @@ std::string SvgLegend(const GrowthChart& chart, const std::vector<SeriesStyle>& 
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const GrowthSeries& s = chart.series[i];
     const int column = static_cast<int>(i) % shape.columns;
-    const int row = static_cast<int>(i) / shape.columns * (shape.value_below ? 2 : 1);
+    const int row = static_cast<int>(i) / shape.columns;
     const int x = layout.plot_left + column * column_width;
-    const int ly = top + row * kLegendRow;
-    const int value_y = shape.value_below ? ly + kLegendRow : ly;
-    const int value_x =
-        column + 1 == shape.columns ? layout.plot_right : x + column_width - kColumnGap;
+    const int ly = top + row * shape.Pitch();
+    const int name_x = x + kSample + kSampleGap;
+    const int value_y = shape.value_below ? ly + kValueLine : ly;
+    // Under its name, the value starts where the name starts, unless it is too long for that.
+    const bool under =
+        shape.value_below && name_x + TextWidthEm(FinalText(s)) * kFont <= layout.width - 4;
+    const int value_x = under                         ? name_x
+                        : shape.value_below           ? layout.width - 4
+                        : column + 1 == shape.columns ? layout.plot_right
+                                                      : x + column_width - kColumnGap;
     svg += "<g class=\"legend-entry\">";
     svg += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(ly - 4) + "\" x2=\"" +
            std::to_string(x + kSample) + "\" y2=\"" + std::to_string(ly - 4) + "\"" +
            StrokeOf(styles[i], MarkerId(look, i)) + "/>";
-    svg += "<text class=\"legend-name\" x=\"" + std::to_string(x + kSample + kSampleGap) +
-           "\" y=\"" + std::to_string(ly) + "\">" + XmlEscaped(s.name) + "</text>";
+    svg += "<text class=\"legend-name\" x=\"" + std::to_string(name_x) + "\" y=\"" +
+           std::to_string(ly) + "\">" + XmlEscaped(s.name) + "</text>";
     svg += "<text class=\"legend-value\" x=\"" + std::to_string(value_x) + "\" y=\"" +
-           std::to_string(value_y) + "\" text-anchor=\"end\">" + FinalText(s) + "</text>";
+           std::to_string(value_y) + "\"" + (under ? "" : " text-anchor=\"end\"") + ">" +
+           FinalText(s) + "</text>";
     svg += "</g>\n";
   }
   return svg + "</g>\n";
@@ -366,7 +388,7 @@ std::string ChartDescription(const GrowthChart& chart, bool log_scale) {
 }
 
 std::string ChartSvg(const GrowthChart& chart, const ChartLook& look) {
-  const Layout& layout = look.narrow ? kNarrow : kWide;
+  Layout layout = look.narrow ? kNarrow : kWide;
   const bool log_scale = UsesLogScale(chart, look.scale);
   const ValueSpan span = ValueSpanOf(chart);
   double lowest_positive = span.hi;
@@ -379,6 +401,11 @@ std::string ChartSvg(const GrowthChart& chart, const ChartLook& look) {
       log_scale ? LogValueTicks(lowest_positive, span.hi, layout.value_ticks)
                 : ValueTicks(span.lo, span.hi, layout.value_ticks);
 
+  // The value labels stand left of the plot: a wider label moves the plot's left edge.
+  for (const Tick& t : value_ticks) {
+    layout.plot_left =
+        std::max(layout.plot_left, static_cast<int>(TextWidthEm(t.label) * kFont) + 10);
+  }
   std::vector<std::string> title_lines, period_lines;
   if (!look.title.empty()) title_lines = Wrapped(look.title, layout.heading_width);
   period_lines = Wrapped(PeriodText(chart),
@@ -402,7 +429,7 @@ std::string ChartSvg(const GrowthChart& chart, const ChartLook& look) {
   }
   const LegendShape shape = ShapeOf(chart, layout);
   const int legend_top = static_cast<int>(plot.bottom) + 50;
-  const int notes_top = legend_top + shape.rows * kLegendRow + 4;
+  const int notes_top = legend_top + shape.Height() + 4;
   const int height = notes_top + static_cast<int>(notes.size()) * kNoteLine;
   std::vector<SeriesStyle> styles;
   int funds = 0;

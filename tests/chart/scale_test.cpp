@@ -100,8 +100,8 @@ TEST(ChartScaleTest, LogAxisSpacesEqualRatiosEvenly) {
   EXPECT_NE(linear->All("desc").at(0)->text.find("The value axis is linear."), std::string::npos);
 }
 
-// An image for screen readers, named by its title and described by each series' end in words;
-// ids prefixed so that two pictures can share a page.
+// An image for screen readers, named by its title alone and described once by each series' end
+// in words; ids prefixed so that two pictures can share a page.
 TEST(ChartSvgTest, AnImageWithATitleAndADescriptionInWords) {
   GrowthChart chart = TwoFunds(1.5);
   chart.series[1].points.back().value = 9000;
@@ -113,7 +113,8 @@ TEST(ChartSvgTest, AnImageWithATitleAndADescriptionInWords) {
   look.id_prefix = "p-";
   const auto root = XmlReader::Parse(ChartSvg(chart, look));
   EXPECT_EQ(root->attributes.at("role"), "img");
-  EXPECT_EQ(root->attributes.at("aria-labelledby"), "p-chart-title p-chart-desc");
+  EXPECT_EQ(root->attributes.at("aria-labelledby"), "p-chart-title");
+  EXPECT_EQ(root->attributes.at("aria-describedby"), "p-chart-desc");
   EXPECT_EQ(root->All("title", "id", "p-chart-title").at(0)->text,
             "Smith - Growth of 10,000 over 12 months, 11/30/25 to 11/30/26, dividends reinvested");
   const std::string desc = root->All("desc", "id", "p-chart-desc").at(0)->text;
@@ -128,7 +129,7 @@ TEST(ChartSvgTest, AnImageWithATitleAndADescriptionInWords) {
   }
 }
 
-// The narrow picture is 400 wide, and by the generous letter widths every text stays inside
+// The narrow picture is 320 wide, and by the generous letter widths every text stays inside
 // it and no legend name reaches its value, with names of the field's 17 characters.
 TEST(ChartSvgTest, NarrowAndWideLayoutsKeepTextApart) {
   GrowthChart chart = TwoFunds(2);
@@ -142,7 +143,7 @@ TEST(ChartSvgTest, NarrowAndWideLayoutsKeepTextApart) {
     look.narrow = narrow;
     const auto root = XmlReader::Parse(ChartSvg(chart, look));
     const double width = std::stod(root->attributes.at("width"));
-    EXPECT_EQ(width, narrow ? 400 : 800);
+    EXPECT_EQ(width, narrow ? 320 : 800);
     for (const XmlElement* text : root->All("text")) {
       const auto anchor = text->attributes.find("text-anchor");
       if (anchor != text->attributes.end()) continue;  // centred or right-aligned at a known x
@@ -153,10 +154,24 @@ TEST(ChartSvgTest, NarrowAndWideLayoutsKeepTextApart) {
     }
     const auto entries = root->All("g", "class", "legend-entry");
     ASSERT_EQ(entries.size(), 17u);
-    for (const XmlElement* e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const XmlElement* e = entries[i];
       const XmlElement* name = e->All("text", "class", "legend-name").at(0);
       const XmlElement* value = e->All("text", "class", "legend-value").at(0);
-      if (name->attributes.at("y") != value->attributes.at("y")) continue;  // a row each
+      const double name_y = std::stod(name->attributes.at("y"));
+      const double value_y = std::stod(value->attributes.at("y"));
+      if (name_y != value_y) {
+        // A value on a line of its own starts under its name, nearer it than the next name.
+        EXPECT_EQ(value->attributes.at("x"), name->attributes.at("x")) << name->text;
+        EXPECT_EQ(value->attributes.count("text-anchor"), 0u);
+        EXPECT_GT(value_y, name_y);
+        if (i + 1 < entries.size()) {
+          const double next_y = std::stod(
+              entries[i + 1]->All("text", "class", "legend-name").at(0)->attributes.at("y"));
+          EXPECT_LT(value_y - name_y, next_y - value_y) << name->text;
+        }
+        continue;
+      }
       const double name_end = std::stod(name->attributes.at("x")) + TextWidthEm(name->text) * 13;
       const double value_start =
           std::stod(value->attributes.at("x")) - TextWidthEm(value->text) * 13;
