@@ -10,143 +10,32 @@
 #include "core/numfmt.h"
 #include "exchange/cells.h"
 #include "exchange/tablereport.h"
+#include "page/blocks.h"
 #include "page/monthgrid.h"
+#include "page/pagestyle.h"
 #include "performance/performance.h"
 
 namespace torvex {
 
 namespace {
 
-// Readable from a phone to a wide screen; on paper no table or chart is cut between pages.
-constexpr const char* kStyle = R"(
-body{margin:0 auto;max-width:76rem;padding:1rem;font-family:system-ui,"Segoe UI",Roboto,Helvetica,Arial,sans-serif;line-height:1.4;color:#111;background:#fff}
-h1{font-size:1.6rem;margin:.2rem 0}
-h2{font-size:1.25rem;margin:2rem 0 .4rem;padding-bottom:.2rem;border-bottom:2px solid #555}
-h3{font-size:1.05rem;margin:1rem 0 .3rem}
-p{margin:.3rem 0}
-nav ol{margin:.3rem 0;padding-left:1.6rem;columns:2 16rem}
-a{color:#0645ad}
-.grid{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,34rem),1fr));gap:0 2.5rem}
-.scroll{overflow-x:auto;margin:.6rem 0;max-width:100%;background:linear-gradient(to left,#fff 40%,rgba(255,255,255,0)) right/3rem 100% no-repeat local,radial-gradient(farthest-side at 100% 50%,rgba(0,0,0,.3),rgba(0,0,0,0)) right/1rem 100% no-repeat scroll}
-table{border-collapse:separate;border-spacing:0;font-variant-numeric:tabular-nums}
-caption{text-align:left;font-weight:bold;padding:.3rem 0;position:sticky;left:0;max-width:calc(100vw - 2rem)}
-th,td{padding:.2rem .45rem;border-bottom:1px solid #d4d4d4}
-thead th{vertical-align:bottom;text-align:right;font-weight:600;border-bottom:2px solid #555}
-thead th:first-child,tbody th{text-align:left;position:sticky;left:0;z-index:1;background:#fff}
-tbody th{font-weight:normal;white-space:nowrap}
-td{text-align:right;white-space:nowrap}
-td:empty::after{content:"-";color:#595959}
-td.words{text-align:left;white-space:normal;min-width:10rem}
-td.words:empty::after{content:""}
-tr.index th,tr.index td{border-top:1px solid #555;font-style:italic}
-.sub{font-weight:normal;font-size:.9em}
-.cue{display:none;font-weight:normal;font-size:.85em;color:#444}
-.note{font-size:.9rem;color:#333}
-figure{margin:1rem 0}
-svg{max-width:100%;height:auto}
-.chart-narrow{display:none}
-details{margin:.4rem 0;border:1px solid #d4d4d4;border-radius:4px;padding:.2rem .6rem}
-summary{cursor:pointer;font-weight:600;padding:.2rem 0}
-dt{font-weight:600;margin-top:.4rem}
-dd{margin:0 0 0 1.5rem}
-@media (max-width:45rem){.chart-wide{display:none}.chart-narrow{display:block}.chart-narrow svg{max-width:min(100%,32rem)}.cue{display:inline}}
-@media (max-width:40rem){body{padding:.5rem;font-size:.85rem}th,td{padding:.15rem .2rem}tbody th{white-space:normal;min-width:5rem;max-width:7rem}thead .sub{font-size:.75em}}
-@media print{
-@page{margin:12mm}
-body{max-width:none;padding:0;font-size:8pt}
-a{color:inherit;text-decoration:none}
-nav{display:none}
-.grid{display:block}
-.scroll{overflow:visible;background:none}
-.chart-wide{display:block}.chart-narrow{display:none}.cue{display:none}
-thead th:first-child,tbody th,caption{position:static}
-table,figure,.keep{break-inside:avoid;page-break-inside:avoid}
-.long{columns:6 8em;column-gap:1.5em}
-.long table{break-inside:auto;page-break-inside:auto}
-.long tr{break-inside:avoid}
-h2,h3,.lead{break-after:avoid;page-break-after:avoid}
-.grid>:first-child{break-before:avoid;page-break-before:avoid}
-details{border:none;padding:0}
-details::details-content{display:block;content-visibility:visible}
-summary{list-style:none;font-size:1.1em;break-after:avoid;page-break-after:avoid}
-.lead+details{break-before:avoid;page-break-before:avoid}
-th,td{padding:1pt 2.5pt}
-tbody th{white-space:normal;min-width:6.5em}
-}
-)";
+using page::Grid;
+using page::Html;
+using page::Notes;
+using page::PcHtml;
+using page::Section;
+using page::TableHtml;
+using page::Trimmed;
 
 constexpr std::array<const char*, 3> kKindNames = {"percent", "annual", "relative"};
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::string Html(const std::string& utf8) { return XmlEscaped(utf8); }
-std::string PcHtml(const std::string& pc) { return XmlEscaped(Cp437ToUtf8(pc)); }
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // A record of the whole history: the stored dates, then the archived ones.
 std::string DateOf(const Store& store, int record) { return HistoryDateText(store, record).Str(); }
 
 std::string Months(int months) {
   return std::to_string(months) + (months == 1 ? " month" : " months");
-}
-
-// One part of the page: its heading's id and text, for the contents list, and its HTML.
-struct Section {
-  std::string id;       // of the h2
-  std::string heading;  // HTML
-  std::string html;
-};
-
-std::string SectionHtml(const Section& s) {
-  return "<section aria-labelledby=\"" + s.id + "\">\n<h2 id=\"" + s.id + "\">" + s.heading +
-         "</h2>\n" + s.html + "</section>\n";
-}
-
-// One table: a head row, then a row per series, the index last; the first cell of each row
-// names it and stays in view while the figures scroll sideways. A cell without a figure is
-// left empty (the style shows a dash).
-struct Grid {
-  std::string id;
-  std::string caption;            // HTML
-  std::vector<std::string> head;  // HTML, the first cell over the names
-  CellRows body;                  // UTF-8 cells, as the CSV writes them
-  size_t words_column = 0;        // a column of words rather than figures, 0 for none
-  bool index_last = true;         // the last row is the index, set apart
-  bool wide = false;              // too many columns for a phone: says that it scrolls
-  bool long_list = false;         // many rows of two columns: on paper in columns side by side
-};
-
-std::string TableHtml(const Grid& g) {
-  std::string out = std::string("<section class=\"scroll ") + (g.long_list ? "long" : "keep") +
-                    "\" aria-labelledby=\"" + g.id + "-caption\" tabindex=\"0\">\n<table id=\"" +
-                    g.id + "\">\n<caption id=\"" + g.id + "-caption\">" + g.caption +
-                    (g.wide ? "<span class=\"cue\" aria-hidden=\"true\"> (scroll sideways for "
-                              "every column)</span>"
-                            : "") +
-                    "</caption>\n<thead><tr>";
-  for (const std::string& h : g.head) out += "<th scope=\"col\">" + h + "</th>";
-  out += "</tr></thead>\n<tbody>\n";
-  for (size_t r = 0; r < g.body.size(); ++r) {
-    const auto& row = g.body[r];
-    out += g.index_last && r + 1 == g.body.size() ? "<tr class=\"index\">" : "<tr>";
-    out += "<th scope=\"row\">" + Html(row[0]) + "</th>";
-    for (size_t c = 1; c < row.size(); ++c) {
-      out += c == g.words_column ? "<td class=\"words\">" : "<td>";
-      out += Html(row[c]) + "</td>";
-    }
-    out += "</tr>\n";
-  }
-  return out + "</tbody>\n</table>\n</section>\n";
-}
-
-std::string Notes(const std::vector<std::string>& pc_notes) {
-  std::string out;
-  for (const std::string& n : pc_notes) out += "<p class=\"note\">" + PcHtml(n) + "</p>\n";
-  return out;
 }
 
 // "1, 3, 6 and 12 months"
@@ -184,11 +73,15 @@ std::vector<int> ColumnsWithPeriods(const PerformanceResult& r) {
   return columns;
 }
 
+// The note that explains the "*" of an approximate start.
+std::string ApproxNoteId(int table) { return "table-" + std::to_string(table) + "-approx"; }
+
 Grid PerformanceGrid(const Store& store, const PerformanceResult& r, int kind) {
   Grid g;
   g.id = "table-" + std::to_string(r.table) + "-" + kKindNames[kind - 1];
   g.caption = "Table " + std::to_string(r.table) + ", " + kKindNames[kind - 1] + ": " +
               KindCaption(store, kind);
+  g.star_note = ApproxNoteId(r.table);
   g.head.push_back("Fund");
   const std::vector<int> columns = ColumnsWithPeriods(r);
   for (int i : columns) {
@@ -226,7 +119,7 @@ Section TablesSection(const Store& store, int table, int end_record,
            "</p>\n<div class=\"grid\">\n";
   for (int kind = 1; kind <= 3; ++kind) s.html += TableHtml(PerformanceGrid(store, *result, kind));
   s.html += "</div>\n";
-  if (result->approx_note != " ") s.html += Notes({result->approx_note});
+  if (result->approx_note != " ") s.html += Notes({result->approx_note}, ApproxNoteId(table));
   return s;
 }
 
@@ -310,10 +203,11 @@ std::string RiskTable(const Store& store, int end_record, int months) {
   CellRows cells = RiskCells(store, risk);
   g.body.assign(cells.begin() + 1, cells.end());
   g.words_column = 10;
+  g.star_note = g.id + "-approx";
   // A series without figures says why in its Note cell; only the start's note goes below.
   std::vector<std::string> notes;
   if (risk.approx) notes.push_back(RiskNotes(store, risk).front());
-  return TableHtml(g) + Notes(notes);
+  return TableHtml(g) + Notes(notes, g.star_note);
 }
 
 Section RiskSection(const Store& store, int end_record) {
@@ -375,19 +269,23 @@ std::string DividendListHtml(const std::string& id, const std::string& name,
   return TableHtml(g);
 }
 
-// A folded section for one series: its monthly returns, its prices and its dividends.
+// The section of one series: its name as the heading, then folded its monthly returns, its
+// prices and its dividends under sub-headings of their own.
 std::string SeriesDetails(const Store& store, int series, int end_record) {
   const bool index = series == kIndexSeries;
   const std::string id = index ? "index" : "fund-" + std::to_string(series);
   const std::string name = ReportName(store, series);
   const SeriesHistory h = StoredHistory(store, series, end_record);
-  std::string out = "<details id=\"" + id + "\">\n<summary>" + Html(name) +
-                    (index ? " (the index)" : "") + "</summary>\n";
-  out += "<h3>Monthly returns</h3>\n" + MonthGridHtml(id, name, ComputeMonthGrid(h));
-  out += "<h3>" + std::string(index ? "Values" : "Share prices") + "</h3>\n" +
+  std::string out =
+      "<div class=\"series\">\n<h3 id=\"" + id + "-name\">" + Html(name) +
+      (index ? " (the index)" : "") + "</h3>\n<details id=\"" + id + "\">\n<summary>" +
+      (index ? "Monthly returns and values" : "Monthly returns, share prices and dividends") +
+      "</summary>\n";
+  out += "<h4>Monthly returns</h4>\n" + MonthGridHtml(id, name, ComputeMonthGrid(h));
+  out += "<h4>" + std::string(index ? "Values" : "Share prices") + "</h4>\n" +
          PriceListHtml(id, name, h, index);
-  if (!index) out += "<h3>Dividends</h3>\n" + DividendListHtml(id, name, h);
-  return out + "</details>\n";
+  if (!index) out += "<h4>Dividends</h4>\n" + DividendListHtml(id, name, h);
+  return out + "</details>\n</div>\n";
 }
 
 Section FundsSection(const Store& store, int end_record) {
@@ -461,9 +359,9 @@ std::string PerformancePage(const Store& store, const std::string& title, int en
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>" +
-      Html(heading) + " - " + end + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" +
-      PageHeader(store, heading, end, sections) + "<main>\n";
-  for (const Section& s : sections) out += SectionHtml(s);
+      Html(heading) + " - " + end + "</title>\n<style>" + std::string(page::PageStyle()) +
+      "</style>\n</head>\n<body>\n" + PageHeader(store, heading, end, sections) + "<main>\n";
+  for (const Section& s : sections) out += page::SectionHtml(s);
   return out + "</main>\n</body>\n</html>\n";
 }
 

@@ -303,26 +303,41 @@ TEST_F(PageTest, TopContentsAndCaptions) {
   ASSERT_EQ(headings.size(), 10u);
   EXPECT_EQ(headings[0], "chart-heading");
   EXPECT_EQ(headings[1], "table-1-heading");
+  // Every caption says that its table scrolls sideways, in a part that shows only while it
+  // does, hidden from screen readers.
+  const std::string cue = " (scroll sideways for every column)";
   std::set<std::string> captions;
   for (const XmlElement* caption : root->All("caption")) {
     EXPECT_TRUE(captions.insert(caption->text).second) << caption->text;
+    const auto cues = caption->All("span", "class", "cue");
+    ASSERT_EQ(cues.size(), 1u) << caption->text;
+    EXPECT_EQ(cues[0]->text, cue);
+    EXPECT_EQ(cues[0]->attributes.at("aria-hidden"), "true");
   }
   EXPECT_EQ(root->All("caption", "id", "table-2-annual-caption").at(0)->text,
-            "Table 2, annual: ANNUALIZED Percent Changes in Share Prices");
+            "Table 2, annual: ANNUALIZED Percent Changes in Share Prices" + cue);
   EXPECT_EQ(root->All("caption", "id", "table-4-relative-caption").at(0)->text,
             "Table 4, relative: Relative Percent Changes in Share Prices Differences between "
-            "annualized fund and Demo Stock Index");
-  // Each table's box is named by its caption.
-  for (const XmlElement* box : root->All("section", "class", "scroll keep")) {
-    const std::string id = box->attributes.at("aria-labelledby");
-    EXPECT_EQ(box->All("caption", "id", id).size(), 1u) << id;
+            "annualized fund and Demo Stock Index" +
+                cue);
+  // A table's box is neither a landmark nor a tab stop of its own (the browser lets a box that
+  // scrolls take the focus); its caption names the table.
+  for (const XmlElement* box : root->All("div")) {
+    const std::string classes = box->attributes.count("class") ? box->attributes.at("class") : "";
+    if (classes.rfind("scroll", 0) != 0) continue;
+    EXPECT_EQ(box->attributes.count("tabindex"), 0u);
+    EXPECT_EQ(box->attributes.count("role"), 0u);
+    EXPECT_EQ(box->attributes.count("aria-labelledby"), 0u);
+    EXPECT_EQ(box->children.at(0)->name, "table");
   }
-  // The chart's pictures are images named and described inside themselves.
+  EXPECT_EQ(root->All("section").size(), 10u);  // the sections of the contents, no more
+  // The chart's pictures are images named by their title alone and described once.
   for (const XmlElement* svg : root->All("svg")) {
     EXPECT_EQ(svg->attributes.at("role"), "img");
-    std::istringstream ids(svg->attributes.at("aria-labelledby"));
-    for (std::string id; ids >> id;)
-      EXPECT_EQ(svg->All("title", "id", id).size() + svg->All("desc", "id", id).size(), 1u) << id;
+    const std::string title = svg->attributes.at("aria-labelledby");
+    EXPECT_EQ(svg->All("title", "id", title).size(), 1u) << title;
+    const std::string desc = svg->attributes.at("aria-describedby");
+    EXPECT_EQ(svg->All("desc", "id", desc).size(), 1u) << desc;
   }
 }
 
@@ -371,8 +386,14 @@ TEST_F(PageTest, EachSeriesHasItsWholeRecordFolded) {
     SCOPED_TRACE(name);
     const bool index = column + 1 == csv[0].fields.size();
     const XmlElement* d = details[column - 1];
-    EXPECT_EQ(d->All("summary").at(0)->text, name + (index ? " (the index)" : ""));
     const std::string prefix = d->attributes.at("id");
+    // The series' name is the heading of its section, over the folded record and its
+    // sub-headings.
+    const auto names = root->All("h3", "id", prefix + "-name");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0]->text, name + (index ? " (the index)" : ""));
+    EXPECT_EQ(d->All("h3").size(), 0u);
+    EXPECT_EQ(d->All("h4").size(), index ? 2u : 3u);
     // Prices, newest first, every stored date, an empty cell where none is stored.
     const auto price_rows = Rows(prefix + "-prices");
     ASSERT_EQ(price_rows.size(), csv.size());
