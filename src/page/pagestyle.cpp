@@ -31,7 +31,8 @@ a{color:var(--link)}
 .scroll{overflow-x:auto;margin:.6rem 0;max-width:100%;container-type:inline-size scroll-state;background:linear-gradient(to left,var(--bg) 40%,var(--clear)) right/3rem 100% no-repeat local,radial-gradient(farthest-side at 100% 50%,var(--edge),rgba(0,0,0,0)) right/1rem 100% no-repeat scroll}
 .print-only{display:none}
 table{border-collapse:separate;border-spacing:0;font-variant-numeric:tabular-nums}
-caption{text-align:left;font-weight:bold;padding:.3rem 0;position:sticky;left:0;max-width:calc(100vw - 2rem);max-width:100cqi}
+caption{text-align:left;font-weight:bold;padding:.3rem 0;position:sticky;left:0;max-width:calc(100vw - 2rem);max-width:100cqi;overflow-wrap:anywhere}
+h1,h3{overflow-wrap:anywhere}
 th,td{padding:.2rem .45rem;border-bottom:1px solid var(--rule)}
 thead th{vertical-align:bottom;text-align:right;font-weight:600;border-bottom:2px solid var(--heavy)}
 thead th:first-child,tbody th{text-align:left;position:sticky;left:0;z-index:1;background:var(--bg)}
