@@ -1,22 +1,22 @@
-// The page as a browser and the validators meet it: headless Chromium at the widths of a phone,
-// a tablet and a laptop, measured from inside the drawn page; html-validate and tidy without
-// errors; on paper, the folded sections open. The demo record and a full one of 16 funds with
-// names of the field's whole 17 characters. Each tool that is not installed skips its test.
+// The page as a browser and the validators meet it: headless Chromium from the width of a
+// small phone to a wide screen, measured from inside the drawn page (the boxes, what scrolls
+// and says so, what takes the focus, the targets, the chart's text and the names a screen
+// reader hears); dark mode's contrast from the page's own colours; html-validate and tidy
+// without errors; on paper, the folded sections open and the page light. The demo record and a
+// full one of 16 funds with names of the field's whole 17 characters. Each tool that is not
+// installed skips its test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <sstream>
 
-#include "demodata.h"
 #include "page/page.h"
-#include "support/run_binary.h"
-#include "support/test_app.h"
+#include "page/pagerecords.h"
 
 namespace torvex {
 namespace {
 
 using testing::Browser;
+using testing::BrowserCommand;
 using testing::HaveCommand;
 using testing::PdfPages;
 using testing::Quote;
@@ -24,85 +24,57 @@ using testing::ReadFile;
 using testing::Result;
 using testing::TempDir;
 
-// 16 funds of 17 characters (the widest letters, characters HTML escapes, one beyond ASCII),
-// ten years of month ends, one fund up 6,281 % so that the chart is logarithmic, dividends.
-Store FullRecord() {
-  Store store;
-  testing::AddFunds(store, 16);
-  testing::MonthEndDates(store, 121, 2026, 11);
-  store.FundName(1).name = NameText::From("WWWWWWWWWWWWWWWWW");
-  store.FundName(2).name = NameText::From("Z\x81rich & <Income>");
-  for (int slot = 3; slot <= 16; ++slot) {
-    store.FundName(slot).name = NameText::From("Wide Fund Name " + std::to_string(10 + slot));
-  }
-  store.FundName(kIndexSeries).name = NameText::From("Market Index 2026");
-  for (int d = 1; d <= 121; ++d) {
-    const double months = 121 - d;
-    for (int s = 1; s <= kSeries; ++s) {
-      const double yearly = s == 1 ? std::pow(63.81, 12.0 / 120) : 1.02 + 0.01 * (s % 9);
-      const double wiggle = 1.0 + 0.03 * std::sin(d * 0.7 + s);
-      store.Price(d, s) = static_cast<float>(10.0 * std::pow(yearly, months / 12) * wiggle);
-    }
-  }
-  for (int slot = 1; slot <= 16; ++slot) {
-    for (int k = 1; k <= 8; ++k) {
-      const PriceDateRecord date = store.PriceDate(3 * k);
-      store.Dividend(k, slot) = {0.005f, date.date_value, date.date_text};
-    }
-  }
-  store.Tables(1).index_annual_return = 0.04f;
-  store.Tables(1).periods = {1, 12, 60, 120};
-  store.Tables(2).periods = {3, 6, 24, 36};
-  return store;
-}
-
-Store DemoRecord() {
-  Store store;
-  FillDemo(store);
-  return store;
-}
-
-// The browser's command line: headless, nothing fetched or synced, a fresh profile; the
-// sandbox is left out only where it cannot run, as root.
-std::string BrowserCommand(const std::filesystem::path& dir) {
-  static int profiles = 0;
-  return "timeout 120 " + Quote(Browser()) +
-         " --headless --disable-gpu --no-first-run --no-default-browser-check "
-         "--disable-background-networking --disable-component-update --disable-sync "
-         "--hide-scrollbars " +
-         (geteuid() == 0 ? "--no-sandbox " : "") +
-         "--user-data-dir=" + Quote((dir / ("profile" + std::to_string(++profiles))).string()) +
-         " ";
-}
-
-// Measured inside the drawn page, written into it for --dump-dom: each table that is wider
-// than its box, whether the box shows the scrolling cue and keeps the name column in view when
-// scrolled to its end; the smallest text of the chart on the screen, in CSS pixels; legend
-// names that run into their values.
+// Measured inside the drawn page once it has settled, written into it for --dump-dom. For each
+// table's box that shows: wider than the screen; whether it scrolls, and then whether its
+// caption shows the cue and it takes the focus, and whether the names column and the caption
+// stay in view scrolled to its end; a box that does not scroll must do neither. The names a
+// screen reader hears: each table's its caption's, the box no region, the chart its title.
+// Every link and fold at least 24 px high. The smallest text of the chart on the screen, in
+// CSS pixels; legend names that run into their values.
 constexpr const char* kMeasure = R"(<script>
-addEventListener('load', () => {
+function measure() {
   const out = [];
   const vw = document.documentElement.clientWidth;
   if (document.documentElement.scrollWidth > vw) out.push('PAGE-WIDER ' + document.documentElement.scrollWidth);
-  for (const t of document.querySelectorAll('table')) {
-    if (t.closest('details')) t.closest('details').open = true;
-  }
+  const within = (inner, outer) => inner.left >= outer.left - 1.5 && inner.right <= outer.right + 1.5;
   for (const t of document.querySelectorAll('table')) {
     const box = t.closest('.scroll');
     if (!box) { out.push('NO-BOX ' + t.id); continue; }
+    if (box.getBoundingClientRect().width === 0) continue;  // the paper's copy
     if (box.getBoundingClientRect().right > vw + 0.5) out.push('BOX-WIDER ' + t.id);
-    if (box.scrollWidth <= box.clientWidth + 1) continue;
+    const caption = t.querySelector('caption'), cue = caption.querySelector('.cue');
+    const bare = (text) => text.replace(/\s+/g, '');
+    if (bare(t.computedName) !== bare(caption.textContent.replace(cue.textContent, '')))
+      out.push('TABLE-NAME ' + t.id + ': ' + t.computedName);
+    if (box.computedRole === 'region') out.push('BOX-REGION ' + t.id);
+    box.focus();
+    const focused = document.activeElement === box;
+    box.blur();
+    const cued = getComputedStyle(cue).display !== 'none';
+    if (box.scrollWidth <= box.clientWidth + 1) {
+      if (cued) out.push('CUE-WITHOUT-SCROLL ' + t.id);
+      if (focused) out.push('FOCUS-WITHOUT-SCROLL ' + t.id);
+      continue;
+    }
     const cs = getComputedStyle(box);
-    const cue = cs.overflowX === 'auto' && cs.backgroundImage.includes('radial-gradient') &&
-                cs.backgroundAttachment.includes('local') && cs.backgroundAttachment.includes('scroll');
+    const shadow = cs.overflowX === 'auto' && cs.backgroundImage.includes('radial-gradient') &&
+                   cs.backgroundAttachment.includes('local') && cs.backgroundAttachment.includes('scroll');
     box.scrollLeft = box.scrollWidth;
-    const name = t.querySelector('tbody th').getBoundingClientRect();
-    const kept = Math.abs(name.left - box.getBoundingClientRect().left) < 1.5;
+    const b = box.getBoundingClientRect();
+    const kept = Math.abs(t.querySelector('tbody th').getBoundingClientRect().left - b.left) < 1.5;
+    const captioned = within(caption.getBoundingClientRect(), b);
     box.scrollLeft = 0;
-    out.push('SCROLLS ' + t.id + ' cue=' + cue + ' kept=' + kept);
+    out.push('SCROLLS ' + t.id + ' shadow=' + shadow + ' cue=' + cued + ' focus=' + focused +
+             ' kept=' + kept + ' caption=' + captioned);
+  }
+  for (const a of document.querySelectorAll('a, summary')) {
+    const r = a.getBoundingClientRect();
+    if (r.width > 0 && r.height < 24) out.push('SMALL-TARGET ' + a.textContent + ' ' + r.height.toFixed(1));
   }
   for (const svg of document.querySelectorAll('svg')) {
     if (svg.getBoundingClientRect().width === 0) continue;
+    const title = svg.querySelector('title').textContent;
+    if (svg.computedName !== title) out.push('CHART-NAME ' + svg.computedName);
     const scale = svg.getScreenCTM().a;
     let smallest = 1e9;
     for (const text of svg.querySelectorAll('text')) {
@@ -119,39 +91,36 @@ addEventListener('load', () => {
   pre.id = 'measured';
   pre.textContent = out.join('\n');
   document.body.append(pre);
+}
+// The folds open first; what scrolls is known from the next frames on.
+addEventListener('load', () => {
+  for (const d of document.querySelectorAll('details')) d.open = true;
+  setTimeout(measure, 500);
 });
 </script>
 )";
 
-struct Measured {
-  std::vector<std::string> lines;
-  int charts = 0;
-  double smallest_chart_text = 0;
-};
-
-Measured Measure(const std::filesystem::path& dir, const std::string& html, int width) {
+// The page with a script at its end, drawn at a width; the lines the script wrote.
+std::vector<std::string> Drawn(const std::filesystem::path& dir, const std::string& html,
+                               const char* script, int width, const std::string& flags = "") {
   std::string page = html;
-  page.insert(page.find("</body>"), kMeasure);
+  page.insert(page.find("</body>"), script);
   testing::WriteFile(dir / "measure.html", page);
   const Result r = testing::Shell(
-      dir, BrowserCommand(dir) + "--window-size=" + std::to_string(width) + ",900 --dump-dom " +
-               Quote("file://" + (dir / "measure.html").string()));
+      dir, BrowserCommand(dir) + "--enable-blink-features=ComputedAccessibilityInfo " +
+               "--virtual-time-budget=5000 " + flags + "--window-size=" + std::to_string(width) +
+               ",900 --dump-dom " + Quote("file://" + (dir / "measure.html").string()));
   EXPECT_EQ(r.status, 0) << r.err;
-  Measured m;
+  std::vector<std::string> lines;
   const size_t from = r.out.find("<pre id=\"measured\">");
   EXPECT_NE(from, std::string::npos) << r.out.substr(0, 300);
-  if (from == std::string::npos) return m;
+  if (from == std::string::npos) return lines;
   const size_t start = from + 19;
-  std::istringstream lines(r.out.substr(start, r.out.find("</pre>", start) - start));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("CHART ", 0) == 0) {
-      ++m.charts;
-      m.smallest_chart_text = std::stod(line.substr(6));
-    } else if (!line.empty()) {
-      m.lines.push_back(line);
-    }
+  std::istringstream text(r.out.substr(start, r.out.find("</pre>", start) - start));
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty()) lines.push_back(line);
   }
-  return m;
+  return lines;
 }
 
 unsigned PngNumber(const std::string& png, size_t at) {
@@ -165,16 +134,20 @@ struct Record {
   Store store;
 };
 
-std::vector<Record> Records() { return {{"demo", DemoRecord()}, {"full", FullRecord()}}; }
+std::vector<Record> Records() {
+  return {{"demo", testing::DemoRecord()},
+          {"full", testing::FullRecord()},
+          {"long", testing::LongRecord()}};
+}
 
-TEST(PageLayoutTest, ReadsAtPhoneTabletAndLaptopWidths) {
+TEST(PageLayoutTest, ReadsFromASmallPhoneToAWideScreen) {
   if (Browser().empty()) GTEST_SKIP() << "chromium is not installed";
   TempDir dir;
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.what);
     const std::string html = PerformancePage(record.store, "Smith & Sons <funds>", 1);
     testing::WriteFile(dir.path() / "page.html", html);
-    for (int width : {360, 768, 1366}) {
+    for (int width : {320, 360, 768, 1366, 1600}) {
       SCOPED_TRACE(width);
       // A screenshot of the width asked for.
       const Result shot = testing::Shell(
@@ -187,25 +160,170 @@ TEST(PageLayoutTest, ReadsAtPhoneTabletAndLaptopWidths) {
       ASSERT_EQ(png.substr(1, 3), "PNG");
       EXPECT_EQ(PngNumber(png, 16), static_cast<unsigned>(width));
 
-      const Measured m = Measure(dir.path(), html, width);
-      // Exactly one chart shows, its smallest text at least 11 CSS pixels.
-      EXPECT_EQ(m.charts, 1);
-      EXPECT_GE(m.smallest_chart_text, 11.0);
-      size_t scrolling = 0;
-      for (const std::string& line : m.lines) {
-        if (line.rfind("SCROLLS ", 0) == 0) {
+      size_t charts = 0, scrolling = 0;
+      for (const std::string& line : Drawn(dir.path(), html, kMeasure, width)) {
+        if (line.rfind("CHART ", 0) == 0) {
+          // Exactly one chart shows, its text at least 12 px on the smallest phone and from
+          // 360 px on as large as the wide chart's on a wide screen.
+          ++charts;
+          EXPECT_GE(std::stod(line.substr(6)), width < 360 ? 12.0 : 13.0) << line;
+        } else if (line.rfind("SCROLLS ", 0) == 0) {
           ++scrolling;
-          EXPECT_NE(line.find(" cue=true kept=true"), std::string::npos) << line;
+          EXPECT_NE(line.find(" shadow=true cue=true focus=true kept=true caption=true"),
+                    std::string::npos)
+              << line;
         } else {
-          ADD_FAILURE() << line;  // the page, or a table's box, wider than the screen
+          ADD_FAILURE() << line;
         }
       }
+      EXPECT_EQ(charts, 1u);
       // The risk tables do not fit a phone, and scroll.
-      if (width == 360) {
+      const std::string what = record.what;
+      if (width <= 360) {
         EXPECT_GE(scrolling, 3u);
+      }
+      if (what == "long") {
+        EXPECT_GE(scrolling, 1u);  // the calendar of fifty years, at every width
       }
     }
   }
+}
+
+// The contrast of what the page shows, from its own computed colours: every text against the
+// background it stands on (the chart's against the chart's), at least 4.5:1; every line (a
+// table's rules, the chart's lines, markers, grid and frame), at least 3:1.
+constexpr const char* kContrast = R"(<script>
+function rgb(c) {
+  const m = c.match(/rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/);
+  return m ? {r: +m[1], g: +m[2], b: +m[3], a: m[4] === undefined ? 1 : +m[4]} : null;
+}
+function luminance(c) {
+  const f = (v) => { v /= 255; return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b);
+}
+function ratio(a, b) {
+  const x = luminance(a), y = luminance(b);
+  return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05);
+}
+function background(e) {
+  const svg = e.closest('svg');
+  if (svg) return rgb(getComputedStyle(svg.querySelector('.bg')).fill);
+  for (; e; e = e.parentElement) {
+    const c = rgb(getComputedStyle(e).backgroundColor);
+    if (c && c.a === 1) return c;
+  }
+  return {r: 255, g: 255, b: 255, a: 1};
+}
+function measure() {
+  const out = [];
+  out.push('DARK ' + matchMedia('(prefers-color-scheme: dark)').matches);
+  out.push('BODY ' + luminance(background(document.body)).toFixed(3));
+  let texts = 0, strokes = 0;
+  for (const e of document.querySelectorAll('body *')) {
+    if (e.closest('pre') || e.getClientRects().length === 0) continue;
+    const cs = getComputedStyle(e);
+    if (cs.display === 'none' || cs.visibility === 'hidden') continue;
+    const bg = background(e);
+    const own = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
+    if (own || (e.matches('td:empty'))) {
+      ++texts;
+      const color = rgb(e.closest('svg') ? cs.fill : cs.color);
+      const r = ratio(color, bg);
+      if (r < 4.5) out.push('TEXT ' + r.toFixed(2) + ' ' + e.tagName + ' ' + e.textContent.slice(0, 40));
+      if (e.matches('td:empty')) {
+        const dash = ratio(rgb(getComputedStyle(e, '::after').color), bg);
+        if (dash < 4.5) out.push('TEXT ' + dash.toFixed(2) + ' the dash of an empty cell');
+      }
+    }
+    for (const side of ['Top', 'Bottom']) {
+      if (parseFloat(cs['border' + side + 'Width']) > 0 && cs['border' + side + 'Style'] !== 'none') {
+        ++strokes;
+        const r = ratio(rgb(cs['border' + side + 'Color']), bg);
+        if (r < 3) out.push('LINE ' + r.toFixed(2) + ' ' + e.tagName + ' border-' + side);
+      }
+    }
+    if (e.closest('svg') && ['path', 'line', 'rect', 'circle', 'polygon'].includes(e.tagName) &&
+        !e.classList.contains('bg')) {
+      for (const paint of ['stroke', 'fill']) {
+        const c = rgb(cs[paint]);
+        if (!c || c.a === 0 || (paint === 'fill' && e.tagName === 'line')) continue;
+        ++strokes;
+        const r = ratio(c, bg);
+        if (r < 3) out.push('LINE ' + r.toFixed(2) + ' ' + e.tagName + '.' + e.getAttribute('class') + ' ' + paint);
+      }
+    }
+  }
+  out.push('COUNTED ' + texts + ' ' + strokes);
+  const pre = document.createElement('pre');
+  pre.id = 'measured';
+  pre.textContent = out.join('\n');
+  document.body.append(pre);
+}
+addEventListener('load', () => {
+  for (const d of document.querySelectorAll('details')) d.open = true;
+  setTimeout(measure, 500);
+});
+</script>
+)";
+
+// On a screen set to dark the page is dark, every text at least 4.5:1 and every line at least
+// 3:1 on its background, the chart's included; light, its text is as readable; on paper it is
+// light whatever the screen.
+TEST(PageLayoutTest, DarkModeReadsAndPrintsLight) {
+  if (Browser().empty()) GTEST_SKIP() << "chromium is not installed";
+  TempDir dir;
+  const std::string html = PerformancePage(testing::FullRecord(), "Smith & Sons <funds>", 1);
+  const std::string dark = "--blink-settings=preferredColorScheme=0 ";
+  for (const bool is_dark : {true, false}) {
+    for (int width : {360, 1366}) {
+      SCOPED_TRACE(std::string(is_dark ? "dark " : "light ") + std::to_string(width));
+      const std::vector<std::string> measured =
+          Drawn(dir.path(), html, kContrast, width, is_dark ? dark : "");
+      ASSERT_GE(measured.size(), 3u);
+      EXPECT_EQ(measured[0], is_dark ? "DARK true" : "DARK false");
+      const double body = std::stod(measured[1].substr(5));
+      if (is_dark) {
+        EXPECT_LT(body, 0.02);
+      } else {
+        EXPECT_GT(body, 0.9);
+      }
+      // The light page's row rules are pale on purpose; every text must still read.
+      for (size_t i = 2; i + 1 < measured.size(); ++i) {
+        if (is_dark || measured[i].rfind("LINE ", 0) != 0) ADD_FAILURE() << measured[i];
+      }
+      ASSERT_EQ(measured.back().rfind("COUNTED ", 0), 0u) << measured.back();
+      std::istringstream counted(measured.back().substr(8));
+      size_t texts = 0, strokes = 0;
+      counted >> texts >> strokes;
+      EXPECT_GT(texts, 1000u);
+      EXPECT_GT(strokes, 1000u);
+    }
+  }
+  // Printed from a screen set to dark: the first sheet is white paper with dark print.
+  if (!HaveCommand("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+  testing::WriteFile(dir.path() / "print.html", html);
+  const Result printed =
+      testing::Shell(dir.path(), BrowserCommand(dir.path()) + dark +
+                                     "--no-pdf-header-footer --print-to-pdf=out.pdf " +
+                                     Quote("file://" + (dir.path() / "print.html").string()));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const Result shown = testing::Shell(dir.path(), "pdftoppm -r 20 -f 1 -l 1 -gray out.pdf sheet");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  std::string pgm;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".pgm") pgm = ReadFile(entry.path());
+  }
+  ASSERT_EQ(pgm.rfind("P5", 0), 0u);
+  // The header's three numbers (width, height, the largest value), then a byte a pixel.
+  std::istringstream header(pgm);
+  std::string magic;
+  size_t w = 0, h = 0, top = 0;
+  header >> magic >> w >> h >> top;
+  ASSERT_GT(w * h, 0u);
+  const std::string pixels = pgm.substr(pgm.size() - w * h);
+  double sum = 0;
+  for (unsigned char p : pixels) sum += p;
+  EXPECT_GT(sum / static_cast<double>(pixels.size()), 0.9 * static_cast<double>(top));
 }
 
 TEST(PageLayoutTest, HtmlValidateAndTidyFindNoError) {
@@ -244,7 +362,7 @@ TEST(PageLayoutTest, HtmlValidateAndTidyFindNoError) {
 TEST(PageLayoutTest, FoldedSectionsPrintOpen) {
   if (Browser().empty()) GTEST_SKIP() << "chromium is not installed";
   TempDir dir;
-  const std::string html = PerformancePage(DemoRecord(), "", 1);
+  const std::string html = PerformancePage(testing::DemoRecord(), "", 1);
   std::string folded = html;
   folded.insert(folded.find("</head>"),
                 "<style>@media print{details::details-content{display:none!important}}</style>\n");
