@@ -280,6 +280,42 @@ TEST(ShortPageTest, WhatCannotBeMadeIsSaid) {
   EXPECT_EQ(years[2]->text, "2025 12/31/25");
 }
 
+// The "*" of an approximate start, in a column's head and in a risk table's caption, points
+// to the note that explains it.
+TEST(ShortPageTest, TheStarPointsToItsNote) {
+  Store store;
+  testing::AddFunds(store, 2);
+  testing::MonthEndDates(store, 121, 2026, 11);
+  for (int d = 1; d <= 121; ++d) {
+    for (int s : {1, 2, kIndexSeries}) store.Price(d, s) = static_cast<float>(10 + d % 3 + s);
+  }
+  // Twelve months back lies a week off its month's end: the one-year start is approximate.
+  store.PriceDate(13) = testing::DateRecord(2025, 11, 23);
+  store.Tables(1).periods = {1, 12, 0, 0};
+  const auto root = HtmlReader::Parse(PerformancePage(store, "", 1));
+  size_t starred = 0;
+  std::function<void(const XmlElement&)> check = [&](const XmlElement& e) {
+    if ((e.name == "th" || e.name == "table") && e.attributes.count("aria-describedby")) {
+      const std::string id = e.attributes.at("aria-describedby");
+      const auto notes = root->All("p", "id", id);
+      ASSERT_EQ(notes.size(), 1u) << id;
+      EXPECT_EQ(notes[0]->text.rfind("* ", 0), 0u) << notes[0]->text;
+      ++starred;
+    }
+    for (const auto& child : e.children) check(*child);
+  };
+  check(*root);
+  for (const XmlElement* th : root->All("th")) {
+    if (th->text.find('*') != std::string::npos) {
+      EXPECT_EQ(th->attributes.count("aria-describedby"), 1u) << th->text;
+    }
+  }
+  // The one-year column of the three kinds, and the risk table of 12 months.
+  EXPECT_GE(starred, 4u);
+  EXPECT_EQ(root->All("table", "id", "risk-12").at(0)->attributes.at("aria-describedby"),
+            "risk-12-approx");
+}
+
 // At the top the title, the end date, the index annual return and a contents list that links
 // every section in the order the page holds them, the chart first; captions that name each
 // table's number and kind, none twice.
