@@ -186,26 +186,27 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
   return match;
 }
 
+std::string RefusedUpdateDate(const Store& store, const CellDate& date, UpdateChoices choices) {
+  const std::string newest = store.PriceDate(1).date_text.Str();
+  switch (CheckUpdateInterval(store, date.value)) {
+    case UpdateInterval::kNotLater:
+      return date.text + " is not later than the last update, " + newest +
+             ": the date must be later than the last entry";
+    case UpdateInterval::kOffInterval:
+      if (choices.off_interval_confirmed) return "";
+      return date.text + " is more than two weeks off the preferred interval of one month after " +
+             newest + "; --yes uses this date";
+    default: return "";
+  }
+}
+
 QuoteUpdate UpdateFromQuotes(const Store& input, const CellDate& date, const QuoteMatch& match,
                              UpdateChoices choices) {
   QuoteUpdate u;
   u.store = input;
-  const std::string newest = input.PriceDate(1).date_text.Str();
-  switch (CheckUpdateInterval(input, date.value)) {
-    case UpdateInterval::kNotLater:
-      u.problems.push_back(date.text + " is not later than the last update, " + newest +
-                           ": the date must be later than the last entry");
-      return u;
-    case UpdateInterval::kOffInterval:
-      if (!choices.off_interval_confirmed) {
-        u.problems.push_back(date.text +
-                             " is more than two weeks off the preferred interval of "
-                             "one month after " +
-                             newest + "; --yes uses this date");
-        return u;
-      }
-      break;
-    default: break;
+  if (std::string refused = RefusedUpdateDate(input, date, choices); !refused.empty()) {
+    u.problems.push_back(refused);
+    return u;
   }
   std::optional<int> day = DayOfDateText(date.text);
   const std::vector<int> in_use = SeriesInUse(input);

@@ -53,6 +53,11 @@ struct UpdateChoices {
   bool allow_missing = false;           // a series without a price stores none (0)
 };
 
+// Why a new date cannot be the update's, before any quote is looked at: it is not later than the
+// newest stored date, or it is off the one-month rhythm and that is not confirmed; "" when it
+// can.
+std::string RefusedUpdateDate(const Store& store, const CellDate& date, UpdateChoices choices);
+
 // The monthly update for a new date, with the prices of the quotes. Refused, whatever the
 // choices, when no fund and no index has a quote for the date: that is a failed fetch or a
 // renamed ticker, never a month to store without prices.

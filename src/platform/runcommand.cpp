@@ -8,8 +8,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 extern char** environ;
 
@@ -58,6 +60,15 @@ void Stop(pid_t pid) {
   while (NowMs() < until && !HasEnded(pid)) ::poll(nullptr, 0, 20);
 }
 
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP (the terminal hung up)";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a signal";
+  }
+}
+
 // Reads what is there; false at the end of the pipe.
 bool Drain(int fd, std::string& into, size_t keep) {
   char buffer[65536];
@@ -73,19 +84,50 @@ bool Drain(int fd, std::string& into, size_t keep) {
   }
 }
 
-}  // namespace
+// The signal that came to end us while a command ran, and the command's process group, for the
+// handler: it stops the group at once, so that nothing is left running whatever comes next.
+volatile sig_atomic_t g_signal = 0;
+volatile sig_atomic_t g_group = 0;
 
-CommandRun RunCommand(const std::vector<std::string>& words, const CommandLimits& limits) {
-  CommandRun run;
-  if (words.empty()) {
-    run.why = "no command is given";
-    return run;
+void OnEndingSignal(int signal) {
+  g_signal = signal;
+  if (g_group > 0) ::kill(-static_cast<pid_t>(g_group), SIGTERM);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The handler for the signals that would end us, while a command runs; a signal that we were
+// started with ignored (a background job's SIGINT) stays ignored.
+class EndingSignalsCaught {
+ public:
+  EndingSignalsCaught() {
+    g_signal = 0;
+    g_group = 0;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      struct sigaction caught {};
+      caught.sa_handler = OnEndingSignal;
+      sigemptyset(&caught.sa_mask);
+      ::sigaction(kEndingSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &caught, nullptr);
+    }
   }
-  Pipe out, err;
-  if (::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0) {
-    run.why = std::strerror(errno);
-    return run;
+  ~EndingSignalsCaught() {
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &old_[i], nullptr);
+    }
+    g_group = 0;
   }
+  EndingSignalsCaught(const EndingSignalsCaught&) = delete;
+  EndingSignalsCaught& operator=(const EndingSignalsCaught&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kEndingSignals)]{};
+};
+
+// Starts the command in a group of its own with its input empty and its two outputs on the
+// pipes' write ends, in folder when one is given; the spawn's error number, 0 when it started.
+int Spawn(const std::vector<std::string>& words, const std::string& folder, const Pipe& out,
+          const Pipe& err, pid_t& pid) {
   std::vector<std::string> copy = words;
   std::vector<char*> argv;
   for (std::string& w : copy) argv.push_back(w.data());
@@ -95,23 +137,21 @@ CommandRun RunCommand(const std::vector<std::string>& words, const CommandLimits
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  // The folder is entered before the program is looked for: ./fetch.sh is the folder's.
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = 0;
   const int spawn_err = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  out.CloseWrite();
-  err.CloseWrite();
-  if (spawn_err != 0) {
-    run.why = std::strerror(spawn_err);
-    return run;
-  }
-  run.started = true;
-  ::fcntl(out.fd[0], F_SETFL, O_NONBLOCK);
-  ::fcntl(err.fd[0], F_SETFL, O_NONBLOCK);
+  return spawn_err;
+}
+
+// Reads both pipes until the command has ended and closed them, its time is up, it printed
+// too much or a signal came to end us; whether it has ended.
+bool Watch(pid_t pid, const CommandLimits& limits, Pipe& out, Pipe& err, CommandRun& run) {
   const long long deadline = NowMs() + limits.timeout_ms;
   bool out_open = true, err_open = true, ended = false;
   for (;;) {
@@ -119,6 +159,7 @@ CommandRun RunCommand(const std::vector<std::string>& words, const CommandLimits
     // Done when it has ended and its pipes are closed (what it started may hold them open:
     // that ends with the time limit too).
     if (ended && !out_open && !err_open) break;
+    if (g_signal != 0) break;
     const long long left = deadline - NowMs();
     if (left <= 0) {
       run.timed_out = true;
@@ -140,16 +181,68 @@ CommandRun RunCommand(const std::vector<std::string>& words, const CommandLimits
     }
     if (run.messages.size() > limits.max_messages) run.messages.resize(limits.max_messages);
   }
-  if ((run.timed_out || run.too_much) && !ended) Stop(pid);
+  return ended;
+}
+
+}  // namespace
+
+CommandRun RunCommand(const std::vector<std::string>& words, const CommandLimits& limits,
+                      const std::string& folder) {
+  CommandRun run;
+  if (words.empty()) {
+    run.why = "no command is given";
+    return run;
+  }
+  Pipe out, err;
+  if (::pipe2(out.fd, O_CLOEXEC) != 0 || ::pipe2(err.fd, O_CLOEXEC) != 0) {
+    run.why = std::strerror(errno);
+    return run;
+  }
+  // Caught before the command starts, so that no signal falls between its start and its group
+  // being known; a signal that came before it started stops it at once.
+  EndingSignalsCaught caught;
+  pid_t pid = 0;
+  const int spawn_err = Spawn(words, folder, out, err, pid);
+  out.CloseWrite();
+  err.CloseWrite();
+  if (spawn_err != 0) {
+    run.why = std::strerror(spawn_err);
+    run.signal = g_signal;
+    return run;
+  }
+  g_group = pid;
+  if (g_signal != 0) ::kill(-pid, SIGTERM);
+  run.started = true;
+  ::fcntl(out.fd[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(err.fd[0], F_SETFL, O_NONBLOCK);
+  const bool ended = Watch(pid, limits, out, err, run);
+  run.signal = g_signal;
+  if ((run.timed_out || run.too_much || run.signal != 0) && !ended) Stop(pid);
   // It, or what it started and left running, goes with its group; then it is reaped.
   ::kill(-pid, SIGKILL);
   while (::waitpid(pid, &run.wait_status, 0) < 0 && errno == EINTR) {
   }
   if (run.messages.size() > limits.max_messages) run.messages.resize(limits.max_messages);
+  if (run.signal == 0) run.signal = g_signal;
   return run;
 }
 
+void EndBySignal(int signal) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(signal, &plain, nullptr);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
 std::string RunFailure(const CommandRun& run, const CommandLimits& limits) {
+  if (run.signal == SIGINT) return "was stopped by the user (Ctrl-C)";
+  if (run.signal != 0) return std::string("was stopped by ") + SignalName(run.signal);
   if (!run.started) return "could not be started: " + run.why;
   if (run.timed_out) {
     return "did not end within " + std::to_string(limits.timeout_ms / 1000) + " s and was stopped";

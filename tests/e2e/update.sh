@@ -35,7 +35,8 @@ grep -qF "price on 12/31/26 51.25" <<<"$summary" || fail "the first price is not
 grep -qF "price on 12/31/26 245.5" <<<"$summary" || fail "the seventh price is not on disk: $summary"
 # torvex-data update given the same prices writes the same five files as the screen did.
 same_as_screen() {  # date, journal
-  "$TORVEX_DATA" update "$WORK/from-quotes" --date "$1" --quotes "$2" >"$WORK/update.out" 2>&1 ||
+  # --yes: a month after today by the machine's clock takes it.
+  "$TORVEX_DATA" update "$WORK/from-quotes" --date "$1" --quotes "$2" --yes >"$WORK/update.out" 2>&1 ||
     fail "update from quotes failed: $(cat "$WORK/update.out")"
   for f in fundnam.dta div.dta shrprc.dta shrdts.dta tables.dta; do
     cmp -s "$DATA/$f" "$WORK/from-quotes/$f" || fail "$f differs between the screen and update"

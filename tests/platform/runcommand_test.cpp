@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -56,6 +57,70 @@ TEST(RunCommandTest, WhatCannotRunOrRunsTooLongOrPrintsTooMuch) {
 
   CommandRun killed = RunCommand({"sh", "-c", "kill -9 $$"}, {});
   EXPECT_EQ(RunFailure(killed, {}), "was ended by signal 9");
+}
+
+// Whether a process is gone (or only waits to be reaped by whoever took it over).
+bool Gone(pid_t pid) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && line.compare(close, 4, ") Z ") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(RunCommandTest, ARelativeCommandIsTheFoldersAndRunsInIt) {
+  testing::TempDir folder, elsewhere;
+  for (const auto& [dir, word] :
+       {std::pair{folder.path(), "folders"}, {elsewhere.path(), "other"}}) {
+    std::filesystem::create_directory(dir / "bin");
+    std::ofstream(dir / "bin" / "f.sh") << "#!/bin/sh\necho " << word << " \"$(pwd)\" \"$1\"\n";
+    std::filesystem::permissions(dir / "bin" / "f.sh", std::filesystem::perms::owner_all);
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.path());
+  CommandRun run = RunCommand({"./bin/f.sh", "x"}, {}, folder.path().string());
+  std::filesystem::current_path(before);
+  EXPECT_EQ(RunFailure(run, {}), "") << run.why;
+  EXPECT_EQ(run.output, "folders " + std::filesystem::canonical(folder.path()).string() + " x\n");
+}
+
+// A signal that would end us while a command runs stops its whole group and comes back in the
+// run; the handler goes with the run.
+TEST(RunCommandTest, ASignalStopsTheCommandsGroupAndIsHandedBack) {
+  testing::TempDir dir;
+  const std::string pids = (dir.path() / "pids").string();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::thread sender([&] {
+      for (int i = 0; i < 200 && !std::ifstream(pids).good(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(::getpid(), signal);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    CommandRun run = RunCommand(
+        {"sh", "-c", "sleep 30 & echo $$ $! > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; wait", pids}, {});
+    sender.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_EQ(RunFailure(run, {}), signal == SIGINT ? "was stopped by the user (Ctrl-C)"
+                                   : signal == SIGTERM
+                                       ? "was stopped by SIGTERM"
+                                       : "was stopped by SIGHUP (the terminal hung up)");
+    pid_t shell = 0, sleeper = 0;
+    std::ifstream(pids) >> shell >> sleeper;
+    EXPECT_TRUE(Gone(shell));
+    EXPECT_TRUE(Gone(sleeper)) << "what it started was stopped too";
+    std::filesystem::remove(pids);
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
 }
 
 }  // namespace

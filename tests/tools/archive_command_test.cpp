@@ -108,7 +108,8 @@ TEST_F(ArchiveCommandTest, TwelveUpdatesOfAFullRecordKeepEveryDroppedDateByteFor
                                                     iso + " \"Fund 2\" " + prices[1] + "\nP " +
                                                     iso + " \"Fund 3\" " + prices[2] + "\nP " +
                                                     iso + " \"Stock Index\" " + prices[3] + "\n");
-    Result r = Data(command_dir.path(), "update --date " + iso + " --quotes q.journal");
+    // The months after today (by the clock) take --yes, which changes nothing else here.
+    Result r = Data(command_dir.path(), "update --date " + iso + " --quotes q.journal --yes");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("went to the archive (archive.csv)"), std::string::npos) << r.out;
   }
@@ -270,7 +271,8 @@ TEST_F(ArchiveCommandTest, CheckListsEveryFaultOfTheArchiveAndNothingLoadsOverOn
   EXPECT_NE(check.err.find("torvex-data: archive.csv: line 2: \"2016-13-31\" is no date"),
             std::string::npos)
       << check.err;
-  EXPECT_NE(check.err.find("torvex-data: archive.csv: line 4: the value \"x\" (column 2) is not a finite"),
+  EXPECT_NE(check.err.find(
+                "torvex-data: archive.csv: line 4: the value \"x\" (column 2) is not a finite"),
             std::string::npos)
       << check.err;
   EXPECT_NE(Data(dir.path(), "report").status, 0);

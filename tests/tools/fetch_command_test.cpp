@@ -1,10 +1,17 @@
 // torvex-data update --fetch and import --fetch with a price fetcher of the test's own: a script
 // that prints what bean-price and pricehist print, and records the words it was given. Nothing
 // reaches a network.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -35,6 +42,7 @@ case "$1" in
   FAIL) echo "ERROR: HTTP Error 404: Not Found" >&2; exit 3 ;;
   SLOW) sleep 30; echo "P 2026-12-31 SLOW 1" ;;
   QUIET) ;;
+  HANG) sleep 300 & echo $$ $! > "$here/hang.tmp"; mv "$here/hang.tmp" "$here/hang.pids"; wait ;;
 esac
 )";
 
@@ -196,6 +204,136 @@ TEST_F(FetchCommandTest, ImportFetchMakesTheMonthEnds) {
   LoadAllFiles(s);
   EXPECT_EQ(s.Price(1, 1), static_cast<float>(2026 * 12 + 10) + 0.5f);
   EXPECT_EQ(s.Price(120, kIndexSeries), static_cast<float>(2016 * 12 + 11) + 0.5f);
+}
+
+// A fetch line's relative command is the data folder's, and runs there, wherever the user stands.
+TEST_F(FetchCommandTest, ARelativeFetchCommandIsTheDataFoldersAndRunsThere) {
+  const std::string script = "#!/bin/sh\npwd > ran-in\necho \"P $2 $1 %s USD\"\n";
+  char own[128], other[128];
+  std::snprintf(own, sizeof own, script.c_str(), "52.25");
+  std::snprintf(other, sizeof other, script.c_str(), "99.99");
+  std::filesystem::create_directory(work.path() / "elsewhere");
+  WriteFile(work.path() / "fetched" / "f.sh", own);
+  WriteFile(work.path() / "elsewhere" / "f.sh", other);
+  ::chmod((work.path() / "fetched" / "f.sh").c_str(), 0755);
+  ::chmod((work.path() / "elsewhere" / "f.sh").c_str(), 0755);
+  WriteFile(work.path() / "fetched" / "torvex.ini",
+            "fetch = ./f.sh {symbol} {date}\nsymbol DGF = Demo Growth Fund\n");
+  Result r =
+      Data(work.path() / "elsewhere", "update ../fetched -d 2026-12-31 --fetch --allow-missing");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  Demo Growth Fund   52.25\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(work.path() / "fetched" / "ran-in"),
+            std::filesystem::canonical(work.path() / "fetched").string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "elsewhere" / "ran-in"));
+}
+
+// The new date is checked before anything is fetched: a date the update refuses, or one later
+// than today by the machine's clock, runs no fetcher. A later date takes --yes.
+TEST_F(FetchCommandTest, TheDateIsCheckedBeforeTheFirstFetch) {
+  Settings("fetched", "");
+  const struct {
+    std::string date, said;
+  } cases[] = {
+      {"2026-11-30", "11/30/26 is not later than the last update, 11/30/26"},
+      {"2026-12-10", "more than two weeks off the preferred interval"},
+      {"12/31/79", "--date \"12/31/79\" is later than today, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    const auto before = Snapshot(work.path() / "fetched");
+    Result r = Data(work.path() / "fetched", "update -d " + c.date + " --fetch");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(work.path() / "fetched"), before);
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "runs.log"));
+  }
+  Result later = Data(work.path() / "fetched", "update -d 2079-12-31 --fetch --yes --dry-run");
+  EXPECT_EQ(later.err.find("later than today"), std::string::npos) << later.err;
+  EXPECT_TRUE(std::filesystem::exists(work.path() / "runs.log"));
+}
+
+// Whether a process is gone (or waits only to be reaped by whoever took it over).
+bool Gone(pid_t pid) {
+  for (int tries = 0; tries < 250; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && line.compare(close, 4, ") Z ") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// torvex-data started as a shell starts a command in the foreground: its signals at their
+// defaults, its output into files of the folder. Its process id.
+pid_t StartData(const std::filesystem::path& dir, const std::string& args) {
+  std::vector<std::string> words = {TORVEX_DATA_BIN};
+  for (size_t at = 0; at < args.size();) {
+    const size_t end = std::min(args.find(' ', at), args.size());
+    words.push_back(args.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TORVEX_DIR=", 11) != 0) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
+  const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A signal that ends torvex-data while a fetch hangs ends the fetcher and all it started first;
+// Ctrl-C (SIGINT) says the user stopped the fetches. Nothing is written.
+TEST_F(FetchCommandTest, ASignalThatEndsItEndsTheHangingFetchFirst) {
+  Settings("fetched", "symbol HANG = Demo Value Fund\n");
+  const std::filesystem::path pids = work.path() / "hang.pids";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(pids);
+    const auto before = Snapshot(work.path() / "fetched");
+    const pid_t data = StartData(work.path() / "fetched", "update -d 2026-12-31 --fetch");
+    ASSERT_GT(data, 0);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(pids); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(pids)) << "the fetcher never ran";
+    ::kill(data, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(data, &status, 0), data);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    pid_t fetch_pid = 0, child = 0;
+    std::ifstream(pids) >> fetch_pid >> child;
+    EXPECT_TRUE(Gone(fetch_pid));
+    EXPECT_TRUE(Gone(child)) << "what the fetcher started is stopped too";
+    const std::string err = ReadFile(work.path() / "fetched" / "err.txt");
+    EXPECT_NE(err.find(signal == SIGINT ? "the fetches were stopped by the user (Ctrl-C) during "
+                                          "the fetch of \"HANG\" (Demo Value Fund); nothing was "
+                                          "written"
+                                        : "the fetches were stopped by SIG"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("did not end within"), std::string::npos) << err;
+    auto after = Snapshot(work.path() / "fetched");
+    after.erase("out.txt");
+    after.erase("err.txt");
+    for (const char* name : {"shrprc.dta", "shrdts.dta"}) EXPECT_EQ(after[name], before.at(name));
+  }
 }
 
 }  // namespace

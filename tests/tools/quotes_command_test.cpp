@@ -124,8 +124,7 @@ TEST_F(UpdateCommandTest, TheSameFilesAsTheUpdateScreen) {
     ASSERT_EQ(std::filesystem::exists(command_dir.path() / kArchiveFile), *c.dropped != '\0');
     if (*c.dropped != '\0') {
       EXPECT_EQ(ReadFile(command_dir.path() / kArchiveFile), ReadFile(dir.path() / kArchiveFile));
-      EXPECT_NE(ReadFile(dir.path() / kArchiveFile).find("\r\n2016-11-30,"),
-                std::string::npos);
+      EXPECT_NE(ReadFile(dir.path() / kArchiveFile).find("\r\n2016-11-30,"), std::string::npos);
     }
     EXPECT_EQ(r.out.find("The oldest price date") != std::string::npos, *c.dropped != '\0');
     if (*c.dropped != '\0') {
@@ -305,7 +304,7 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
   const Refusal cases[] = {
       {"not later", "update -d 2026-11-30 -q q.journal --allow-missing", 1,
        "is not later than the last update, 11/30/26"},
-      {"off the interval without --yes", "update -d 2027-01-31 -q q.journal --allow-missing", 1,
+      {"off the interval without --yes", "update -d 2026-12-10 -q q.journal --allow-missing", 1,
        "more than two weeks off"},
       {"a series without a price", "update -d 2026-12-31 -q q.journal", 1,
        "for Fund 3; --allow-missing"},

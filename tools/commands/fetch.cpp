@@ -3,6 +3,7 @@
 #include "exchange/fetch.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "commands/quoteargs.h"
 #include "exchange/ledger.h"
@@ -49,6 +50,19 @@ bool ReadFetched(const std::string& symbol, const std::string& output, exchange:
   return true;
 }
 
+// A signal that ends us came while a fetch ran: the fetch is stopped (its whole group), nothing
+// was written, and we end as the signal asks.
+[[noreturn]] void StopFetches(const CommandRun& run, const std::string& symbol,
+                              const std::string& name) {
+  // "was stopped by the user (Ctrl-C)", "was stopped by SIGTERM"
+  const std::string by = RunFailure(run, {}).substr(std::string_view("was stopped ").size());
+  std::fprintf(stderr,
+               "torvex-data: the fetches were stopped %s during the fetch of %s (%s); nothing "
+               "was written\n",
+               by.c_str(), exchange::Quoted(symbol).c_str(), name.c_str());
+  EndBySignal(run.signal);
+}
+
 }  // namespace
 
 int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& days,
@@ -88,7 +102,9 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
   for (const auto& [symbol, name] : runs) {
     const std::vector<std::string> command =
         exchange::FetchCommand(*words, {symbol, days.date, days.start, days.end});
-    CommandRun run = RunCommand(command, limits);
+    // In the data folder, where everything else relative of the record is.
+    CommandRun run = RunCommand(command, limits, store.dir.string());
+    if (run.signal != 0) StopFetches(run, symbol, name);
     std::string failure = RunFailure(run, limits);
     if (failure.empty() && ReadFetched(symbol, run.output, in.quotes, failure)) {
       ++fetched;

@@ -2,6 +2,7 @@
 // the update screen, every fund in use and the index take their price from quote files, and
 // the history shifts as the screen shifts it, in one save under the folder lock.
 #include <cstdio>
+#include <ctime>
 
 #include "commands/commands.h"
 #include "commands/dates.h"
@@ -43,6 +44,28 @@ std::optional<exchange::CellDate> NewDate(const Args& args, std::string& why) {
   if (!d) return std::nullopt;
   return exchange::CellDate{DateTextOf(*d),
                             DateValue(FourDigitYear(d->two_digit_year), d->month, d->day)};
+}
+
+// A date later than today by this machine's clock is most often a slip of the keys (2062 for
+// 2026): it takes --yes. "" when the date is not later or --yes is given.
+std::string FutureDateProblem(const Args& args, const exchange::CellDate& date) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (args.Has("--yes") || ::localtime_r(&now, &local) == nullptr) return "";
+  const int today = exchange::DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  if (exchange::DayOfDateText(date.text).value_or(today) <= today) return "";
+  return "--date " + exchange::Quoted(args.Value("--date", "")) + " is later than today, " +
+         exchange::IsoOfDay(today) + " by this machine's clock; --yes uses it";
+}
+
+// What the new date must pass before any quote is read or fetched.
+std::string DateProblem(const Args& args, const Store& store, const exchange::CellDate& date) {
+  std::string problem = FutureDateProblem(args, date);
+  if (problem.empty()) {
+    problem =
+        exchange::RefusedUpdateDate(store, date, {.off_interval_confirmed = args.Has("--yes")});
+  }
+  return problem;
 }
 
 }  // namespace
@@ -140,6 +163,11 @@ int RunUpdate(const Args& args) {
   Store& store = record.store;
   const Settings& settings = record.settings;
   AddSettingsSymbols(settings, store, in);
+  // The date is checked before the first fetch: fetches may take minutes.
+  if (const std::string problem = DateProblem(args, store, *date); !problem.empty()) {
+    PrintProblems({problem});
+    return Fail("nothing was written");
+  }
   if (args.Has("--fetch")) {
     // The quotes of the 7 days up to the date, of which the update takes the latest.
     const int day = exchange::DayOfDateText(date->text).value_or(0);
