@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/cp437.h"
 #include "core/datevalue.h"
@@ -183,14 +184,31 @@ std::optional<float> ReadNumber(std::string_view cell, std::string& why) {
   return value;
 }
 
+namespace {
+
+// The character of a name at text[i], case folded, with the stand-ins of the price directives
+// read as what they stand for; i moves past it.
+char NameUnit(std::string_view text, size_t& i) {
+  for (const auto& [stand_in, c] :
+       {std::pair{kCommodityQuote, '"'}, std::pair{kCommoditySemicolon, ';'}}) {
+    if (text.compare(i, stand_in.size(), stand_in) == 0) {
+      i += stand_in.size();
+      return c;
+    }
+  }
+  return FoldedCase(text[i++]);
+}
+
+}  // namespace
+
 bool SameName(std::string_view a, std::string_view b) {
   a = TrimBlanks(a);
   b = TrimBlanks(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldedCase(a[i]) != FoldedCase(b[i])) return false;
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (NameUnit(a, i) != NameUnit(b, j)) return false;
   }
-  return true;
+  return i == a.size() && j == b.size();
 }
 
 std::string NumberText(float value) {

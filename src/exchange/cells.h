@@ -41,7 +41,11 @@ std::optional<NameText> ReadName(std::string_view cell, std::string& why);
 std::string NameOf(const NameText& name);
 
 // Names and symbols are equal when they are equal ignoring case and blanks at either end: so a
-// file names a fund, and a quote symbol the fund or index of its name.
+// file names a fund, and a quote symbol the fund or index of its name. The full-width quotation
+// mark and semicolon (U+FF02, U+FF1B), which no stored name can hold, are the " and ; of a name
+// that the price directives of ledger and hledger write in their place.
 bool SameName(std::string_view a, std::string_view b);
+inline constexpr std::string_view kCommodityQuote = "\xEF\xBC\x82";
+inline constexpr std::string_view kCommoditySemicolon = "\xEF\xBC\x9B";
 
 }  // namespace torvex::exchange

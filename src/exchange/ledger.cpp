@@ -123,7 +123,15 @@ bool IsBeancountCommodity(std::string_view text) {
 
 std::string CommodityName(const NameText& name) {
   std::string out = "\"";
-  for (char c : NameOf(name)) out += c == '"' ? '\'' : c == ';' ? ',' : c;
+  for (char c : NameOf(name)) {
+    if (c == '"') {
+      out += kCommodityQuote;
+    } else if (c == ';') {
+      out += kCommoditySemicolon;
+    } else {
+      out += c;
+    }
+  }
   return out + "\"";
 }
 

@@ -33,8 +33,10 @@ std::string BeancountPrices(const Store& store, const std::string& currency,
 // symbol to it and is that symbol's last line; empty when there is none.
 std::string SymbolOfName(std::string_view name, const SymbolNames& symbols);
 
-// A name as a quoted commodity of ledger and hledger: they take neither a quote nor a
-// semicolon inside the quotes, so those become an apostrophe and a comma.
+// A name as a quoted commodity of ledger and hledger. They take neither a quote nor a semicolon
+// inside the quotes, so those become the full-width ＂ and ； (U+FF02, U+FF1B), which look the
+// same, which no stored name can hold, and which SameName reads as " and ;: so the name reads
+// back as the same fund, from the file and from what the tools print of it.
 std::string CommodityName(const NameText& name);
 
 // Beancount's commodities are 2 to 24 characters of capital letters, digits and ' . _ -,

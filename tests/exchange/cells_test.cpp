@@ -178,5 +178,29 @@ TEST(CellNameTest, NamesInThePcCharacterSet) {
   }
 }
 
+// Case and blanks at the ends never matter; the full-width quotation mark and semicolon that
+// the price directives write for " and ; are those characters, and nothing else is.
+TEST(SameNameTest, CaseEndsAndTheStandInsOfTheDirectives) {
+  const struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"Demo Growth", "  demo GROWTH ", true},
+      {"Fund \"A\"; B",
+       "fund \xEF\xBC\x82"
+       "a\xEF\xBC\x82\xEF\xBC\x9B b",
+       true},
+      {"Fund \"A\"", "Fund 'A'", false},
+      {"Fund;", "Fund,", false},
+      {"Fund", "Fund \xEF\xBC\x82", false},
+      {"Fund \xEF\xBC", "Fund \"", false},
+      {"Demo", "Demo Growth", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_EQ(SameName(c.b, c.a), c.same) << c.b << " | " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace torvex::exchange

@@ -33,15 +33,19 @@ std::string Body(const std::string& text, const std::string& first) {
   return text.substr(text.find("\n" + first) + 1);
 }
 
+// A name's ; and " are written as their full-width look-alikes, which the tools take inside the
+// quotes of a commodity.
 TEST(LedgerTest, OneDirectivePerStoredPriceOldestFirst) {
   Store s = TwoDates();
   std::string text = PriceDirectives(s);
   std::string body = Body(text, "P ");
   EXPECT_EQ(body,
             "P 2020-01-31 \"G\xC3\xA9n\xC3\xA9ral\" 12\n"
-            "P 2020-01-31 \"Beta, 'B'\" 1.25\n"
+            "P 2020-01-31 \"Beta\xEF\xBC\x9B \xEF\xBC\x82"
+            "B\xEF\xBC\x82\" 1.25\n"
             "P 2020-01-31 \"Index\" 999\n"
-            "P 2020-02-29 \"Beta, 'B'\" 1.5\n"
+            "P 2020-02-29 \"Beta\xEF\xBC\x9B \xEF\xBC\x82"
+            "B\xEF\xBC\x82\" 1.5\n"
             "P 2020-02-29 \"Index\" 1000.25\n");
   EXPECT_EQ(text.rfind("; ", 0), 0u) << "a header comment says where it came from";
 }
@@ -54,9 +58,11 @@ TEST(LedgerTest, PricesInACurrency) {
   std::string text = PriceDirectives(s, "USD");
   EXPECT_EQ(Body(text, "P "),
             "P 2020-01-31 \"G\xC3\xA9n\xC3\xA9ral\" 12.345678 USD\n"
-            "P 2020-01-31 \"Beta, 'B'\" 1.25 USD\n"
+            "P 2020-01-31 \"Beta\xEF\xBC\x9B \xEF\xBC\x82"
+            "B\xEF\xBC\x82\" 1.25 USD\n"
             "P 2020-01-31 \"Index\" 999.00 USD\n"
-            "P 2020-02-29 \"Beta, 'B'\" 1.50 USD\n"
+            "P 2020-02-29 \"Beta\xEF\xBC\x9B \xEF\xBC\x82"
+            "B\xEF\xBC\x82\" 1.50 USD\n"
             "P 2020-02-29 \"Index\" 1000.25 USD\n");
   EXPECT_NE(text.find("oldest first, in USD."), std::string::npos) << text;
 }

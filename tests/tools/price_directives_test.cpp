@@ -175,6 +175,97 @@ TEST_F(PriceDirectivesTest, TheQuoteImportReadsThemBack) {
   }
 }
 
+// Names that no commodity of the tools takes as they stand read back to their funds: from the
+// exported file itself, and from what hledger (and ledger, where it is installed) print of it,
+// beancount's through the symbol lines of its header, after bean-check takes the file.
+TEST_F(PriceDirectivesTest, EveryNameReadsBackToItsFundThroughTheTools) {
+  // The first seven funds take them; the eighth and the index keep their names.
+  const char* const names[] = {"Fund \"A\" Growth",
+                               "3M; Co",
+                               "#1 Fund",
+                               "2030 Target",
+                               "Fonds G\x82n\x82ral",
+                               "\x9A"
+                               "ber; \"Z\" # 2",
+                               "a;b\"c"};
+  for (int position = 1; position <= 7; ++position) {
+    store.FundName(store.DisplayOrder(position)).name = NameText::From(names[position - 1]);
+  }
+  SaveFiles(store, {DataFile::kFundNames});
+  testing::TempDir work;
+  ASSERT_EQ(Data(demo.path(),
+                 "export --what funds -o " + testing::Quote((work.path() / "funds.csv").string()))
+                .status,
+            0);
+  std::string dates = "date,index\n";
+  for (int row = 1; row <= exchange::PriceDatesInUse(store); ++row) {
+    dates += IsoDate(store.PriceDate(row).date_text.View()) + ",1\n";
+  }
+  WriteFile(work.path() / "dates.csv", dates);
+  ASSERT_EQ(Data(demo.path(), "export --format ledger -o " +
+                                  testing::Quote((work.path() / "prices.journal").string()))
+                .status,
+            0);
+  ASSERT_EQ(Data(demo.path(), "export --format beancount --currency USD -o " +
+                                  testing::Quote((work.path() / "prices.beancount").string()))
+                .status,
+            0);
+  std::vector<std::pair<std::string, std::string>> reads = {{"the journal", "prices.journal"},
+                                                            {"beancount", "prices.beancount"}};
+  if (Installed("hledger")) {
+    Result r = Shell(work.path(), "hledger -f prices.journal prices");
+    ASSERT_EQ(r.status, 0) << r.err;
+    WriteFile(work.path() / "hledger.prices", r.out);
+    reads.push_back({"hledger prices", "hledger.prices"});
+  }
+  if (Installed("ledger")) {
+    // ledger prints the prices of the commodities that postings hold: one of each.
+    std::set<std::string> commodities;
+    std::istringstream in(testing::ReadFile(work.path() / "prices.journal"));
+    const std::regex price_line(R"(P \S+ ("[^"]*"|\S+) .*)");
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_match(line, m, price_line)) commodities.insert(m[1]);
+    }
+    std::string main = "include prices.journal\n\n2016/01/01 buy\n";
+    for (const std::string& c : commodities) main += "    assets  1 " + c + "\n";
+    WriteFile(work.path() / "main.ledger", main + "    cash\n");
+    Result r = Shell(work.path(), "ledger -f main.ledger pricedb");
+    ASSERT_EQ(r.status, 0) << r.err;
+    WriteFile(work.path() / "ledger.prices", r.out);
+    reads.push_back({"ledger pricedb", "ledger.prices"});
+  }
+  if (Installed("bean-check")) {
+    Result r = Shell(work.path(), "bean-check prices.beancount");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+  for (const auto& [what, file] : reads) {
+    SCOPED_TRACE(what);
+    const std::filesystem::path fresh = work.path() / "fresh";
+    std::filesystem::remove_all(fresh);
+    ASSERT_EQ(Data(work.path(), "init fresh").status, 0);
+    ASSERT_EQ(Data(fresh, "import --funds ../funds.csv").status, 0);
+    ASSERT_EQ(Data(fresh, "import --prices ../dates.csv").status, 0);
+    std::string symbols;
+    std::istringstream in(testing::ReadFile(work.path() / file));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(";   symbol ", 0) == 0) symbols += line.substr(4) + "\n";
+    }
+    WriteFile(fresh / "torvex.ini", symbols);
+    Result r = Data(fresh, "import --quotes ../" + file + " --replace");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");  // no symbol that belongs to nothing
+    Store back;
+    back.dir = fresh;
+    LoadAllFiles(back);
+    int differ = 0;
+    for (int row = 1; row <= kPriceDates; ++row) {
+      for (int s = 1; s <= kSeries; ++s) differ += back.Price(row, s) != store.Price(row, s);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // The monthly round trip: the record exported as the prices journal, the month's quotes added
 // to it by ticker, then update. With the symbol lines in torvex.ini before the export the
 // journal names the tickers throughout; with them added after it, the series is quoted under
