@@ -341,6 +341,36 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
   }
 }
 
+// A second symbol line for a symbol would move its quotes to another fund without a word:
+// check names both lines as a fault, and every command that reads the lines refuses.
+TEST_F(UpdateCommandTest, ASecondSymbolLineForASymbolIsRefusedEverywhere) {
+  Fill(3);
+  WriteFile(dir.path() / "q.journal", "P 2026-12-31 F1 12\nP 2026-12-31 SPX 4000\n");
+  WriteFile(dir.path() / "torvex.ini",
+            "title = Ours\nsymbol F1 = Fund 1\nsymbol SPX = Stock Index\nsymbol f1 = Fund 2\n");
+  const std::string said =
+      "torvex.ini: line 4: symbol \"f1\" has a line already, line 2 (\"Fund 1\", here \"Fund "
+      "2\"): one line for each symbol";
+  const auto before = Snapshot(dir.path());
+  for (const char* command :
+       {"check", "update -d 2026-12-31 -q q.journal --allow-missing", "import -q q.journal",
+        "update -d 2026-12-31 -q q.journal --allow-missing --dry-run",
+        "export --format ledger -o out.journal"}) {
+    SCOPED_TRACE(command);
+    Result r = Data(dir.path(), command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
+  // A --symbol for one run still maps a symbol of torvex.ini elsewhere.
+  WriteFile(dir.path() / "torvex.ini", "symbol F1 = Fund 1\n");
+  Result r = Data(dir.path(),
+                  "update -d 2026-12-31 -q q.journal --allow-missing -s 'F1=Fund 2' "
+                  "-s 'SPX=Stock Index' --dry-run");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  Fund 2             12\n"), std::string::npos) << r.out;
+}
+
 TEST(ImportQuotesTest, TenYearsIntoAFreshFolderAndThenAReport) {
   TempDir work;
   const auto folder = work.path() / "funds";

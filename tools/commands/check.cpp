@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "commands/commands.h"
+#include "commands/quoteargs.h"
 #include "core/cp437.h"
 #include "exchange/cells.h"
 #include "exchange/quotefill.h"
@@ -30,6 +31,7 @@ Settings SettingsFaults(const std::filesystem::path& dir, std::vector<std::strin
       settings = ParseSettings(*text, settings_faults, &warnings);
       CheckPrintFile(settings, dir, settings_faults);
       for (const LoadError& e : settings_faults) faults.push_back(e.what());
+      for (const std::string& p : SymbolLineProblems(settings)) faults.push_back(p);
     }
   } catch (const LoadError& e) {
     faults.push_back(e.what());

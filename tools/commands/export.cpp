@@ -4,6 +4,7 @@
 
 #include "commands/commands.h"
 #include "commands/output.h"
+#include "commands/quoteargs.h"
 #include "exchange/cells.h"
 #include "exchange/ledger.h"
 #include "exchange/records.h"
@@ -126,6 +127,10 @@ int RunExport(const Args& args) {
   std::string error;
   if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
     return Fail(error);
+  }
+  if (const std::vector<std::string> lines = SymbolLineProblems(settings); !lines.empty()) {
+    PrintProblems(lines);
+    return Fail("nothing was written");
   }
   const std::string currency =
       args.Has("--currency") ? args.Value("--currency", "") : settings.currency;

@@ -105,9 +105,36 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
   return Fail("the quotes were refused, no file was written");
 }
 
+std::vector<std::string> SymbolLineProblems(const Settings& settings) {
+  std::vector<std::string> problems;
+  const auto line_of = [&](size_t i) {
+    return i < settings.symbol_lines.size() ? settings.symbol_lines[i] : 0;
+  };
+  for (size_t i = 1; i < settings.symbols.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      const auto& [symbol, name] = settings.symbols[i];
+      if (!exchange::SameName(settings.symbols[j].first, symbol)) continue;
+      problems.push_back(std::string(kSettingsFile) + ": line " + std::to_string(line_of(i)) +
+                         ": symbol " + exchange::Quoted(symbol) + " has a line already, line " +
+                         std::to_string(line_of(j)) + " (" +
+                         exchange::Quoted(settings.symbols[j].second) + ", here " +
+                         exchange::Quoted(name) + "): one line for each symbol");
+      break;
+    }
+  }
+  return problems;
+}
+
 bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
                    std::string& error) {
-  return dry_run ? OpenForReading(dir, record, error) : OpenForWriting(dir, record, error);
+  if (!(dry_run ? OpenForReading(dir, record, error) : OpenForWriting(dir, record, error))) {
+    return false;
+  }
+  const std::vector<std::string> problems = SymbolLineProblems(record.settings);
+  if (problems.empty()) return true;
+  PrintProblems(problems);
+  error = "nothing was written";
+  return false;
 }
 
 void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in) {

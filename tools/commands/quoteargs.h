@@ -24,9 +24,13 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 
 // The folder's files and torvex.ini for a command that fills prices from quotes: read beside
 // the program for a dry run, else opened for writing (the lock held while record lives). False
-// with error set when they cannot be used.
+// with error set when they cannot be used, torvex.ini's symbol lines among them.
 bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
                    std::string& error);
+
+// A symbol given a second symbol line in torvex.ini, which would move its quotes to another
+// fund without a word: "torvex.ini: line 7: ..." naming both lines, for each such line.
+std::vector<std::string> SymbolLineProblems(const Settings& settings);
 
 // torvex.ini's symbol lines go before those of the command line, which win. A --symbol whose
 // symbol holds "=" (GBPUSD=X=Alpha) is split where the rest is the name of a fund or the index.
