@@ -10,8 +10,9 @@
 //                                               by the file (VTSAX.csv gives VTSAX): its Close
 // A journal or a ledger may hold anything else besides (transactions, other directives, comment
 // blocks, metadata): only its price directives are read, and the files it includes with them.
-// Dates are ISO 8601 (with - or /), a time after them (with a zone or not) is left aside;
-// prices may have digit groups (4,769.83), and a decimal comma where the journal declares one.
+// Journals are read with hledger's rules (decimal-mark, commodity formats, D, include with
+// globs); a CSV may be separated by commas or semicolons, with decimal points or commas, and
+// dated as ISO, US or European dates, each told per file. See quotes/ for each form.
 //
 // This is the entry point of the quote forms; each form is read in a file of its own below
 // quotes/ over one shared reader:
@@ -24,6 +25,7 @@
 //   quotes/monthend.cpp   the month-end rule: PriceOn and QuoteOn
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -63,39 +65,74 @@ using SymbolNames = std::vector<std::pair<std::string, std::string>>;
 struct DatedPrice {
   int day = 0;
   float price = 0.0f;
+  uint32_t line = 0;      // of the file it was read from; 0: none (a fetch's output)
+  uint16_t file = 0;      // Quotes::files
+  uint16_t currency = 0;  // Quotes::currencies; 0: none given
 };
 
 struct QuoteSeries {
   std::string symbol;              // as the file writes it, UTF-8
   std::vector<DatedPrice> prices;  // oldest first after FinishQuotes, one per day
+  bool kept = true;                // false: it belongs to nothing, its prices are not kept
 };
 
 struct Quotes {
   std::vector<QuoteSeries> series;    // in the order in which each symbol first appears
   std::vector<std::string> problems;  // "FILE:LINE: why", every one found
+  std::vector<std::string> notes;     // what was left aside: quotes in another currency
   size_t lines = 0;                   // quotes read
   std::map<std::string, size_t, std::less<>> index_of;  // symbol -> series
+  std::vector<std::string> files = {""};                // the sources of DatedPrice::file
+  std::vector<std::string> currencies = {""};           // of DatedPrice::currency
+  // Whether the quotes of a symbol may be used (a fund's or the index's): the others are
+  // counted but not kept, so that a file of any size holds only what a record can use.
+  std::function<bool(std::string_view symbol)> keep;
+
+  // "prices.journal:12", or the fetch's name, for a message.
+  std::string SourceOf(const DatedPrice& p) const;
+  const std::string& CurrencyOf(const DatedPrice& p) const { return currencies[p.currency]; }
 };
 
-// What a quote file and the files it includes may come to together, and what a file's include
-// lines are read by: the text of a path, and an identity that every path of one file shares
-// (so that a file included twice is read once); false with why when it cannot be read.
-inline constexpr size_t kQuoteBytesLimit = 8 * 1024 * 1024;
+// A quote file's bytes, read in pieces: puts up to size bytes into buffer and returns how many
+// (0 at the end of the file), or -1 with why set. Files of any size are read so, a piece at a
+// time.
+using QuoteSource = std::function<long(char* buffer, size_t size, std::string& why)>;
+// A source over a text held in memory (which must outlive it).
+QuoteSource TextSource(std::string_view text);
+
+// What a journal's include lines are read by: open gives a path's source and an identity that
+// every path of one file shares (so that a file included twice is read once), false with why
+// when it cannot be read; glob gives the files that a pattern (*, ? or [...]) matches, sorted
+// as hledger sorts them, or none with why. Without open an include line is a problem.
 struct IncludedFile {
-  std::string text;
+  QuoteSource source;
   std::string identity;
   std::string why;
 };
-using IncludeOpener =
-    std::function<bool(const std::string& path, size_t max_bytes, IncludedFile& file)>;
+struct QuoteFiles {
+  std::function<bool(const std::string& path, IncludedFile& file)> open;
+  std::function<std::vector<std::string>(const std::string& pattern, std::string& why)> glob;
+};
 
-// Reads one file's quotes into quotes (its problems included), with the files it includes when
-// open is given (otherwise an include line is a problem). identity is the file's own, so that
-// it is not read again through an include. FinishQuotes orders every series once all files
-// are read; a day given twice keeps the quote read last.
+// Reads one file's quotes into quotes (its problems included), with the files it includes.
+// identity is the file's own, so that it is not read again through an include. FinishQuotes
+// orders every series once all files are read: with a currency, a quote in another one is left
+// aside (a note says how many); without one, a series quoted in two currencies is refused; two
+// quotes of one series and day that differ are refused with both sources, whatever files or
+// fetches they came from.
+void ReadQuoteStream(const std::string& file, const QuoteSource& source, Quotes& quotes,
+                     const QuoteFiles& files = {}, const std::string& identity = "");
 void ReadQuoteFile(const std::string& file, std::string_view text, Quotes& quotes,
-                   const IncludeOpener& open = nullptr, const std::string& identity = "");
-void FinishQuotes(Quotes& quotes);
+                   const QuoteFiles& files = {}, const std::string& identity = "");
+void FinishQuotes(Quotes& quotes, std::string_view currency = "");
+
+// What a price fetcher printed when run for symbol (the series of name): its quotes of that
+// symbol, or of the series' own name, go into into as the symbol's, from the source named
+// source; the quotes of other commodities are left aside. False with why when it printed none
+// of them, or what is no quote.
+bool ReadFetchedQuotes(const std::string& source, std::string_view output,
+                       const std::string& symbol, std::string_view name, Quotes& into,
+                       std::string& why);
 
 // Month ends fall on weekends and holidays: a stored date takes the latest quote dated on it or
 // up to this many days before it.

@@ -247,7 +247,7 @@ TEST(FillFromQuotesTest, MonthsMakesMonthEndDatesOnAnEmptyRecord) {
       text += line;
     }
   }
-  text += "P 2026-11-28 ALF 7\nP 2026-12-04 ALF 8\n";  // December has no month end yet
+  text += "P 2026-11-29 ALF 7\nP 2026-12-04 ALF 8\n";  // December has no month end yet
   const Quotes quotes = Read("a.journal", text);
   ImportResult r = FillFromQuotes(store, Match(store, quotes), false, 120);
   ASSERT_TRUE(r.problems.empty()) << r.problems[0].message;

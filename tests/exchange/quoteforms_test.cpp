@@ -1,6 +1,7 @@
 // Quote files as users have them: whole journals and ledgers with their includes, the output of
 // the price tools, digit groups, decimal commas and times with zones. Each is read for its
 // prices alone, and the prices read are the ones the file gives.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "exchange/quotes.h"
@@ -41,23 +43,31 @@ std::vector<Point> PointsOf(const Quotes& q) {
 }
 
 // Files by path, as the opener of include lines finds them; a path's identity is its
-// normal form, so that two paths of one file are one file.
-IncludeOpener FilesOf(const std::map<std::string, std::string>& files) {
-  return [files](const std::string& path, size_t max_bytes, IncludedFile& file) {
+// normal form, so that two paths of one file are one file. A glob matches their paths.
+QuoteFiles FilesOf(const std::map<std::string, std::string>& files) {
+  auto shared = std::make_shared<const std::map<std::string, std::string>>(files);
+  QuoteFiles out;
+  out.open = [shared](const std::string& path, IncludedFile& file) {
     const std::string normal = std::filesystem::path(path).lexically_normal().string();
-    auto found = files.find(normal);
-    if (found == files.end()) {
+    auto found = shared->find(normal);
+    if (found == shared->end()) {
       file.why = "No such file or directory";
       return false;
     }
-    if (found->second.size() > max_bytes) {
-      file.why = "too large";
-      return false;
-    }
-    file.text = found->second;
+    file.source = TextSource(found->second);
     file.identity = normal;
     return true;
   };
+  out.glob = [shared](const std::string& pattern, std::string& why) {
+    std::vector<std::string> paths;
+    const std::string normal = std::filesystem::path(pattern).lexically_normal().string();
+    for (const auto& [path, text] : *shared) {
+      if (::fnmatch(normal.c_str(), path.c_str(), FNM_PATHNAME) == 0) paths.push_back(path);
+    }
+    if (paths.empty()) why = "no file matches it";
+    return paths;
+  };
+  return out;
 }
 
 struct FormCase {
@@ -221,13 +231,13 @@ TEST(RealQuoteFormsTest, EachIsReadForItsPricesAlone) {
 
 TEST(RealQuoteFormsTest, IncludesThatCannotBeReadAreNamedByTheirLine) {
   const std::map<std::string, std::string> files = {
-      {"a.journal", "; prices\n\ninclude missing.journal\ninclude big.journal\nP 2026-11-30 X 1\n"},
-      {"big.journal", std::string(kQuoteBytesLimit, ';')}};
+      {"a.journal",
+       "; prices\n\ninclude missing.journal\ninclude none/*.journal\nP 2026-11-30 X 1\n"}};
   Quotes q;
   ReadQuoteFile("a.journal", files.at("a.journal"), q, FilesOf(files), "a.journal");
   ASSERT_EQ(q.problems.size(), 2u) << ::testing::PrintToString(q.problems);
   EXPECT_EQ(q.problems[0], "a.journal:3: include \"missing.journal\": No such file or directory");
-  EXPECT_EQ(q.problems[1].rfind("a.journal:4: include \"big.journal\": ", 0), 0u) << q.problems[1];
+  EXPECT_EQ(q.problems[1], "a.journal:4: include \"none/*.journal\": no file matches it");
   // Without a way to open files (a quote file from the standard input, say) an include is named.
   Quotes alone;
   ReadQuoteFile("-", "include x.journal\n", alone);
@@ -300,12 +310,12 @@ TEST(RealQuoteFormsTest, HledgersPricesOfAWholeJournalWithDigitGroups) {
     SCOPED_TRACE(file);
     Quotes q;
     if (file == "main.journal") {
-      ReadQuoteFile((work.path() / file).string(), testing::ReadFile(work.path() / file), q,
-                    [](const std::string& path, size_t, IncludedFile& f) {
-                      f.text = testing::ReadFile(path);
-                      f.identity = path;
-                      return true;
-                    });
+      const std::string text = testing::ReadFile(work.path() / file);
+      std::map<std::string, std::string> files;
+      for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+        files[entry.path().lexically_normal().string()] = testing::ReadFile(entry.path());
+      }
+      ReadQuoteFile((work.path() / file).string(), text, q, FilesOf(files));
     } else {
       ReadQuoteFile(file, prices.out, q);
     }

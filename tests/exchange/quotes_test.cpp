@@ -67,7 +67,7 @@ TEST(QuoteFileTest, EveryFormAndItsVariants) {
        {{"Fund", nov30, 18.40f}}},
       {"currency word before, quoted currency after, one-digit month and day",
        "a.prices",
-       "P 2026-11-30 Fund EUR 18.40\nP 2026/1/2 Fund 18.5 \"US Dollar\"\n",
+       "P 2026-11-30 Fund EUR 18.40\nP 2026/1/2 Fund 18.5 \"EUR\"\n",
        {{"Fund", Day(2026, 1, 2), 18.5f}, {"Fund", nov30, 18.40f}}},
       {"comments, blank lines, an inline comment, CRLF and a BOM",
        "a.journal",
@@ -88,9 +88,9 @@ TEST(QuoteFileTest, EveryFormAndItsVariants) {
        "^GSPC.txt",
        "Date,Close\r\n2026-11-30,3443.66\r\n",
        {{"^GSPC", nov30, 3443.66f}}},
-      {"a day given twice keeps the later quote",
+      {"a day given twice at one price is kept once",
        "a.journal",
-       "P 2026-11-30 X 1\nP 2026-11-27 X 3\nP 2026-11-30 X 2\n",
+       "P 2026-11-30 X 2\nP 2026-11-27 X 3\nP 2026-11-30 X 2\n",
        {{"X", nov27, 3.0f}, {"X", nov30, 2.0f}}},
   };
   for (const FormCase& c : cases) {
@@ -106,17 +106,39 @@ TEST(QuoteFileTest, EveryFormAndItsVariants) {
   }
 }
 
-TEST(QuoteFileTest, QuotesOfSeveralFilesJoinBySymbol) {
+// The quotes of one symbol join whatever files they come from; a day they give one price
+// stays once, a day they give two prices is refused with both sources, as within one file.
+TEST(QuoteFileTest, QuotesOfSeveralFilesJoinBySymbolAndNeverDiffer) {
   Quotes q;
   ReadQuoteFile("a.journal", "P 2026-11-30 VTSAX 2\nP 2026-11-30 VBTLX 5\n", q);
-  ReadQuoteFile("VTSAX.csv", "Date,Close\n2026-11-27,1\n2026-11-30,3\n", q);
+  ReadQuoteFile("VTSAX.csv", "Date,Close\n2026-11-27,1\n2026-11-30,2\n", q);
   FinishQuotes(q);
+  EXPECT_EQ(q.problems, std::vector<std::string>{});
   ASSERT_EQ(q.series.size(), 2u);
   EXPECT_EQ(q.series[0].symbol, "VTSAX");
   ASSERT_EQ(q.series[0].prices.size(), 2u);
-  EXPECT_EQ(q.series[0].prices[1].price, 3.0f);  // the file read last wins the day
+  EXPECT_EQ(q.series[0].prices[1].price, 2.0f);
   EXPECT_EQ(q.series[1].symbol, "VBTLX");
   EXPECT_EQ(q.lines, 4u);
+
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string problem;
+  } conflicts[] = {
+      {{{"a.journal", "P 2026-11-30 VTSAX 2\n"}, {"VTSAX.csv", "Date,Close\n2026-11-30,3\n"}},
+       "two prices of \"VTSAX\" for 2026-11-30: 2 (a.journal:1) and 3 (VTSAX.csv:2); leave one "
+       "out"},
+      {{{"a.journal", "P 2026-11-30 X 1\nP 2026-11-27 X 3\nP 2026-11-30 X 2\n"}},
+       "two prices of \"X\" for 2026-11-30: 1 (a.journal:1) and 2 (a.journal:3); leave one out"},
+      {{{"X.csv", "Date,Close\n2026-11-30,1\n2026-11-30,1.5\n"}},
+       "two prices of \"X\" for 2026-11-30: 1 (X.csv:2) and 1.5 (X.csv:3); leave one out"},
+  };
+  for (const auto& c : conflicts) {
+    Quotes both;
+    for (const auto& [file, text] : c.files) ReadQuoteFile(file, text, both);
+    FinishQuotes(both);
+    EXPECT_EQ(both.problems, std::vector<std::string>{c.problem});
+  }
 }
 
 TEST(QuoteFileTest, EveryBadLineIsListedWithItsFileAndLine) {

@@ -13,41 +13,16 @@ namespace torvex::cli {
 
 namespace {
 
-// The quotes a run printed, all of them the symbol's it was run for (a fetcher may write the
-// symbol in its own way, ^GSPC as GSPC, say); why says what is wrong with them otherwise.
-bool ReadFetched(const std::string& symbol, const std::string& output, exchange::Quotes& quotes,
-                 std::string& why) {
-  if (output.find_first_not_of(" \t\r\n") == std::string::npos) {
-    why = "printed nothing";
-    return false;
+// What one run of the fetcher may print: far more than the quotes of fifty years of days.
+constexpr size_t kFetchOutputLimit = 8u << 20;
+
+// A fetch line without {symbol} runs the same command for every symbol, and would give each
+// of them the first one's prices.
+bool NamesTheSymbol(const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (w.find("{symbol}") != std::string::npos) return true;
   }
-  exchange::Quotes read;
-  exchange::ReadQuoteFile("fetch " + symbol, output, read);
-  exchange::FinishQuotes(read);
-  if (!read.problems.empty()) {
-    why = "printed what is no quote: " + read.problems.front() +
-          (read.problems.size() > 1 ? " (and " + std::to_string(read.problems.size() - 1) + " more)"
-                                    : "");
-    return false;
-  }
-  if (read.lines == 0) {
-    why = "printed no quote";
-    return false;
-  }
-  if (read.series.size() > 1) {
-    why = "printed the quotes of " + exchange::Quoted(read.series[0].symbol) + " and " +
-          exchange::Quoted(read.series[1].symbol) + "; a run gives those of its own symbol";
-    return false;
-  }
-  auto found = quotes.index_of.find(symbol);
-  if (found == quotes.index_of.end()) {
-    found = quotes.index_of.emplace(symbol, quotes.series.size()).first;
-    quotes.series.push_back({symbol, {}});
-  }
-  std::vector<exchange::DatedPrice>& prices = quotes.series[found->second].prices;
-  prices.insert(prices.end(), read.series[0].prices.begin(), read.series[0].prices.end());
-  quotes.lines += read.lines;
-  return true;
+  return false;
 }
 
 // A signal that ends us came while a fetch ran: the fetch is stopped (its whole group), nothing
@@ -95,8 +70,13 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
   if (runs.empty()) {
     return Fail("no fund and no index has a symbol line, so nothing was fetched or written");
   }
+  if (runs.size() > 1 && !NamesTheSymbol(*words)) {
+    return Fail("torvex.ini: line " + std::to_string(settings.fetch_line) +
+                ": fetch: the line has no {symbol}, so each of the " + std::to_string(runs.size()) +
+                " symbols would get the same prices; put {symbol} where the command takes it");
+  }
   const CommandLimits limits{.timeout_ms = settings.fetch_timeout * 1000,
-                             .max_output = exchange::kQuoteBytesLimit};
+                             .max_output = kFetchOutputLimit};
   std::vector<std::string> failures;
   size_t fetched = 0;
   for (const auto& [symbol, name] : runs) {
@@ -106,7 +86,9 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
     CommandRun run = RunCommand(command, limits, store.dir.string());
     if (run.signal != 0) StopFetches(run, symbol, name);
     std::string failure = RunFailure(run, limits);
-    if (failure.empty() && ReadFetched(symbol, run.output, in.quotes, failure)) {
+    if (failure.empty() &&
+        exchange::ReadFetchedQuotes("the fetch of " + exchange::Quoted(symbol), run.output, symbol,
+                                    name, in.quotes, failure)) {
       ++fetched;
       continue;
     }
@@ -115,7 +97,7 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
                        "): " + exchange::Quoted(command[0]) + " " + failure +
                        (said.empty() ? "" : ": " + said));
   }
-  exchange::FinishQuotes(in.quotes);
+  if (int status = FinishQuoteArgs(in); status != 0) return status;
   if (failures.empty()) return 0;
   PrintProblems(failures);
   if (fetched == 0) return Fail("nothing was fetched, no file was written");

@@ -358,7 +358,7 @@ int RunImport(const Args& args) {
   if (!LoadForQuotes(dir, r.dry_run, record, error)) return Fail(error);
   Store& store = record.store;
   const Settings& settings = record.settings;
-  AddSettingsSymbols(settings, store, quotes);
+  if (int status = ReadQuotes(settings, store, quotes); status != 0) return status;
   if (r.fetch) {
     if (int status = FetchQuotes(settings, store, ImportFetchDays(store, r.months),
                                  args.Has("--allow-missing"), quotes);

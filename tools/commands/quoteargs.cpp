@@ -1,12 +1,16 @@
 #include "commands/quoteargs.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "commands/output.h"
 #include "platform/filekind.h"
@@ -21,52 +25,79 @@ std::string IdentityOf(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-// The identity of a quote file named on the command line; empty for the standard input.
-std::string IdentityOfFile(const std::string& file) {
-  struct stat st {};
-  if (file == "-" || ::stat(file.c_str(), &st) != 0) return "";
-  return IdentityOf(st);
+// A source that reads a file descriptor (and closes it when the last copy goes).
+exchange::QuoteSource SourceOfDescriptor(int fd, bool close) {
+  std::shared_ptr<int> owned(new int(fd), [close](int* p) {
+    if (close) ::close(*p);
+    delete p;
+  });
+  return [owned](char* buffer, size_t size, std::string& why) -> long {
+    for (;;) {
+      const ssize_t got = ::read(*owned, buffer, size);
+      if (got >= 0) return static_cast<long>(got);
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      return -1;
+    }
+  };
 }
 
-// A file that a journal includes: a regular file, opened without waiting (a FIFO never blocks
-// the reading), read up to what the files before it have left of the limit.
-bool OpenIncluded(const std::string& path, size_t max_bytes, exchange::IncludedFile& file) {
+// A quote file: read as it comes, in pieces, whatever its size. A file that a journal includes
+// must be a regular file, opened without waiting (a FIFO never blocks the reading); one named on
+// the command line may be a pipe too (--quotes <(fetch-prices)).
+bool OpenQuoteFile(const std::string& path, bool named, exchange::IncludedFile& file) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     file.why = std::strerror(errno);
     return false;
   }
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) file.why = std::strerror(errno);
-  if (ok && !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    file.why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode) || (!S_ISREG(st.st_mode) && !(named && S_ISFIFO(st.st_mode)))) {
     file.why = std::string(FileKindOf(st.st_mode)) + ", not a file of quotes";
-    ok = false;
   }
-  if (ok && static_cast<uint64_t>(st.st_size) > max_bytes) {
-    file.why = "the file and those that include it come to more than 8 MiB";
-    ok = false;
+  if (!file.why.empty()) {
+    ::close(fd);
+    return false;
   }
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      file.why = std::strerror(errno);
-      ok = false;
-    } else if (got == 0) {
-      break;
-    } else {
-      file.text.append(buffer, static_cast<size_t>(got));
-      if (file.text.size() > max_bytes) {
-        file.why = "the file and those that include it come to more than 8 MiB";
-        ok = false;
-      }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.identity = IdentityOf(st);
+  file.source = SourceOfDescriptor(fd, true);
+  return true;
+}
+
+// The files a glob of an include line matches, in the order of their names' bytes.
+std::vector<std::string> Globbed(const std::string& pattern, std::string& why) {
+  glob_t found{};
+  const int status = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found);
+  std::vector<std::string> paths;
+  for (size_t i = 0; status == 0 && i < found.gl_pathc; ++i) paths.emplace_back(found.gl_pathv[i]);
+  ::globfree(&found);
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) why = "no file matches it";
+  return paths;
+}
+
+const exchange::QuoteFiles kQuoteFiles{[](const std::string& path, exchange::IncludedFile& file) {
+                                         return OpenQuoteFile(path, false, file);
+                                       },
+                                       Globbed};
+
+// A series in use or the index: the quotes of a symbol that none of them has are not kept.
+std::function<bool(std::string_view)> KeepOf(const Store& store,
+                                             const exchange::SymbolNames& symbols) {
+  std::vector<std::string> names;
+  for (int s : exchange::SeriesInUse(store))
+    names.push_back(exchange::NameOf(store.FundName(s).name));
+  return [names, &symbols](std::string_view symbol) {
+    const std::string text(symbol);
+    const std::string_view name = exchange::NameOfSymbol(text, symbols);
+    for (const std::string& n : names) {
+      if (exchange::SameName(n, name)) return true;
     }
-  }
-  ::close(fd);
-  if (ok) file.identity = IdentityOf(st);
-  return ok;
+    return false;
+  };
 }
 
 }  // namespace
@@ -88,20 +119,18 @@ int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in) {
     }
     in.symbol_args.push_back(pair);
   }
-  std::vector<std::string> problems;
-  for (const std::string& file : args.Values("--quotes")) {
-    std::string text, error;
-    if (!ReadInput(file, text, error)) {
-      problems.push_back(error);
-      continue;
-    }
-    exchange::ReadQuoteFile(file == "-" ? "standard input" : file, text, in.quotes, OpenIncluded,
-                            IdentityOfFile(file));
+  in.files = args.Values("--quotes");
+  return 0;
+}
+
+int FinishQuoteArgs(QuoteArgs& in) {
+  exchange::FinishQuotes(in.quotes, in.currency);
+  for (const std::string& note : in.quotes.notes) {
+    std::fprintf(stderr, "torvex-data: note: %s\n", note.c_str());
   }
-  exchange::FinishQuotes(in.quotes);
-  problems.insert(problems.end(), in.quotes.problems.begin(), in.quotes.problems.end());
-  if (problems.empty()) return 0;
-  PrintProblems(problems);
+  in.quotes.notes.clear();
+  if (in.quotes.problems.empty()) return 0;
+  PrintProblems(in.quotes.problems);
   return Fail("the quotes were refused, no file was written");
 }
 
@@ -137,7 +166,7 @@ bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& r
   return false;
 }
 
-void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in) {
+int ReadQuotes(const Settings& settings, const Store& store, QuoteArgs& in) {
   in.symbols.assign(settings.symbols.begin(), settings.symbols.end());
   const std::vector<int> in_use = exchange::SeriesInUse(store);
   for (const std::string& pair : in.symbol_args) {
@@ -157,6 +186,23 @@ void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs&
     }
     in.symbols.push_back(split);
   }
+  in.currency = settings.currency;
+  in.quotes.keep = KeepOf(store, in.symbols);
+  std::vector<std::string> problems;
+  for (const std::string& file : in.files) {
+    exchange::IncludedFile opened;
+    if (file == "-") {
+      opened.source = SourceOfDescriptor(STDIN_FILENO, false);
+    } else if (!OpenQuoteFile(file, true, opened)) {
+      problems.push_back(file + ": " + opened.why);
+      continue;
+    }
+    exchange::ReadQuoteStream(file == "-" ? "standard input" : file, opened.source, in.quotes,
+                              kQuoteFiles, opened.identity);
+  }
+  if (problems.empty()) return FinishQuoteArgs(in);
+  PrintProblems(problems);
+  return Fail("the quotes were refused, no file was written");
 }
 
 bool MatchQuotes(const Store& store, const QuoteArgs& in, exchange::QuoteMatch& match) {

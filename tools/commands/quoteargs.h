@@ -13,13 +13,14 @@ namespace torvex::cli {
 
 struct QuoteArgs {
   exchange::Quotes quotes;
+  std::vector<std::string> files;        // of --quotes, "-" the standard input
+  std::string currency;                  // torvex.ini's: quotes in another one are left aside
   exchange::SymbolNames symbols;         // torvex.ini's, then --symbol's
   std::vector<std::string> symbol_args;  // the values of --symbol, SYMBOL=NAME
 };
 
-// Reads every file of --quotes and the --symbol pairs (SYMBOL=NAME). Returns 0, or the exit
-// status after the problems are printed (2 for a --symbol without "=", 1 for unreadable files
-// or lines that are no quotes: every one is listed).
+// Takes the files of --quotes and the --symbol pairs (SYMBOL=NAME). Returns 0, or the exit
+// status after the usage is printed (2 for a --symbol without "=").
 int ReadQuoteArgs(const Args& args, const char* command, QuoteArgs& in);
 
 // The folder's files and torvex.ini for a command that fills prices from quotes: read beside
@@ -34,7 +35,14 @@ std::vector<std::string> SymbolLineProblems(const Settings& settings);
 
 // torvex.ini's symbol lines go before those of the command line, which win. A --symbol whose
 // symbol holds "=" (GBPUSD=X=Alpha) is split where the rest is the name of a fund or the index.
-void AddSettingsSymbols(const Settings& settings, const Store& store, QuoteArgs& in);
+// Then every file of --quotes is read, in pieces whatever its size, keeping the quotes of the
+// funds in use and the index alone, and finished in torvex.ini's currency. Returns 0, or 1
+// after the problems are printed (unreadable files, lines that are no quotes, two quotes of a
+// day that differ: every one is listed).
+int ReadQuotes(const Settings& settings, const Store& store, QuoteArgs& in);
+// The quotes finished again after more were added (a fetch's), the notes and problems printed:
+// 0, or 1 when they are refused.
+int FinishQuoteArgs(QuoteArgs& in);
 
 // Matches the quotes to the funds in use and the index; the notes go to standard error.
 // Returns false after printing the problems (two symbols for one series).

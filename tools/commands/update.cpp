@@ -162,12 +162,12 @@ int RunUpdate(const Args& args) {
   if (!LoadForQuotes(dir, dry_run, record, error)) return Fail(error);
   Store& store = record.store;
   const Settings& settings = record.settings;
-  AddSettingsSymbols(settings, store, in);
-  // The date is checked before the first fetch: fetches may take minutes.
+  // The date is checked before any quote is read or fetched: fetches may take minutes.
   if (const std::string problem = DateProblem(args, store, *date); !problem.empty()) {
     PrintProblems({problem});
     return Fail("nothing was written");
   }
+  if (int status = ReadQuotes(settings, store, in); status != 0) return status;
   if (args.Has("--fetch")) {
     // The quotes of the 7 days up to the date, of which the update takes the latest.
     const int day = exchange::DayOfDateText(date->text).value_or(0);

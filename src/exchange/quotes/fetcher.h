@@ -1,16 +1,4 @@
-// A price fetcher's CSV, "date,base,quote,amount,source,type".
-//
-// A row per quote: the symbol in base, the price in amount.
+// What a price fetcher prints, run for one symbol: any quote form (bean-price's beancount,
+// pricehist's ledger lines or CSV), of which only the quotes of the symbol asked for, or of
+// the series' own name, count: ReadFetchedQuotes (quotes.h).
 #pragma once
-
-#include <cstddef>
-
-#include "core/csv.h"
-#include "exchange/quotes/reader.h"
-
-namespace torvex::exchange {
-
-// Reads the rows after header when its columns are a fetcher's; false when they are not.
-bool ReadFetcherCsv(Reader& reader, const CsvText& csv, size_t header, const CsvColumns& columns);
-
-}  // namespace torvex::exchange
