@@ -121,11 +121,12 @@ CsvColumns ColumnsOf(const std::vector<std::string>& header) {
 
 CsvRows::CsvRows(Reader& reader, const CsvColumns& columns, char separator, std::string own_symbol)
     : reader_(reader), columns_(columns), own_symbol_(std::move(own_symbol)) {
-  // With commas between the cells, a comma in a number is a digit group's.
-  if (separator == ',') mark_ = '.';
+  // With commas between the cells, a comma in a number is a digit group's, unless the quoted
+  // cells show otherwise.
+  if (separator == ',') default_mark_ = '.';
 }
 
-// What the row's dates and numbers show of the file's order of dates and decimal mark.
+// What the row's date and numbers show of the file's order of dates and decimal mark.
 void CsvRows::Evidence(int line, const std::vector<std::string>& fields) {
   const std::string_view date = TrimBlanks(fields[columns_.date]);
   if (!ReadQuoteDay(date)) {
@@ -154,7 +155,7 @@ void CsvRows::Evidence(int line, const std::vector<std::string>& fields) {
       decided_ = true;
       mark_line_ = line;
       mark_cell_ = std::string(TrimBlanks(fields[i]));
-    } else if (shown != mark_ && mark_line_ > 0 && !refused_) {
+    } else if (shown != mark_ && !refused_) {
       refused_ = true;
       reader_.Problem(line, Quoted(TrimBlanks(fields[i])) + " shows " + MarkName(shown) + ", but " +
                                 Quoted(mark_cell_) + " on line " + std::to_string(mark_line_) +
@@ -168,7 +169,8 @@ bool CsvRows::Ready(const Waiting& row) const {
   const bool dated = ReadQuoteDay(row.date).has_value() || order_ != DateOrder::kUnknown ||
                      !ReadDateParts(row.date).has_value();
   const std::string_view number = NumberPart(row.price);
-  const bool marked = mark_ != 0 || number.find_first_of(".,") == std::string_view::npos;
+  const bool marked =
+      mark_ != 0 || default_mark_ != 0 || number.find_first_of(".,") == std::string_view::npos;
   return dated && marked;
 }
 
@@ -195,7 +197,7 @@ void CsvRows::Take(const Waiting& row) {
     return;
   }
   DecimalMarks marks;
-  marks.all = mark_;
+  marks.all = mark_ != 0 ? mark_ : default_mark_;
   std::string why;
   std::string_view currency;
   std::optional<float> value =
@@ -229,8 +231,7 @@ void CsvRows::Row(int line, const std::vector<std::string>& fields) {
   }
   // Quote sites write "null" for a day without a close.
   if (columns_.symbol < 0 && IsNoPrice(fields[columns_.price])) return;
-  const bool known = (order_ != DateOrder::kUnknown) && mark_ != 0;
-  if (!known) Evidence(line, fields);
+  Evidence(line, fields);
   if (refused_) return;
   Waiting row{line,
               std::string(columns_.symbol < 0 ? std::string_view(own_symbol_)

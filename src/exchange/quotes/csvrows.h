@@ -2,8 +2,8 @@
 // quote sites' downloads of one symbol.
 //
 // The separator is the one of comma, semicolon and tab that the header line holds most often
-// (outside quotes). With commas the decimal mark is a point; otherwise the cells say which it
-// is: a number that can be read but one way (12,5 or 1.234,56) decides, and the file is
+// (outside quotes). The cells say which the decimal mark is (with commas between them a point
+// unless quoted cells show a comma): a number that can be read but one way (12,5 or 1.234,56) decides, and the file is
 // refused when its cells show both marks or none of them decides a cell that needs it (1.234).
 // Dates are ISO, or in the order the file's dates show: dots are day first (31.12.2026); with
 // slashes or hyphens a first part after 12 is day first (31/12/2026), a second part after 12
@@ -56,7 +56,8 @@ class CsvRows {
   Reader& reader_;
   CsvColumns columns_;
   std::string own_symbol_;
-  char mark_ = 0;  // the decimal mark, once known
+  char mark_ = 0;          // the decimal mark, once a cell shows it
+  char default_mark_ = 0;  // the one taken when none does: a point between commas
   int mark_line_ = 0;
   std::string mark_cell_;
   DateOrder order_ = DateOrder::kUnknown;
