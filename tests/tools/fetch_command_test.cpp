@@ -42,6 +42,8 @@ case "$1" in
   FAIL) echo "ERROR: HTTP Error 404: Not Found" >&2; exit 3 ;;
   SLOW) sleep 30; echo "P 2026-12-31 SLOW 1" ;;
   QUIET) ;;
+  OTHER) echo "P 2026-12-31 BETA 999 USD" ;;
+  MIXED) printf 'P 2026-12-31 MIXED 10 USD\nP 2026-12-31 MIXED 9 EUR\nP 2026-12-31 BETA 7 USD\n' ;;
   HANG) sleep 300 & echo $$ $! > "$here/hang.tmp"; mv "$here/hang.tmp" "$here/hang.pids"; wait ;;
 esac
 )";
@@ -204,6 +206,68 @@ TEST_F(FetchCommandTest, ImportFetchMakesTheMonthEnds) {
   LoadAllFiles(s);
   EXPECT_EQ(s.Price(1, 1), static_cast<float>(2026 * 12 + 10) + 0.5f);
   EXPECT_EQ(s.Price(120, kIndexSeries), static_cast<float>(2016 * 12 + 11) + 0.5f);
+}
+
+// A run counts for its own symbol alone: another commodity's quote stores nothing, and with
+// currency = USD the USD quote of a day is taken beside one in EUR, which a note names.
+TEST_F(FetchCommandTest, ARunGivesTheQuotesOfItsOwnSymbolInTheCurrencyAsked) {
+  Settings("fetched", "symbol OTHER = Demo Value Fund\n");
+  const auto before = Snapshot(work.path() / "fetched");
+  Result other = Data(work.path() / "fetched", "update -d 2026-12-31 --fetch");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("the fetch of \"OTHER\" (Demo Value Fund): \"" + fetcher.string() +
+                           "\" printed no quote of \"OTHER\", only of \"BETA\""),
+            std::string::npos)
+      << other.err;
+  EXPECT_EQ(Snapshot(work.path() / "fetched"), before);
+  Result missing = Data(work.path() / "fetched", "update -d 2026-12-31 --fetch --allow-missing");
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_NE(missing.out.find("  Demo Value Fund    no price\n"), std::string::npos) << missing.out;
+
+  Settings("typed", "symbol MIXED = Demo Value Fund\n", "currency = USD\n");
+  Result usd =
+      Data(work.path() / "typed", "update -d 2026-12-31 --fetch --allow-missing --dry-run");
+  ASSERT_EQ(usd.status, 0) << usd.err;
+  EXPECT_NE(usd.out.find("  Demo Value Fund    10\n"), std::string::npos) << usd.out;
+  EXPECT_NE(usd.err.find("note: \"MIXED\": 1 quote in another currency than USD left aside (EUR, "
+                         "the fetch of \"MIXED\":2)"),
+            std::string::npos)
+      << usd.err;
+  // Without a currency the two are refused, each named.
+  Settings("typed", "symbol MIXED = Demo Value Fund\n");
+  Result both =
+      Data(work.path() / "typed", "update -d 2026-12-31 --fetch --allow-missing --dry-run");
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.err.find("\"MIXED\" is quoted in USD (the fetch of \"MIXED\":1) and in EUR (the "
+                          "fetch of \"MIXED\":2)"),
+            std::string::npos)
+      << both.err;
+}
+
+// A fetch line without {symbol} would give every fund the first one's prices; with --quotes
+// beside --fetch, a day quoted twice at two prices is refused with both sources.
+TEST_F(FetchCommandTest, OneSeriesOneDayOnePriceWhereverTheQuotesComeFrom) {
+  WriteFile(work.path() / "fetched" / "torvex.ini",
+            "fetch = " + fetcher.string() +
+                " DGF {date}\nsymbol DGF = Demo Growth Fund\n"
+                "symbol ^IDX = Demo Stock Index\n");
+  Result blind = Data(work.path() / "fetched", "update -d 2026-12-31 --fetch");
+  EXPECT_EQ(blind.status, 1);
+  EXPECT_NE(blind.err.find("fetch: the line has no {symbol}, so each of the 2 symbols would get "
+                           "the same prices"),
+            std::string::npos)
+      << blind.err;
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "runs.log"));
+
+  Settings("fetched", "");
+  WriteFile(work.path() / "fetched" / "q.journal", "P 2026-12-31 DGF 52\n");
+  Result twice =
+      Data(work.path() / "fetched", "update -d 2026-12-31 --fetch -q q.journal --allow-missing");
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("two prices of \"DGF\" for 2026-12-31: 52 (q.journal:1) and 52.25 (the "
+                           "fetch of \"DGF\":1); leave one out"),
+            std::string::npos)
+      << twice.err;
 }
 
 // A fetch line's relative command is the data folder's, and runs there, wherever the user stands.

@@ -341,6 +341,35 @@ TEST_F(UpdateCommandTest, RefusalsLeaveEveryFileAsItWas) {
   }
 }
 
+// The month's prices from the downloads of the world: a European site's semicolons, decimal
+// commas and 31.12.2026, Nasdaq's Close/Last with dollars and US dates, yfinance's three
+// header rows, each named by its file or its ticker.
+TEST_F(UpdateCommandTest, TheDownloadsOfTheWorldFillTheMonthsPrices) {
+  Fill(3);
+  WriteFile(dir.path() / "torvex.ini", "symbol F2 = Fund 2\nsymbol ^SPX = Stock Index\n");
+  WriteFile(dir.path() / "Fund 1.csv",
+            "Datum;Er\xC3\xB6"
+            "ffnung;Hoch;Tief;Schluss;Volumen\n"
+            "30.12.2026;12,10;12,50;11,90;12,20;1.234\n31.12.2026;12,30;12,60;12,20;12,45;987\n");
+  WriteFile(dir.path() / "F2.csv",
+            "Date,Close/Last,Volume,Open,High,Low\n12/31/2026,$22.75,1234567,$22.00,$23.00,"
+            "$21.90\n12/30/2026,$22.50,1000000,$22.10,$22.60,$22.00\n");
+  WriteFile(dir.path() / "index.csv",
+            "Price,Adj Close,Close,High,Low,Open,Volume\nTicker,^SPX,^SPX,^SPX,^SPX,^SPX,^SPX\n"
+            "Date,,,,,,\n2026-12-31,4001.5,4012.25,4020,3990,4000,0\n");
+  Result r =
+      Data(dir.path(), "update -d 2026-12-31 -q 'Fund 1.csv' F2.csv index.csv --allow-missing");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Store after;
+  after.dir = dir.path();
+  LoadAllFiles(after);
+  EXPECT_EQ(after.PriceDate(1).date_text, "12/31/26");
+  EXPECT_EQ(after.Price(1, 1), 12.45f);
+  EXPECT_EQ(after.Price(1, 2), 22.75f);
+  EXPECT_EQ(after.Price(1, 3), 0.0f);
+  EXPECT_EQ(after.Price(1, kIndexSeries), 4012.25f);
+}
+
 // A second symbol line for a symbol would move its quotes to another fund without a word:
 // check names both lines as a fault, and every command that reads the lines refuses.
 TEST_F(UpdateCommandTest, ASecondSymbolLineForASymbolIsRefusedEverywhere) {
