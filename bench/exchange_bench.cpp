@@ -1,6 +1,13 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +120,23 @@ void BM_QuotesReadAndApplied(benchmark::State& state) {
 }
 BENCHMARK(BM_QuotesReadAndApplied)->Unit(benchmark::kMillisecond);
 
+// The quote reader alone, without the matching and the filling after it: per line, what the
+// forms cost to read.
+void BM_QuotesReadOnly(benchmark::State& state) {
+  const Store full = FullRecord();
+  const std::string text = DailyQuotes(full);
+  size_t lines = 0;
+  for (auto _ : state) {
+    exchange::Quotes quotes;
+    exchange::ReadQuoteFile("daily.journal", text, quotes);
+    exchange::FinishQuotes(quotes);
+    lines = quotes.lines;
+    benchmark::DoNotOptimize(quotes.series.size());
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_QuotesReadOnly)->Unit(benchmark::kMillisecond);
+
 // The same ten years as 17 quote-site downloads, one file per series named by its symbol.
 void BM_QuoteDownloadsRead(benchmark::State& state) {
   const Store full = FullRecord();
@@ -134,6 +158,77 @@ void BM_QuoteDownloadsRead(benchmark::State& state) {
   ReadAndFill(state, full, files);
 }
 BENCHMARK(BM_QuoteDownloadsRead)->Unit(benchmark::kMillisecond);
+
+// A journal of daily prices as a long-kept main journal has them, of 40 MB: every day of the
+// hundred years the record holds, the record's 17 series and 17 other commodities, in
+// dir/daily.journal.
+std::filesystem::path DailyJournal(const std::filesystem::path& dir, const Store& store) {
+  const std::filesystem::path path = dir / "daily.journal";
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) std::abort();
+  const int first = exchange::DayNumber(1980, 1, 1), last = exchange::DayNumber(2079, 12, 31);
+  for (int day = first; day <= last; ++day) {
+    const std::string date = exchange::IsoOfDay(day);
+    for (int c = 0; c < 2 * kSeries; ++c) {
+      const std::string name = c < kSeries ? exchange::NameOf(store.FundName(c + 1).name)
+                                           : "Other commodity " + std::to_string(c);
+      std::fprintf(out, "P %s \"%s\" %d.%02d USD\n", date.c_str(), name.c_str(),
+                   10 + c + (day - first) % 97, (day + c) % 100);
+    }
+  }
+  std::fclose(out);
+  return path;
+}
+
+// Seconds that a command takes, its output to /dev/null; 0 when it fails or is not there.
+double SecondsOf(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The 40 MB journal read from its file a piece at a time and its quotes kept for the record's
+// series, against `hledger prices` on the same file, timed once (times_faster: hledger's
+// seconds over ours; at least 10 is the aim). Peak memory stays what the record can use.
+void BM_FortyMegabyteJournal(benchmark::State& state) {
+  const Store full = FullRecord();
+  const std::filesystem::path dir = FullDataFolder("torvex-bench-journal");
+  const std::filesystem::path journal = DailyJournal(dir, full);
+  const double hledger = SecondsOf("hledger -f '" + journal.string() + "' prices");
+  std::vector<std::string> names;
+  for (int s = 1; s <= kSeries; ++s) names.push_back(exchange::NameOf(full.FundName(s).name));
+  double ours = 0.0;
+  size_t lines = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    exchange::Quotes quotes;
+    quotes.keep = [&names](std::string_view symbol) {
+      return std::find(names.begin(), names.end(), symbol) != names.end();
+    };
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    exchange::ReadQuoteStream(
+        journal.string(),
+        [fd](char* buffer, size_t size, std::string&) {
+          return static_cast<long>(::read(fd, buffer, size));
+        },
+        quotes);
+    ::close(fd);
+    exchange::FinishQuotes(quotes, "USD");
+    if (!quotes.problems.empty()) state.SkipWithError(quotes.problems[0].c_str());
+    lines = quotes.lines;
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double each = ours / static_cast<double>(state.iterations());
+  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(journal)) / 1e6;
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["hledger_s"] = hledger;
+  state.counters["times_faster"] = hledger > 0.0 ? hledger / each : 0.0;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FortyMegabyteJournal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace torvex

@@ -36,10 +36,17 @@ std::string_view NumberPart(std::string_view cell) {
   return cell.substr(start, end - start);
 }
 
+// What the quote sites write for a day without a close: nothing, null, -, n/a, nan.
 bool IsNoPrice(std::string_view cell) {
-  const std::string lowered = Lowered(cell);
-  return lowered.empty() || lowered == "null" || lowered == "-" || lowered == "n/a" ||
-         lowered == "nan";
+  cell = TrimBlanks(cell);
+  if (cell.size() > 4) return false;
+  char lowered[5] = {};
+  for (size_t i = 0; i < cell.size(); ++i) {
+    lowered[i] =
+        cell[i] >= 'A' && cell[i] <= 'Z' ? static_cast<char>(cell[i] - 'A' + 'a') : cell[i];
+  }
+  const std::string_view word(lowered, cell.size());
+  return word.empty() || word == "null" || word == "-" || word == "n/a" || word == "nan";
 }
 
 const char* OrderName(DateOrder order) {
@@ -127,9 +134,9 @@ CsvRows::CsvRows(Reader& reader, const CsvColumns& columns, char separator, std:
 }
 
 // What the row's date and numbers show of the file's order of dates and decimal mark.
-void CsvRows::Evidence(int line, const std::vector<std::string>& fields) {
+void CsvRows::Evidence(int line, const std::vector<std::string>& fields, bool iso) {
   const std::string_view date = TrimBlanks(fields[columns_.date]);
-  if (!ReadQuoteDay(date)) {
+  if (!iso) {
     if (std::optional<DateParts> parts = ReadDateParts(date)) {
       const DateOrder shown = OrderShown(*parts);
       if (shown != DateOrder::kUnknown && order_ == DateOrder::kUnknown) {
@@ -146,7 +153,10 @@ void CsvRows::Evidence(int line, const std::vector<std::string>& fields) {
       }
     }
   }
-  for (size_t i = 0; i < fields.size(); ++i) {
+  // Once a cell has shown the mark, the prices alone are looked at for one that contradicts it.
+  const size_t from = mark_line_ > 0 ? static_cast<size_t>(columns_.price) : 0;
+  const size_t to = mark_line_ > 0 ? from + 1 : fields.size();
+  for (size_t i = from; i < to; ++i) {
     if (static_cast<int>(i) == columns_.date) continue;
     const char shown = MarkShown(NumberPart(fields[i]));
     if (shown == 0) continue;
@@ -165,17 +175,15 @@ void CsvRows::Evidence(int line, const std::vector<std::string>& fields) {
   }
 }
 
-bool CsvRows::Ready(const Waiting& row) const {
-  const bool dated = ReadQuoteDay(row.date).has_value() || order_ != DateOrder::kUnknown ||
-                     !ReadDateParts(row.date).has_value();
+bool CsvRows::Ready(const Cells& row, bool iso) const {
+  const bool dated = iso || order_ != DateOrder::kUnknown || !ReadDateParts(row.date).has_value();
   const std::string_view number = NumberPart(row.price);
   const bool marked =
       mark_ != 0 || default_mark_ != 0 || number.find_first_of(".,") == std::string_view::npos;
   return dated && marked;
 }
 
-void CsvRows::Take(const Waiting& row) {
-  std::optional<int> day = ReadQuoteDay(row.date);
+void CsvRows::Take(const Cells& row, std::optional<int> day) {
   if (!day) {
     if (std::optional<DateParts> parts = ReadDateParts(row.date)) {
       day = DayInOrder(*parts, order_);
@@ -212,8 +220,9 @@ void CsvRows::Take(const Waiting& row) {
 void CsvRows::TakeReady() {
   std::vector<Waiting> still;
   for (const Waiting& row : waiting_) {
-    if (Ready(row)) {
-      Take(row);
+    const std::optional<int> iso = ReadQuoteDay(row.date);
+    if (Ready(row.View(), iso.has_value())) {
+      Take(row.View(), iso);
     } else {
       still.push_back(row);
     }
@@ -231,21 +240,23 @@ void CsvRows::Row(int line, const std::vector<std::string>& fields) {
   }
   // Quote sites write "null" for a day without a close.
   if (columns_.symbol < 0 && IsNoPrice(fields[columns_.price])) return;
-  Evidence(line, fields);
+  const Cells row{
+      line,
+      columns_.symbol < 0 ? std::string_view(own_symbol_) : TrimBlanks(fields[columns_.symbol]),
+      TrimBlanks(fields[columns_.date]), fields[columns_.price],
+      columns_.currency < 0 ? std::string_view() : TrimBlanks(fields[columns_.currency])};
+  const std::optional<int> iso = ReadQuoteDay(row.date);
+  Evidence(line, fields, iso.has_value());
   if (refused_) return;
-  Waiting row{line,
-              std::string(columns_.symbol < 0 ? std::string_view(own_symbol_)
-                                              : TrimBlanks(fields[columns_.symbol])),
-              std::string(TrimBlanks(fields[columns_.date])), fields[columns_.price],
-              columns_.currency < 0 ? "" : std::string(TrimBlanks(fields[columns_.currency]))};
   if (decided_) {
     decided_ = false;
     TakeReady();
   }
-  if (Ready(row)) {
-    Take(row);
+  if (Ready(row, iso.has_value())) {
+    Take(row, iso);
   } else {
-    waiting_.push_back(std::move(row));
+    waiting_.push_back({line, std::string(row.symbol), std::string(row.date),
+                        std::string(row.price), std::string(row.currency)});
   }
 }
 
@@ -254,8 +265,8 @@ void CsvRows::End() {
   TakeReady();
   if (waiting_.empty()) return;
   const Waiting& first = waiting_.front();
-  const bool dated = ReadQuoteDay(first.date).has_value() || order_ != DateOrder::kUnknown ||
-                     !ReadDateParts(first.date).has_value();
+  const bool dated =
+      Ready({first.line, first.symbol, first.date, "", ""}, ReadQuoteDay(first.date).has_value());
   if (!dated) {
     reader_.Problem(first.line,
                     Quoted(first.date) +

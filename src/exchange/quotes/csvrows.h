@@ -3,14 +3,15 @@
 //
 // The separator is the one of comma, semicolon and tab that the header line holds most often
 // (outside quotes). The cells say which the decimal mark is (with commas between them a point
-// unless quoted cells show a comma): a number that can be read but one way (12,5 or 1.234,56) decides, and the file is
-// refused when its cells show both marks or none of them decides a cell that needs it (1.234).
-// Dates are ISO, or in the order the file's dates show: dots are day first (31.12.2026); with
-// slashes or hyphens a first part after 12 is day first (31/12/2026), a second part after 12
-// month first (12/31/2026, 1/31/22); a file whose dates show both orders, or that needs an
-// order none of its dates shows, is refused with the dates that decide.
+// unless quoted cells show a comma): a number that can be read but one way (12,5 or 1.234,56)
+// decides, and the file is refused when its cells show both marks or none of them decides a cell
+// that needs it (1.234). Dates are ISO, or in the order the file's dates show: dots are day first
+// (31.12.2026); with slashes or hyphens a first part after 12 is day first (31/12/2026), a second
+// part after 12 month first (12/31/2026, 1/31/22); a file whose dates show both orders, or that
+// needs an order none of its dates shows, is refused with the dates that decide.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +45,20 @@ class CsvRows {
   void End();
 
  private:
+  // The cells of a row that make its quote.
+  struct Cells {
+    int line;
+    std::string_view symbol, date, price, currency;
+  };
+  // A row kept until the file's order of dates or decimal mark is known.
   struct Waiting {
     int line;
     std::string symbol, date, price, currency;
+    Cells View() const { return {line, symbol, date, price, currency}; }
   };
-  void Evidence(int line, const std::vector<std::string>& fields);
-  bool Ready(const Waiting& row) const;
-  void Take(const Waiting& row);
+  void Evidence(int line, const std::vector<std::string>& fields, bool iso);
+  bool Ready(const Cells& row, bool iso) const;
+  void Take(const Cells& row, std::optional<int> iso);
   void TakeReady();
 
   Reader& reader_;

@@ -88,7 +88,8 @@ class JournalReader {
     return marks;
   }
   void Directive(int number, std::string_view one, std::string_view word, std::string_view rest);
-  void PriceDirective(int number, std::string_view one);
+  // The directive without its comment.
+  void PriceDirective(int number, std::string_view rest);
   void Include(int number, std::string_view target);
   void IncludeOne(int number, std::string_view target, const std::filesystem::path& path);
   void Declare(std::string_view word, std::string_view rest);
@@ -106,8 +107,7 @@ class JournalReader {
   int pending_line_ = 0;
 };
 
-void JournalReader::PriceDirective(int number, std::string_view one) {
-  std::string_view rest = TrimBlanks(WithoutComment(one));
+void JournalReader::PriceDirective(int number, std::string_view rest) {
   NextWord(rest);  // "P"
   const std::string_view date = NextWord(rest);
   std::string_view probe = rest;
@@ -162,7 +162,7 @@ void JournalReader::Declare(std::string_view word, std::string_view rest) {
 void JournalReader::Directive(int number, std::string_view one, std::string_view word,
                               std::string_view rest) {
   if (word == "P") {
-    PriceDirective(number, one);
+    PriceDirective(number, WithoutComment(one));
   } else if (IsBeancountPrice(one)) {
     ReadBeancountPrice(reader_, number, one, Marks());
   } else if (word == "comment" || word == "test") {

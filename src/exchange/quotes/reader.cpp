@@ -347,15 +347,21 @@ void Reader::Add(std::string_view symbol, int day, float price, int line,
   ++quotes_.lines;
   ++taken_;
   std::vector<QuoteSeries>& series = quotes_.series;
-  if (last_series_ >= series.size() || series[last_series_].symbol != symbol) {
+  // A journal gives its commodities in the same order day after day: the series that came
+  // after this one's last time is tried before the index.
+  size_t at = last_series_ < next_.size() ? next_[last_series_] : series.size();
+  if (at >= series.size() || series[at].symbol != symbol) {
     auto found = quotes_.index_of.find(symbol);
     if (found == quotes_.index_of.end()) {
       found = quotes_.index_of.emplace(std::string(symbol), series.size()).first;
       series.push_back({std::string(symbol), {}, !quotes_.keep || quotes_.keep(symbol)});
     }
-    last_series_ = found->second;
+    at = found->second;
+    if (next_.size() < series.size()) next_.resize(series.size(), series.size());
+    if (last_series_ < next_.size()) next_[last_series_] = at;
   }
-  QuoteSeries& s = series[last_series_];
+  last_series_ = at;
+  QuoteSeries& s = series[at];
   if (!s.kept) return;
   s.prices.push_back(
       {day, price, static_cast<uint32_t>(line), file_index_, CurrencyIndex(currency)});

@@ -109,7 +109,8 @@ class Reader {
   Quotes& quotes_;
   uint16_t file_index_ = 0;
   size_t taken_ = 0;
-  size_t last_series_ = 0;  // the series of the last quote, tried first
+  size_t last_series_ = 0;    // the series of the last quote
+  std::vector<size_t> next_;  // by series: the one whose quote came after it last, tried first
 };
 
 // After a directive's date: the commodity, quoted or bare, and its price, taken as one quote.
