@@ -5,10 +5,13 @@
 // the fuzzers and by the test that replays the inputs kept in fuzz/exchange-regressions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "demodata.h"
 #include "exchange/quotes.h"
@@ -35,21 +38,55 @@ inline std::string_view TextOf(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// Quotes: the first byte picks the file's name (a one-symbol download is named by it).
+// Quotes: the first byte picks the file's name (a one-symbol download is named by it), the size
+// of the pieces the file is read in (so that lines and records fall across them), whether it is
+// read as a fetch's output for one symbol, and whether the quotes are finished in a currency.
+// An include line finds the text itself, under any name, and is read once.
 inline int ReadQuotesOne(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const char* const kNames[] = {"VTSAX.csv", "prices.journal", "prices.beancount",
                                        "quotes.csv"};
+  static const size_t kPieces[] = {1, 2, 3, 7, 64, 4096, 1u << 20, 13};
+  const uint8_t pick = data[0];
+  const std::string_view text = TextOf(data + 1, size - 1);
   exchange::Quotes quotes;
-  exchange::ReadQuoteFile(kNames[data[0] % 4], TextOf(data + 1, size - 1), quotes);
-  exchange::FinishQuotes(quotes);
+  if ((pick >> 5) & 1) {
+    std::string why;
+    const bool read =
+        exchange::ReadFetchedQuotes("the fetch", text, "VTSAX", "Demo Growth", quotes, why);
+    Must(read != why.empty());
+    Must(!read || (quotes.series.size() == 1 && quotes.series[0].symbol == "VTSAX"));
+  } else {
+    const size_t piece = kPieces[(pick >> 2) & 7];
+    size_t at = 0;
+    const exchange::QuoteSource source = [&](char* buffer, size_t room, std::string&) {
+      const size_t n = std::min({room, piece, text.size() - at});
+      std::memcpy(buffer, text.data() + at, n);
+      at += n;
+      return static_cast<long>(n);
+    };
+    exchange::QuoteFiles files;
+    files.open = [text](const std::string&, exchange::IncludedFile& file) {
+      file.source = exchange::TextSource(text);
+      file.identity = "the text";
+      return true;
+    };
+    files.glob = [](const std::string&, std::string&) {
+      return std::vector<std::string>{"a.journal", "b.journal"};
+    };
+    exchange::ReadQuoteStream(kNames[pick % 4], source, quotes, files, "");
+  }
+  exchange::FinishQuotes(quotes, (pick >> 6) & 1 ? "USD" : "");
   Must(quotes.index_of.size() == quotes.series.size());
   for (size_t i = 0; i < quotes.series.size(); ++i) {
     const exchange::QuoteSeries& series = quotes.series[i];
-    auto at = quotes.index_of.find(series.symbol);
-    Must(at != quotes.index_of.end() && at->second == i);
-    for (size_t p = 1; p < series.prices.size(); ++p) {
-      Must(series.prices[p - 1].day < series.prices[p].day);  // oldest first, one a day
+    auto found = quotes.index_of.find(series.symbol);
+    Must(found != quotes.index_of.end() && found->second == i);
+    for (size_t p = 0; p < series.prices.size(); ++p) {
+      const exchange::DatedPrice& price = series.prices[p];
+      Must(price.file < quotes.files.size() && price.currency < quotes.currencies.size());
+      Must(price.price > 0.0f);
+      if (p > 0) Must(series.prices[p - 1].day < price.day);  // oldest first, one a day
     }
   }
   return 0;

@@ -71,12 +71,33 @@ int main(int argc, char** argv) {
       "Date,Dividends\n2026-11-30,0.5\n",
       ("decimal-mark ,\ncommodity 1.000,00 EUR\ncomment\nP 2026-01-01 X 1\nend comment\n"
        "P 2026-11-30 16:00:00 -05:00 \"Demo Growth\" 1.234,56 EUR ; a note\n"),
+      // The downloads of the world, what ledger prints, includes and a fetch's output.
+      ("Datum;Er\xC3\xB6"
+       "ffnung;Hoch;Tief;Schluss;Volumen\n31.12.2026;51,10;51,50;50,90;51,20;"
+       "1.234\n30.12.2026;50,80;51,00;50,70;50,95;900\n"),
+      "Date,Close/Last,Volume,Open,High,Low\n12/31/2026,$51.20,1234567,$51.00,$51.50,$50.90\n",
+      ("\"Date\",\"Price\",\"Open\",\"High\",\"Low\",\"Vol.\",\"Change %\"\n\"12/31/2026\","
+       "\"4,769.83\",\"4,750.00\",\"4,780.10\",\"4,740.00\",\"2.5B\",\"0.45%\"\n"),
+      ("Price,Adj Close,Close,High,Low,Open,Volume\nTicker,VTSAX,VTSAX,VTSAX,VTSAX,VTSAX,VTSAX\n"
+       "Date,,,,,,\n2026-12-31,50.1,51.2,51.5,50.9,51.0,1000\n"),
+      "timestamp,open,high,low,close,volume\r2026-12-31,51.0,51.5,50.9,51.2,1000\r",
+      ("2026/11/30 VTSAX         $112.34\n2026/12/31 \"Demo Growth\"      EUR18.4\n"
+       "2026/12/31 Rent 1200\n    expenses  1200 USD\n    cash\n"),
+      ("D 1.000,00 EUR\ninclude inc.journal\ninclude sub/*.journal\nP 2026-12-31 A 1E3\n"
+       "P 2026-12-31 B +5\nP 2026-12-31 C 1 234,5 EUR\n"),
   };
   for (int i = 0; i < static_cast<int>(std::size(quote_files)); ++i) {
     ok = write(top / "quotes" / ("form-" + std::to_string(i)),
                std::string(1, static_cast<char>(i)) + quote_files[i]) &&
          ok;
   }
+  // Read in pieces of one byte, as a fetch's output for one symbol, finished in a currency.
+  ok = write(top / "quotes" / "pieces", std::string(1, '\x01') + quote_files[1]) && ok;
+  ok = write(top / "quotes" / "fetched",
+             std::string(1, '\x21') +
+                 "2026-11-30 price VTSAX 112.34 USD\n2026-11-30 price X 1 USD\n") &&
+       ok;
+  ok = write(top / "quotes" / "currency", std::string(1, '\x41') + quote_files[1]) && ok;
   ok = write(top / "prices" / "demo", std::string(1, '\0') + exchange::PricesCsv(store)) && ok;
   ok = write(top / "prices" / "demo-drop", std::string(1, '\1') + exchange::PricesCsv(store)) && ok;
   ok = write(top / "dividends" / "demo", exchange::DividendsCsv(store)) && ok;

@@ -59,7 +59,7 @@ std::string FutureDateProblem(const Args& args, const exchange::CellDate& date) 
 }
 
 // What the new date must pass before any quote is read or fetched.
-std::string DateProblem(const Args& args, const Store& store, const exchange::CellDate& date) {
+std::string NewDateProblem(const Args& args, const Store& store, const exchange::CellDate& date) {
   std::string problem = FutureDateProblem(args, date);
   if (problem.empty()) {
     problem =
@@ -78,7 +78,9 @@ const Command kUpdateCommand = {
     "the monthly update, with the prices taken from quote files or a price fetcher",
     "Does what the monthly update screen does, with the prices taken from quote files: the "
     "new date must be later than the newest stored date, and a date more than two weeks "
-    "off one month after it needs --yes, where the screen asks. The history moves one date "
+    "off one month after it needs --yes, where the screen asks; so does a date later than "
+    "today by the machine's clock, most often a slip of the keys. The date is checked before "
+    "any quote is read or fetched. The history moves one date "
     "older; when 121 dates are stored, the oldest goes to the archive (archive.csv), and a "
     "line names it. Every "
     "fund in use and the index take the quote for the date; a series without one is listed "
@@ -87,21 +89,33 @@ const Command kUpdateCommand = {
     "renamed ticker, a failed fetch), the update is refused all the same. The new row shows "
     "the day of each quote that is older than the date. shrprc.dta and shrdts.dta (and "
     "the archive) are written in one save, under the folder lock.\n\n"
-    "Quote files are told by their content: a price fetcher's CSV with the header "
-    "date,base,quote,amount,source,type; price directives as ledger and hledger write them "
-    "(P 2026-11-30 VTSAX 112.34 USD, with the commodity quoted or bare, an optional time, a "
-    "currency before or after the price, ; and # comments); beancount's (2026-11-30 price "
-    "VTSAX 112.34 USD); or a quote site's download of one symbol with a header holding Date "
-    "and Close, the symbol being the file's name without its extension (VTSAX.csv, or "
-    "VTSAX (1).csv as a browser names a second one). Its Close is taken, not its Adj Close: "
-    "dividends are recorded apart, and the adjusted close would count them twice. A whole "
-    "journal or ledger serves: its lines that are no price directives (transactions, other "
-    "directives, comment blocks, metadata) are left aside, and the files its include lines "
-    "name are read too, relative to it, each once, 8 MiB in all. Dates are YYYY-MM-DD or "
-    "YYYY/MM/DD, a time after them (with a zone or not) is left aside; prices may have digit "
-    "groups (4,769.83), and a decimal comma where the journal declares it (decimal-mark , or "
-    "commodity 1.000,00 EUR). A price directive that cannot be read is listed by file and "
-    "line, and nothing is written.\n\n"
+    "Quote files are told by their content, and read as they come, whatever their size: a "
+    "price fetcher's CSV with the header date,base,quote,amount,source,type; price "
+    "directives as ledger and hledger write them (P 2026-11-30 VTSAX 112.34 USD, with the "
+    "commodity quoted or bare, an optional time, a currency before or after the price, ; and "
+    "# comments) and the lines ledger prices prints (2026/11/30 VTSAX $112.34); beancount's "
+    "(2026-11-30 price VTSAX 112.34 USD); or a quote site's download of one symbol whose "
+    "header holds a date and a close (Date and Close, Close/Last, Price, timestamp and close, "
+    "Datum and Schluss, yfinance's three header rows), the symbol being yfinance's ticker or "
+    "the file's name without its extension (VTSAX.csv, or VTSAX (1).csv as a browser names a "
+    "second one). Its close is taken, not its Adj Close: dividends are recorded apart, and "
+    "the adjusted close would count them twice. A download may be separated by commas, "
+    "semicolons or tabs, with decimal points or commas, and dated as YYYY-MM-DD, MM/DD/YYYY "
+    "or M/D/YY, DD.MM.YYYY or DD/MM/YYYY: the file's own cells and dates decide, and a file "
+    "that could be read two ways is refused with the cells that decide. A whole journal or "
+    "ledger serves: its lines that are no price directives (transactions, other directives, "
+    "comment blocks, metadata) are left aside, and the files its include lines name are read "
+    "too (a glob in sorted order), relative to it, each once. It is read as hledger reads it: "
+    "decimal-mark holds for the rest of its file and the files included after it, a "
+    "commodity's format (commodity 1.000,00 EUR) for that commodity from there on, D for "
+    "amounts without a commodity; 1E3, +5 and blank digit groups (1 234,56) are read, and "
+    "1,234 alone, which could be either, is refused. A price that cannot be read is listed by "
+    "file and line, and nothing is written.\n\n"
+    "Two quotes of one series and day that differ are refused with both named, whatever "
+    "files, fetches or symbols they come from. With currency = CODE in torvex.ini only quotes "
+    "in that currency are taken ($, the euro and pound signs stand for USD, EUR and GBP, and "
+    "a quote without a currency goes with any), the others are listed as left aside; "
+    "without it, a series quoted in two currencies is refused.\n\n"
     "A symbol belongs to the fund or index of the same name (case and blanks at the ends do "
     "not matter), so an export with --format ledger reads back. Lines symbol SYMBOL = NAME "
     "in torvex.ini, and --symbol for one run, name the fund or index of other symbols (a "
@@ -116,12 +130,16 @@ const Command kUpdateCommand = {
     "pricehist fetch yahoo {symbol} -s {start} -e {end} -o ledger, is run once for each "
     "symbol that a symbol line (or --symbol) maps to a fund in use or the index, with "
     "{symbol} the symbol, {date} the date, {start} 7 days before it and {end} the date, each "
-    "put in as it stands within its word. It is run without a shell, with no input, and "
+    "put in as it stands within its word; a line without {symbol} is refused when more than "
+    "one symbol would run it. It is run without a shell, with no input, in the data folder, "
+    "which is its working folder and where a relative command (./fetch.sh) is found, and "
     "stopped when it takes longer than the fetch timeout line says (fetch timeout = 60, in "
-    "seconds, by default). What it prints is read as a quote file of that symbol. A run "
-    "that fails, is stopped or prints no quote is named with its status and its messages, "
-    "and then nothing is written, unless --allow-missing goes on without its prices; never "
-    "when not one run gave quotes.",
+    "seconds, by default). What it prints is read as a quote file, of which only the quotes "
+    "of its symbol (or of the series' own name) count. A run that fails, is stopped or prints "
+    "none of them is named with its status and its messages, and then nothing is written, "
+    "unless --allow-missing goes on without its prices; never when not one run gave quotes. "
+    "Ctrl-C, or a signal that ends torvex-data, stops the fetcher and all it started, and "
+    "nothing is written.",
     {{"--date", 'd', "DATE",
       "The new price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY.", nullptr,
       DateProblem},
@@ -135,7 +153,8 @@ const Command kUpdateCommand = {
       "Read the quotes of symbol S as those of the fund or index NAME, for this run; may be "
       "given more than once. A symbol may hold = (GBPUSD=X=NAME)."},
      {"--dry-run", 'n', nullptr, "Print the new row and write nothing."},
-     {"--yes", 'y', nullptr, "Use a date more than two weeks off the one-month interval."},
+     {"--yes", 'y', nullptr,
+      "Use a date more than two weeks off the one-month interval, or later than today."},
      {"--allow-missing", 0, nullptr,
       "Store no price (0) for a series without a quote, instead of refusing; with --fetch, "
       "also go on when a fetch fails."}},
@@ -163,7 +182,7 @@ int RunUpdate(const Args& args) {
   Store& store = record.store;
   const Settings& settings = record.settings;
   // The date is checked before any quote is read or fetched: fetches may take minutes.
-  if (const std::string problem = DateProblem(args, store, *date); !problem.empty()) {
+  if (const std::string problem = NewDateProblem(args, store, *date); !problem.empty()) {
     PrintProblems({problem});
     return Fail("nothing was written");
   }
