@@ -54,7 +54,7 @@ inline int ReadQuotesOne(const uint8_t* data, size_t size) {
     std::string why;
     const bool read =
         exchange::ReadFetchedQuotes("the fetch", text, "VTSAX", "Demo Growth", quotes, why);
-    Must(read != why.empty());
+    Must(read == why.empty());
     Must(!read || (quotes.series.size() == 1 && quotes.series[0].symbol == "VTSAX"));
   } else {
     const size_t piece = kPieces[(pick >> 2) & 7];

@@ -104,7 +104,8 @@ void FillOne(Store& store, int d, int s, const QuoteSeries& quotes, bool replace
 
 // The quotes of two symbols of one series in one; differ names the first day on which they give
 // two prices, and their prices.
-QuoteSeries JoinedSeries(const QuoteSeries& a, const QuoteSeries& b, std::string& differ) {
+QuoteSeries JoinedSeries(const Quotes& quotes, const QuoteSeries& a, const QuoteSeries& b,
+                         std::string& differ) {
   QuoteSeries out{a.symbol, {}};
   out.prices.reserve(a.prices.size() + b.prices.size());
   size_t i = 0, j = 0;
@@ -115,8 +116,9 @@ QuoteSeries JoinedSeries(const QuoteSeries& a, const QuoteSeries& b, std::string
       out.prices.push_back(b.prices[j++]);
     } else {
       if (a.prices[i].price != b.prices[j].price && differ.empty()) {
-        differ = IsoOfDay(a.prices[i].day) + " (" + NumberText(a.prices[i].price) + " and " +
-                 NumberText(b.prices[j].price) + ")";
+        differ = IsoOfDay(a.prices[i].day) + " (" + NumberText(a.prices[i].price) + ", " +
+                 quotes.SourceOf(a.prices[i]) + ", and " + NumberText(b.prices[j].price) + ", " +
+                 quotes.SourceOf(b.prices[j]) + ")";
       }
       out.prices.push_back(a.prices[i++]);
       ++j;
@@ -172,7 +174,7 @@ QuoteMatch MatchSymbols(const Store& store, const Quotes& quotes, const SymbolNa
       continue;
     }
     std::string differ;
-    auto joined = std::make_shared<QuoteSeries>(JoinedSeries(*slot, q, differ));
+    auto joined = std::make_shared<QuoteSeries>(JoinedSeries(quotes, *slot, q, differ));
     if (!differ.empty()) {
       match.problems.push_back("both " + Quoted(slot->symbol) + " and " + Quoted(q.symbol) +
                                " give the prices of " + Quoted(NameOfSeries(store, found)) +

@@ -28,6 +28,10 @@ TEST(ExchangeFuzzTargetTest, ReadersRefuseOrAcceptWhatEverTheyAreGiven) {
       {"funds", fuzz::ImportFundsOne, exchange::FundsCsv(demo)},
       {"quotes", fuzz::ReadQuotesOne,
        std::string(1, '\1') + "P 2026-11-30 VTSAX 112.34 USD\nP 2026/11/27 \"Demo\" $18.40\n"},
+      {"quotes in pieces of three bytes, in a currency", fuzz::ReadQuotesOne,
+       std::string(1, '\x49') + "Datum;Schluss\r31.12.2026;51,20\r\"30.12.2026\";\"50,9\"\r"},
+      {"a fetch's output", fuzz::ReadQuotesOne,
+       std::string(1, '\x21') + "2026-11-30 price VTSAX 112.34 USD\n2026-11-30 price X 1 USD\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,7 +67,8 @@ TEST(SymbolMatchTest, TwoSymbolsForOneSeriesThatDifferAreAProblemAndAMappingToNo
   QuoteMatch m = MatchSymbols(store, quotes, {{"ALF", "Alpha"}, {"ZZZ", "Gone Fund"}});
   ASSERT_EQ(m.problems.size(), 1u);
   EXPECT_NE(m.problems[0].find("both \"ALF\" and \"Alpha\" give the prices of \"Alpha\", and "
-                               "they differ on 2026-11-27 (12.5 and 12)"),
+                               "they differ on 2026-11-27 (12.5, a.journal:1, and 12, "
+                               "a.journal:5)"),
             std::string::npos)
       << m.problems[0];
   EXPECT_EQ(m.notes.size(), 2u);  // SPX and ZZZ
