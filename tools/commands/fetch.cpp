@@ -25,6 +25,28 @@ bool NamesTheSymbol(const std::vector<std::string>& words) {
   return false;
 }
 
+// The runs of the fetcher: each symbol that a symbol line maps to a series in use, once, with
+// the series' name; a note for each series without one.
+std::vector<std::pair<std::string, std::string>> SymbolRuns(const Store& store,
+                                                            const QuoteArgs& in) {
+  std::vector<std::pair<std::string, std::string>> runs;  // symbol, name
+  for (int s : exchange::SeriesInUse(store)) {
+    const std::string name = exchange::NameOf(store.FundName(s).name);
+    const std::string symbol = exchange::SymbolOfName(name, in.symbols);
+    if (symbol.empty()) {
+      std::fprintf(stderr,
+                   "torvex-data: note: %s has no symbol line in torvex.ini (symbol SYMBOL = "
+                   "%s), so nothing is fetched for it\n",
+                   name.c_str(), name.c_str());
+      continue;
+    }
+    bool again = false;
+    for (const auto& run : runs) again = again || run.first == symbol;
+    if (!again) runs.emplace_back(symbol, name);
+  }
+  return runs;
+}
+
 // A signal that ends us came while a fetch ran: the fetch is stopped (its whole group), nothing
 // was written, and we end as the signal asks.
 [[noreturn]] void StopFetches(const CommandRun& run, const std::string& symbol,
@@ -52,21 +74,7 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
   if (!words) {
     return Fail("torvex.ini: line " + std::to_string(settings.fetch_line) + ": fetch: " + why);
   }
-  std::vector<std::pair<std::string, std::string>> runs;  // symbol, name
-  for (int s : exchange::SeriesInUse(store)) {
-    const std::string name = exchange::NameOf(store.FundName(s).name);
-    const std::string symbol = exchange::SymbolOfName(name, in.symbols);
-    if (symbol.empty()) {
-      std::fprintf(stderr,
-                   "torvex-data: note: %s has no symbol line in torvex.ini (symbol SYMBOL = "
-                   "%s), so nothing is fetched for it\n",
-                   name.c_str(), name.c_str());
-      continue;
-    }
-    bool again = false;
-    for (const auto& run : runs) again = again || run.first == symbol;
-    if (!again) runs.emplace_back(symbol, name);
-  }
+  const std::vector<std::pair<std::string, std::string>> runs = SymbolRuns(store, in);
   if (runs.empty()) {
     return Fail("no fund and no index has a symbol line, so nothing was fetched or written");
   }
