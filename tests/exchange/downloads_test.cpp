@@ -116,7 +116,7 @@ TEST(DownloadsTest, AFileThatCouldBeReadTwoWaysIsRefusedWithWhatDecides) {
        "dates of one file are in one order"},
       {"no number says the decimal mark", "Date;Close\n2026-12-31;1.234\n",
        "DGF.csv:2: \"1.234\" could hold a decimal point or a digit group: no number of the file "
-       "shows its decimal mark (such as 12.5 or 12,5), so none of its 1 rows is read"},
+       "shows its decimal mark (such as 12.5 or 12,5), so its row is not read"},
       {"the numbers show both marks", "Date;Close\n2026-12-30;1,5\n2026-12-31;1.5\n",
        "DGF.csv:3: \"1.5\" shows a decimal point, but \"1,5\" on line 2 shows a decimal comma: the "
        "numbers of one file have one decimal mark"},

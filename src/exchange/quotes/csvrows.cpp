@@ -53,6 +53,12 @@ const char* OrderName(DateOrder order) {
   return order == DateOrder::kDayFirst ? "day first" : "month first";
 }
 
+// "so none of its 12 rows is read"
+std::string RowsLeft(size_t rows) {
+  return rows == 1 ? "so its row is not read"
+                   : "so none of its " + std::to_string(rows) + " rows is read";
+}
+
 const char* MarkName(char mark) { return mark == ',' ? "a decimal comma" : "a decimal point"; }
 
 }  // namespace
@@ -272,15 +278,15 @@ void CsvRows::End() {
                     Quoted(first.date) +
                         " could be month first (as in the US) or day first: no date of the "
                         "file has a part after 12 that decides (such as 12/31/2026 or "
-                        "31/12/2026), so none of its " +
-                        std::to_string(waiting_.size()) + " rows is read");
+                        "31/12/2026), " +
+                        RowsLeft(waiting_.size()));
   } else {
     const std::string number(NumberPart(first.price));
     reader_.Problem(first.line, Quoted(number) +
                                     " could hold a decimal point or a digit group: no number "
                                     "of the file shows its decimal mark (such as 12.5 or "
-                                    "12,5), so none of its " +
-                                    std::to_string(waiting_.size()) + " rows is read");
+                                    "12,5), " +
+                                    RowsLeft(waiting_.size()));
   }
 }
 
