@@ -33,7 +33,7 @@ void BM_SaveWithFiftyYearArchive(benchmark::State& state) {
     plain.Price(1, 1) += 0.01f;
     archived.Price(1, 1) += 0.01f;
     // The archive changes as an update changes it: the oldest stored date goes in.
-    archived.archive.dates.front().index += 0.01f;
+    archived.archive.Edit().dates.front().index += 0.01f;
     const auto t0 = Clock::now();
     SaveFiles(plain, {DataFile::kSharePrices, DataFile::kDates});
     const auto t1 = Clock::now();
@@ -58,7 +58,7 @@ void BM_LoadWithFiftyYearArchive(benchmark::State& state) {
     Store loaded;
     loaded.dir = dir;
     LoadAllFiles(loaded);
-    benchmark::DoNotOptimize(loaded.archive.dates.size());
+    benchmark::DoNotOptimize(loaded.archive.View().dates.size());
   }
   std::filesystem::remove_all(dir);
 }

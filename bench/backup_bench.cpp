@@ -62,7 +62,7 @@ void BM_SaveUpdateWithBackupAndArchive(benchmark::State& state) {
   BackupRun run(dir, kDefaultBackups);
   for (auto _ : state) {
     store.Price(1, 1) += 0.01f;
-    store.archive.dates.front().index += 0.01f;
+    store.archive.Edit().dates.front().index += 0.01f;
     SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, true),
                  {.words = "monthly update 12/31/26"});
   }

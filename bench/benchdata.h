@@ -62,9 +62,9 @@ inline std::filesystem::path FolderWithBackups(const char* name) {
 inline void FillFiftyYears(Store& store) {
   const int oldest_stored = 12 * 2016 + 10;  // 11/30/16, the oldest of the record's 121
   for (int s = 1; s <= kMaxFunds; ++s) {
-    store.archive.funds.push_back(ArchiveNameOf(store.FundName(s).name));
+    store.archive.Edit().funds.push_back(ArchiveNameOf(store.FundName(s).name));
   }
-  store.archive.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
+  store.archive.Edit().index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
   for (int i = 1; i <= 480; ++i) {
     const int m = oldest_stored - i;
     const int year = m / 12, month = m % 12 + 1;
@@ -76,11 +76,11 @@ inline void FillFiftyYears(Store& store) {
       d.prices.push_back(5.0f + 0.013f * static_cast<float>(i) + static_cast<float>(s));
     }
     d.index = 1000.0f + 0.77f * static_cast<float>(i);
-    store.archive.dates.push_back(std::move(d));
+    store.archive.Edit().dates.push_back(std::move(d));
   }
   for (int s = 1; s <= kMaxFunds; ++s) {
     std::vector<DividendEntry>& list =
-        store.archive.dividends[ArchiveNameOf(store.FundName(s).name)];
+        store.archive.Edit().dividends[ArchiveNameOf(store.FundName(s).name)];
     for (int k = 0; k < 125; ++k) {
       const int m = oldest_stored - 3 * k - 1;
       const int year = m / 12, month = m % 12 + 1;

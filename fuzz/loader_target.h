@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "demodata.h"
 #include "store/archive.h"
 #include "store/ownfiles.h"
-#include "store/store.h"
 #include "store/recovery.h"
 #include "store/settings.h"
-#include "demodata.h"
+#include "store/store.h"
 
 namespace torvex::fuzz {
 
@@ -40,19 +40,20 @@ inline int LoadOne(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int which = data[0] % 8;
   if (which == 7) {
-    // An archive that reads is written so that it reads back as itself.
+    // An archive that reads is written so that it reads back as what was written.
     Archive archive;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::vector<LoadError> faults = ParseArchive(text, archive);
+    const Store no_record;
+    std::vector<LoadError> faults = ParseArchive(text, no_record, false, archive).faults;
     for (const LoadError& e : faults) Require(e.file() == kArchiveFile);
     if (faults.empty()) {
       const std::vector<uint8_t> bytes = EncodeArchive(archive);
       Archive again;
-      Require(ParseArchive(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                            bytes.size()),
-                           again)
-                  .empty());
-      Require(again == archive);
+      Require(
+          ParseArchive(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       no_record, false, again)
+              .faults.empty());
+      Require(EncodeArchive(again) == bytes);
     }
     return 0;
   }

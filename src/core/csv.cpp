@@ -1,5 +1,7 @@
 #include "core/csv.h"
 
+#include <algorithm>
+
 namespace torvex {
 
 namespace {
@@ -103,6 +105,82 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     out += CsvQuote(fields[i]);
   }
   return out + "\r\n";
+}
+
+bool CsvCursor::AtLineEnd() const { return !AtEnd() && LineEndAt(at_); }
+
+bool CsvCursor::EmptyLine() {
+  if (!AtLineEnd()) return false;
+  EndLine();
+  return true;
+}
+
+void CsvCursor::EndLine() {
+  at_ += text_[at_] == '\r' ? 2 : 1;
+  ++line_;
+}
+
+void CsvCursor::EndField(bool& more) {
+  more = false;
+  if (AtEnd()) return;
+  if (text_[at_] == ',') {
+    ++at_;
+    more = true;
+    return;
+  }
+  EndLine();
+}
+
+std::string_view CsvCursor::Field(bool& more) {
+  more = false;
+  if (AtEnd() || broken()) return {};
+  if (text_[at_] != '"') {
+    const size_t start = at_;
+    while (at_ < text_.size() && text_[at_] != ',' && !LineEndAt(at_)) ++at_;
+    const std::string_view field = text_.substr(start, at_ - start);
+    EndField(more);
+    return field;
+  }
+  buffer_.clear();
+  const int opened = line_;
+  size_t from = at_ + 1;
+  for (;;) {
+    const size_t quote = text_.find('"', from);
+    if (quote == std::string_view::npos) {
+      line_ = opened;
+      problem_ = "the quoted field is never closed (a quote is missing)";
+      at_ = text_.size();
+      return {};
+    }
+    line_ += static_cast<int>(std::count(text_.begin() + static_cast<long>(from),
+                                         text_.begin() + static_cast<long>(quote), '\n'));
+    buffer_.append(text_.substr(from, quote - from));
+    from = quote + 1;
+    if (from < text_.size() && text_[from] == '"') {
+      buffer_ += '"';
+      ++from;
+      continue;
+    }
+    break;
+  }
+  at_ = from;
+  if (!AtEnd() && text_[at_] != ',' && !LineEndAt(at_)) {
+    problem_ =
+        "text after the closing quote of a field (a quote inside a quoted field is written twice)";
+    return {};
+  }
+  EndField(more);
+  return buffer_;
+}
+
+std::vector<std::string> CsvCursor::Fields(size_t most, size_t& count) {
+  std::vector<std::string> fields;
+  count = 0;
+  for (bool more = true; more && !broken();) {
+    const std::string_view field = Field(more);
+    if (count++ < most) fields.emplace_back(field);
+  }
+  return fields;
 }
 
 }  // namespace torvex

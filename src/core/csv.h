@@ -35,6 +35,46 @@ struct CsvText {
 
 CsvText ReadCsv(std::string_view text);
 
+// Reads RFC 4180 one field at a time, without holding more than that field: for files whose
+// lines may hold anything (a line of a million commas costs no memory). Line ends are LF or
+// CR LF, as ReadCsv takes them.
+class CsvCursor {
+ public:
+  // Reads text from byte at, which begins line `line`.
+  CsvCursor(std::string_view text, size_t at, int line) : text_(text), at_(at), line_(line) {}
+  bool AtEnd() const { return at_ >= text_.size(); }
+  size_t at() const { return at_; }
+  // The line the cursor is on: at the start of a record, the record's.
+  int line() const { return line_; }
+  // A broken quote: the reading is over, and problem says what.
+  bool broken() const { return !problem_.empty(); }
+  const std::string& problem() const { return problem_; }
+
+  // At the start of a record: whether it is an empty line.
+  bool AtLineEnd() const;
+  // At the start of a record: an empty line, stepped over.
+  bool EmptyLine();
+  // One field; more tells whether another of the same record follows. The view lasts until
+  // the next call.
+  std::string_view Field(bool& more);
+  // The fields of the rest of the record, at most `most` of them (the others are stepped
+  // over); how many there were in all goes to count.
+  std::vector<std::string> Fields(size_t most, size_t& count);
+
+ private:
+  bool LineEndAt(size_t i) const {
+    return text_[i] == '\n' || (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n');
+  }
+  void EndLine();
+  void EndField(bool& more);
+
+  std::string_view text_;
+  size_t at_;
+  int line_;
+  std::string problem_;
+  std::string buffer_;
+};
+
 // One field as written: quoted only where needed.
 std::string CsvQuote(std::string_view field);
 // One record with its CRLF.

@@ -247,48 +247,47 @@ std::map<int, std::vector<FileDividend>> ReadDividendRows(ImportFrame& f, const 
 
 // One fund's stored and archived dividends with the file's merged in: a date already stored
 // or archived takes the new fraction, new dates join in date order; the newest 51 are stored
-// and the older ones go to the archive.
+// and the older ones go to the archive. In time that grows with the dividends (a record of
+// daily dividends holds many thousands).
 void MergeDividends(ImportFrame& f, int slot, const std::vector<FileDividend>& file_dividends) {
   Store& store = f.store();
   const std::string fund = NameOf(store.FundName(slot).name);
   std::vector<DividendEntry> entries;
+  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(store, slot);
   const int stored = DividendsInUse(store, slot);
+  entries.reserve(static_cast<size_t>(stored) + archived.size() + file_dividends.size());
   for (int e = 1; e <= stored; ++e) entries.push_back(store.Dividend(e, slot));
   std::set<std::string> archived_before;
-  for (const DividendEntry& a : ArchivedDividendsOf(store, slot)) {
+  std::map<std::string, size_t> entry_of;  // by date text
+  for (size_t e = 0; e < entries.size(); ++e) entry_of.emplace(entries[e].date_text.Str(), e);
+  for (const DividendEntry& a : archived) {
     archived_before.insert(a.date_text.Str());
-    if (std::none_of(entries.begin(), entries.begin() + stored,
-                     [&](const DividendEntry& e) { return e.date_text == a.date_text; })) {
-      entries.push_back(a);
-    }
+    // A day both stored and archived is the record's.
+    if (entry_of.emplace(a.date_text.Str(), entries.size()).second) entries.push_back(a);
   }
-  int added = 0;
   for (const FileDividend& fd : file_dividends) {
-    auto same = std::find_if(entries.begin(), entries.end(),
-                             [&](const DividendEntry& e) { return e.date_text == fd.date.text; });
-    if (same == entries.end()) {
+    const auto [at, fresh] = entry_of.emplace(fd.date.text, entries.size());
+    if (fresh) {
       entries.push_back({fd.fraction, fd.date.value, DateText::From(fd.date.text)});
       f.summary().dividends_added.push_back({fd.date.text, fund, 0.0f, fd.fraction});
-      ++added;
-    } else if (same->fraction != fd.fraction) {
-      f.summary().dividends_changed.push_back({fd.date.text, fund, same->fraction, fd.fraction});
-      same->fraction = fd.fraction;
+    } else if (DividendEntry& same = entries[at->second]; same.fraction != fd.fraction) {
+      f.summary().dividends_changed.push_back({fd.date.text, fund, same.fraction, fd.fraction});
+      same.fraction = fd.fraction;
     }
   }
   std::stable_sort(
       entries.begin(), entries.end(),
       [](const DividendEntry& a, const DividendEntry& b) { return a.date_value > b.date_value; });
   // Beyond the 51 a fund's record holds, the oldest are archived.
-  if (entries.size() > static_cast<size_t>(kDividendEntries) || !archived_before.empty()) {
-    store.archive.dividends.erase(ArchiveNameOf(store.FundName(slot).name));
-    for (size_t e = kDividendEntries; e < entries.size(); ++e) {
-      ArchiveDividend(store, slot, entries[e]);
-      if (archived_before.count(entries[e].date_text.Str()) == 0) {
-        f.summary().dividends_archived.push_back(
-            {entries[e].date_text.Str(), fund, 0.0f, entries[e].fraction});
-      }
+  std::vector<DividendEntry> beyond;
+  for (size_t e = kDividendEntries; e < entries.size(); ++e) {
+    beyond.push_back(entries[e]);
+    if (archived_before.count(entries[e].date_text.Str()) == 0) {
+      f.summary().dividends_archived.push_back(
+          {entries[e].date_text.Str(), fund, 0.0f, entries[e].fraction});
     }
   }
+  ReplaceArchivedDividends(store, slot, std::move(beyond));
   for (int e = 1; e <= kDividendEntries; ++e) {
     store.Dividend(e, slot) = e <= static_cast<int>(entries.size())
                                   ? entries[e - 1]

@@ -5,6 +5,7 @@
 
 #include "exchange/importframe.h"
 #include "performance/performance.h"
+#include "store/archive.h"
 
 namespace torvex::exchange {
 
@@ -275,6 +276,7 @@ ImportResult ImportFunds(const Store& input, std::string_view text) {
   Store& store = f.store();
   if (rows.index_name && *rows.index_name != store.FundName(kIndexSeries).name) {
     store.FundName(kIndexSeries).name = *rows.index_name;
+    ArchiveRenameIndex(store);
     f.summary().index_named = NameOf(*rows.index_name);
   }
   return f.Finish();

@@ -1,6 +1,7 @@
 // The prices table: date,<fund>...,<index>, one row per price date.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "exchange/importframe.h"
 #include "store/archive.h"
@@ -125,20 +126,23 @@ struct Row {
   float value;
   std::string text;
   std::array<float, kSeries> prices;
-  int line;                   // 0 for a stored date
-  bool from_archive = false;  // a date of the archive that the file gives again
+  int line;                   // the file's line of a new date, 0 for one held already
+  bool was_archived = false;  // a date of the archive
 };
 
-// The stored dates with the file's rows merged in: a stored date takes the file's values,
-// a new date joins (an archived one with its archived prices where the file leaves a cell
-// empty); newest first.
+// The stored and the archived dates with the file's rows merged in: a date held already takes
+// the file's values where it gives them, a new date joins; newest first. In time that grows
+// with the dates (an archive may hold very many).
 std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_rows) {
   const Store& store = f.store();
+  const PriceHistory history(store);
   std::vector<Row> rows;
-  std::map<std::string, size_t> row_of_date;
-  for (int d = 1; d <= PriceDatesInUse(store); ++d) {
-    Row row{store.PriceDate(d).date_value, store.PriceDate(d).date_text.Str(), {}, 0};
-    for (int s = 1; s <= kSeries; ++s) row.prices[s - 1] = store.Price(d, s);
+  rows.reserve(static_cast<size_t>(history.Length()) + file_rows.size());
+  std::unordered_map<std::string, size_t> row_of_date;
+  for (int d = 1; d <= history.Length(); ++d) {
+    const bool archived = d > history.StoredLength();
+    Row row{history.Date(d).date_value, history.Date(d).date_text.Str(), {}, 0, archived};
+    for (int s = 1; s <= kSeries; ++s) row.prices[s - 1] = history.Price(d, s);
     row_of_date[row.text] = rows.size();
     rows.push_back(std::move(row));
   }
@@ -146,11 +150,7 @@ std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_row
     auto found = row_of_date.find(fr.date.text);
     if (found == row_of_date.end()) {
       Row row{fr.date.value, fr.date.text, {}, fr.line};
-      const auto archived = ArchivedPricesOn(store, DateText::From(fr.date.text));
-      row.from_archive = archived.has_value();
-      for (int s = 1; s <= kSeries; ++s) {
-        row.prices[s - 1] = fr.values[s - 1].value_or(archived ? (*archived)[s - 1] : 0.0f);
-      }
+      for (int s = 1; s <= kSeries; ++s) row.prices[s - 1] = fr.values[s - 1].value_or(0.0f);
       rows.push_back(std::move(row));
       continue;
     }
@@ -167,18 +167,17 @@ std::vector<Row> MergedRows(ImportFrame& f, const std::vector<FileRow>& file_row
   return rows;
 }
 
-// More than 121 dates: the oldest go to the archive, stored ones and the file's alike. A date
-// of the archive that comes back among the newest 121 leaves it.
+// More than 121 dates: the oldest go to the archive, stored ones and the file's alike, so that
+// every archived date stays older than every stored one.
 void FitRows(ImportFrame& f, std::vector<Row>& rows) {
   Store& store = f.store();
+  std::vector<PriceRow> beyond;
   for (size_t i = kPriceDates; i < rows.size(); ++i) {
-    f.summary().dates_archived.push_back(rows[i].text);
-    ArchivePrices(store, {rows[i].value, DateText::From(rows[i].text)}, rows[i].prices);
+    if (!rows[i].was_archived) f.summary().dates_archived.push_back(rows[i].text);
+    beyond.push_back({{rows[i].value, DateText::From(rows[i].text)}, rows[i].prices});
   }
+  if (!beyond.empty() || store.archive.DateCount() > 0) ReplaceArchivedDates(store, beyond);
   if (rows.size() > static_cast<size_t>(kPriceDates)) rows.resize(kPriceDates);
-  for (const Row& row : rows) {
-    if (row.from_archive) ArchiveRemoveDate(store, DateText::From(row.text));
-  }
 }
 
 void WriteRows(ImportFrame& f, const std::vector<Row>& rows) {

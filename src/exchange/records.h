@@ -15,6 +15,7 @@
 
 #include "core/csv.h"
 #include "exchange/quotes.h"
+#include "store/archivefile.h"
 #include "store/store.h"
 
 namespace torvex::exchange {
@@ -56,6 +57,8 @@ struct ImportSummary {
   // were asked for.
   std::string months_from;
   int months_asked = 0;
+  // --months: how many month ends were made (in the record and in the archive).
+  int months_made = 0;
   // Cash dividends: each amount, the price it was divided by and where that price came from.
   struct Cash {
     std::string date;  // "MM/DD/YY"
@@ -78,16 +81,17 @@ struct ImportResult {
   std::vector<Problem> warnings;  // what the entry screens warn about, accepted
 };
 
-// Limits that the entry screens apply to typed numbers (all tested as strictly greater).
-inline constexpr float kFractionLimit = 9.999f;
+// Limits that the entry screens apply to typed numbers (all tested as strictly greater). The
+// fraction and price limits are the archive's as well (store/archivefile.h).
+using torvex::kFractionLimit;
 inline constexpr float kFractionWarning = 0.5f;
 inline constexpr float kAnnualReturnLimit = 9.999f;
 inline constexpr float kAnnualReturnWarning = 0.1f;
 // The price field has 11 cells for digits and the point: 99999999999 is the largest price
 // that can be typed and .0000000001 the smallest above 0. Prices beyond them would make the
 // growth of the tables and the chart overflow.
-inline constexpr double kLargestPrice = 99999999999.0;
-inline constexpr float kSmallestPrice = 1e-10f;
+using torvex::kLargestPrice;
+using torvex::kSmallestPrice;
 
 ImportResult ImportPrices(const Store& store, std::string_view text, bool drop_oldest);
 // Cash dividends: the cash per share of an "amount" column (in place of "fraction"), or of a

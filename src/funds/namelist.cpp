@@ -183,8 +183,10 @@ bool EraseFund(Store& store, int slot) {
       store.PriceDate(d) = {0.0f, DateText::From(kEmptyDateMarker)};
       store.Price(d, kIndexSeries) = 0.0f;
     }
-    archived = archived || !store.archive.dates.empty();
-    store.archive.dates.clear();
+    if (store.archive.DateCount() > 0) {
+      store.archive.Edit().dates.clear();
+      archived = true;
+    }
   }
   // The freed record's dividends and prices stay as they are: adding a fund clears them.
   store.FundName(count + 1) = {NameText::From(kVacantFundName), 0};

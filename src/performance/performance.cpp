@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "store/archive.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 // Every stored value is a float; formulas run in double from float operands.
 float Stored(double v) { return static_cast<float>(v); }
-
-// An archived dividend counts when it is older than every stored one of its fund by more than
-// this: two dividends closer together are one, as the dividend screens hold them.
-constexpr double kArchivedBefore = 0.01;
 
 }  // namespace
 
@@ -111,35 +108,109 @@ PeriodStart MatchPeriodStart(const PriceHistory& history, int terminal_record, i
   return MatchStart(v, history.Length(), terminal_record, period);
 }
 
+PeriodStart MatchLongViewStart(const PriceHistory& history, int terminal_record, int period) {
+  if (terminal_record > history.StoredLength()) {
+    return MatchPeriodStart(history, terminal_record, period);
+  }
+  const PeriodStart tables = MatchPeriodStart(history.store(), terminal_record, period);
+  if (tables.record != 0 && !tables.approx) return tables;
+  const PeriodStart whole = MatchPeriodStart(history, terminal_record, period);
+  if (whole.record != 0 && (!whole.approx || tables.record == 0)) return whole;
+  return tables;
+}
+
 float PeriodScaleOf(int period, float t_end, float t_start) {
   return Stored(period / (static_cast<double>(t_end) - t_start));
 }
 
-float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end) {
-  // The entries are newest first, so the walk stops at the first one on or before the start;
-  // entries after the end are passed over. Each step rounds to float.
+namespace {
+
+// Two dividends closer together than this are of one day, as the dividend screens hold them.
+constexpr double kSameDay = 0.01;
+
+// The walk: from the first dividend not after the end, newest first, each reinvested, until
+// the first one on or before the start. next() gives the dividends in that order (nullptr at
+// the end). Each step rounds to float.
+template <typename Next>
+float Walk(Next next, float end_price, float t_start) {
   const double after = static_cast<double>(t_start) + kDividendDateSlack;
-  const double until = static_cast<double>(t_end) + kDividendDateSlack;
-  double oldest = std::numeric_limits<double>::infinity();
-  for (int n = 1; n <= kDividendEntries; ++n) {
-    const DividendEntry& div = store.Dividend(n, slot);
-    if (!(div.date_value > after)) {
-      // Dated on or before the start: the walk is over, unless this is where the fund's
-      // stored entries end and its archived ones go on.
-      if (div.date_text != kEmptyDateMarker) return end_price;
-      break;
-    }
-    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
-    oldest = div.date_value;
-  }
-  // The walk goes on through the archive, newest first, with the dividends older than every
-  // stored one (one a correction brought back into the record counts there, once).
-  for (const DividendEntry& div : ArchivedDividendsOf(store, slot)) {
-    if (!(div.date_value < oldest - kArchivedBefore)) continue;
-    if (!(div.date_value > after)) break;
-    if (div.date_value <= until) end_price = Stored(end_price * (1.0 + div.fraction));
+  for (const DividendEntry* div = next(); div != nullptr; div = next()) {
+    if (!(div->date_value > after)) break;
+    end_price = Stored(end_price * (1.0 + div->fraction));
   }
   return end_price;
+}
+
+// The archived dividends of a list (newest first) from the first one not after the end.
+std::vector<DividendEntry>::const_iterator FirstUntil(const std::vector<DividendEntry>& list,
+                                                      float t_end) {
+  const double until = static_cast<double>(t_end) + kDividendDateSlack;
+  return std::partition_point(list.begin(), list.end(),
+                              [&](const DividendEntry& e) { return e.date_value > until; });
+}
+
+}  // namespace
+
+float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end) {
+  // The stored entries and the archived ones, each newest first, merged by date: a dividend
+  // counts once wherever it is kept, and one kept in both (the same day) counts as the record
+  // holds it.
+  const double until = static_cast<double>(t_end) + kDividendDateSlack;
+  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(store, slot);
+  auto a = FirstUntil(archived, t_end);
+  int k = 1;
+  auto stored = [&]() -> const DividendEntry* {
+    if (k > kDividendEntries) return nullptr;
+    const DividendEntry& e = store.Dividend(k, slot);
+    return e.date_text == kEmptyDateMarker ? nullptr : &e;
+  };
+  while (stored() != nullptr && stored()->date_value > until) ++k;
+  auto next = [&]() -> const DividendEntry* {
+    const DividendEntry* s = stored();
+    const DividendEntry* x = a == archived.end() ? nullptr : &*a;
+    if (s != nullptr && x != nullptr &&
+        std::fabs(static_cast<double>(s->date_value) - x->date_value) <= kSameDay) {
+      ++a;  // the archived copy of a stored one
+      x = a == archived.end() ? nullptr : &*a;
+    }
+    if (s != nullptr && (x == nullptr || s->date_value > x->date_value)) {
+      ++k;
+      return s;
+    }
+    if (x != nullptr) ++a;
+    return x;
+  };
+  return Walk(next, end_price, t_start);
+}
+
+float WithDividends(const std::vector<DividendEntry>& newest_first, float end_price, float t_start,
+                    float t_end) {
+  auto a = FirstUntil(newest_first, t_end);
+  auto next = [&]() -> const DividendEntry* { return a == newest_first.end() ? nullptr : &*a++; };
+  return Walk(next, end_price, t_start);
+}
+
+std::vector<DividendEntry> AllDividendsOf(const Store& store, int slot) {
+  std::vector<DividendEntry> all;
+  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(store, slot);
+  all.reserve(kDividendEntries + archived.size());
+  for (int k = 1; k <= kDividendEntries; ++k) {
+    const DividendEntry& e = store.Dividend(k, slot);
+    if (e.date_text == kEmptyDateMarker) break;
+    all.push_back(e);
+  }
+  const size_t stored = all.size();
+  for (const DividendEntry& e : archived) {
+    const bool kept = std::any_of(
+        all.begin(), all.begin() + static_cast<long>(stored), [&](const DividendEntry& s) {
+          return std::fabs(static_cast<double>(s.date_value) - e.date_value) <= kSameDay;
+        });
+    if (!kept) all.push_back(e);
+  }
+  std::stable_sort(all.begin(), all.end(), [](const DividendEntry& x, const DividendEntry& y) {
+    return x.date_value > y.date_value;
+  });
+  return all;
 }
 
 float CreditedIndexValue(double annual_return, double months, float value) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "store/archive.h"
 #include "store/store.h"
@@ -38,11 +39,25 @@ PeriodStart MatchPeriodStart(const Store& store, int terminal_record, int period
 // The same search over the whole history, archived dates included (record numbers of
 // PriceHistory), for the views that reach back further than the tables.
 PeriodStart MatchPeriodStart(const PriceHistory& history, int terminal_record, int period);
+// Where a long view (the risk figures, the chart) starts a period ending on record E of the
+// whole history: where the tables start it, unless that start is only approximate (or there is
+// none) and the whole history, the archive included, holds an exact one; failing both, the
+// nearest start the whole history holds within the tolerance. A terminal date in the archive
+// has only the whole history to go by.
+PeriodStart MatchLongViewStart(const PriceHistory& history, int terminal_record, int period);
 // period / (t_end - t_start): rescales an approximate period to its nominal length.
 float PeriodScaleOf(int period, float t_end, float t_start);
-// A fund's end price with every dividend after t_start and not after t_end reinvested, the
-// archived ones (older than every stored one) included: the one dividend walk of every figure.
+// A fund's end price with every dividend after t_start and not after t_end reinvested, newest
+// first, the stored and the archived ones alike in date order: the one dividend walk of every
+// figure. A dividend kept both in the record and in the archive (the same day) counts once, as
+// the record holds it.
 float WithDividends(const Store& store, int slot, float end_price, float t_start, float t_end);
+// The same walk over a fund's dividends as AllDividendsOf gives them.
+float WithDividends(const std::vector<DividendEntry>& newest_first, float end_price, float t_start,
+                    float t_end);
+// Every dividend of a fund, stored and archived, newest first, one kept in both places once (as
+// the record holds it): the walk over this list gives what the walk over the store gives.
+std::vector<DividendEntry> AllDividendsOf(const Store& store, int slot);
 // An index value credited with the long-term annual return over `months` nominal months.
 float CreditedIndexValue(double annual_return, double months, float value);
 // start + (end - start) x scale, never below 0.

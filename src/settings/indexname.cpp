@@ -1,6 +1,7 @@
 #include "settings/indexname.h"
 
 #include "funds/nameentry.h"
+#include "store/archive.h"
 #include "store/changewords.h"
 
 namespace torvex {
@@ -28,7 +29,10 @@ void SelectMarketIndexName(App& app) {
   if (entry.mode == NameMode::kEscaped) return;
   if (entry.text.find_first_not_of(' ') == std::string::npos) return;
   store.FundName(kIndexSeries).name = NameText::From(entry.text);
-  SaveFundNames(store, {.words = "named the index " + FundInWords(store, kIndexSeries)});
+  // The archive's column of the index follows its name, in the same save.
+  const bool archived = ArchiveRenameIndex(store);
+  SaveFileList(store, WithArchive({DataFile::kFundNames}, archived),
+               {.words = "named the index " + FundInWords(store, kIndexSeries)});
 }
 
 }  // namespace torvex

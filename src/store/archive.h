@@ -1,23 +1,15 @@
 // What the five files cannot hold: every price date that dropped off the 121 (with the price of
 // every fund and the value of the index on it) and every dividend that dropped off a fund's 51.
-// It lies beside the data files as archive.csv, CSV (RFC 4180, UTF-8, CRLF) that the user can
-// read, in the two forms that export writes and import reads: the prices, a row per date, a
-// column per fund and the index last; then, after an empty line, the dividends.
+// It lies beside the data files as archive.csv (store/archivefile.h has its form), and the
+// record and it never overlap: every archived date is older than the record's oldest, every
+// archived dividend of a fund older than the fund's oldest stored one. Whatever pushes a row
+// out of the five files keeps it here in the same save, whatever frees the oldest slot takes
+// the newest row back, and a correction that would reach past the archive is refused.
 //
-//   date,Demo Growth Fund,"Smith, Jones Fund",Demo Stock Index
-//   2006-11-30,18.4,,1204.17
-//   2006-12-31,18.55,10.25,1210.5
-//
-//   fund,date,fraction
-//   Demo Income Fund,2006-12-15,0.0112
-//
-// The dates run oldest first; an empty cell is no price; the values are written so that they
-// read back as the very floats that were stored. Funds are named as the record names them (a
-// rename follows, an erase takes the fund's column and dividends away); the heading of the
-// index column only tells the reader which index it was.
-//
-// A record that never dropped anything has no archive, and the five files never change format:
-// a copy of TORVEX that knows nothing of the archive works on the folder as before.
+// Funds are named as the record names them (a rename follows, an erase takes the fund's column
+// and dividends away), and so is the index. A record that never dropped anything has no
+// archive, and the five files never change format: a copy of TORVEX that knows nothing of the
+// archive works on the folder as before.
 #pragma once
 
 #include <array>
@@ -27,41 +19,30 @@
 #include <string_view>
 #include <vector>
 
+#include "store/archivefile.h"
 #include "store/store.h"
 
 namespace torvex {
 
-// The largest archive the loader reads: fifty years of 17 prices and 16 funds' dividends are
-// a small part of it.
-inline constexpr size_t kArchiveLimit = 16u << 20;
-
-// How an archived fund or index is named: the record's name in UTF-8, trailing blanks gone.
-std::string ArchiveNameOf(const NameText& name);
-
-// Reads archive.csv of dir into store.archive (empty when there is none). Throws LoadError
-// naming the file, the line and the fault; nothing is written.
-void LoadArchive(Store& store);
-// Every fault of dir's archive, for check: reading it, and each bad line.
-std::vector<LoadError> ArchiveFaults(const std::filesystem::path& dir);
-// The faults of an archive's bytes, each "archive.csv: line N: ...", in file order; the
-// archive they describe when there are none.
-std::vector<LoadError> ParseArchive(std::string_view bytes, Archive& archive);
-// The archive as written: the header line and its rows, oldest first. Reading these bytes
-// back gives the same archive.
-std::vector<uint8_t> EncodeArchive(const Archive& archive);
-
-// What archived rows the record no longer names: each "archive.csv: line N: ..." (warnings
-// for check: the rows are kept, and count for nothing).
-std::vector<std::string> ArchiveWarnings(const Store& store);
-
 // Keeps the oldest of 121 price dates in the archive when it is about to drop off (the history
 // is full); does nothing otherwise. Returns whether it kept one.
 bool ArchiveOldestPriceDate(Store& store);
+// When the record's last date is free (an erasure freed it) and the archive holds dates: the
+// newest archived date with its prices becomes the record's last and leaves the archive.
+// Returns whether one came back.
+bool TakeBackNewestDate(Store& store);
 // Keeps one date with prices by series (fund slot, the index 17) in the archive, in place of
-// an archived date of the same day: the funds of the record take these prices (0: none), the
-// rows of names the record does not hold stay.
+// an archived date of the same day: the funds of the record take these prices (0: none).
 void ArchivePrices(Store& store, const PriceDateRecord& date,
                    const std::array<float, kSeries>& prices);
+// A date with the price of every series (fund slot 1..16, the index 17).
+struct PriceRow {
+  PriceDateRecord date;
+  std::array<float, kSeries> prices{};
+};
+// Every archived date at once, newest first (an import's merge): the archive's dates become
+// these, in time that grows with the rows.
+void ReplaceArchivedDates(Store& store, const std::vector<PriceRow>& newest_first);
 // The archived prices of a day by the record's series, when the archive holds the day.
 std::optional<std::array<float, kSeries>> ArchivedPricesOn(const Store& store,
                                                            const DateText& date);
@@ -73,13 +54,25 @@ void ArchiveDividend(Store& store, int slot, const DividendEntry& entry);
 // Keeps the oldest dividend of a fund in the archive when its 51 entries are full, before a
 // new one pushes it out. Returns whether it kept one.
 bool ArchiveOldestDividend(Store& store, int slot);
+// When a fund's entry 51 is free (an erasure freed it) and the archive holds dividends of it:
+// the newest comes back as entry 51 and leaves the archive. Returns whether one came back.
+bool TakeBackNewestDividend(Store& store, int slot);
 // A fund's archived dividends (newest first), or an empty list.
 const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot);
+// A fund's archived dividends all at once, newest first, no two on one day (an import's
+// merge). Returns whether they changed.
+bool ReplaceArchivedDividends(Store& store, int slot, std::vector<DividendEntry> newest_first);
+// The newest archived price date, and a fund's newest archived dividend: what the record's
+// oldest must stay later than. None when the archive holds none.
+std::optional<PriceDateRecord> NewestArchivedDate(const Store& store);
+std::optional<DividendEntry> NewestArchivedDividend(const Store& store, int slot);
 
 // An erased fund's rows go with it; a renamed fund's rows follow the new name. Each returns
 // whether the archive changed (so that the save carries it).
 bool ArchiveEraseFund(Store& store, const NameText& name);
 bool ArchiveRenameFund(Store& store, const NameText& old_name, const NameText& new_name);
+// The index's column follows its name (the record's index name is already new).
+bool ArchiveRenameIndex(Store& store);
 
 // The files a save writes, with the archive among them when it changed.
 std::vector<DataFile> WithArchive(std::vector<DataFile> files, bool archive_changed);

@@ -19,7 +19,7 @@
 namespace torvex {
 
 std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
-  if (file == DataFile::kArchive) return EncodeArchive(store.archive);
+  if (file == DataFile::kArchive) return ArchiveImage(store);
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> out(kHeaderSize);
   out[0] = kFileMarker;

@@ -10,6 +10,7 @@
 #include "store/backups/words.h"
 #include "store/contentcheck.h"
 #include "store/filesystem.h"
+#include "store/ownfiles.h"
 #include "store/recovery.h"
 
 namespace torvex {
@@ -150,7 +151,8 @@ void LoadRest(OpenRecord& record) {
 
 std::string RecoverAgain(OpenRecord& record) { return RecoverFolder(record.dir); }
 
-std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& store) {
+std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& store,
+                                      std::vector<std::string>* warnings) {
   // Each file on its own first, so that every fault is reported, not only the first; then
   // every damaged value of the files that could be read (a file that could not keeps the empty
   // contents of a fresh store, which have none); then the whole load.
@@ -165,7 +167,16 @@ std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& s
     }
   }
   for (const LoadError& e : ContentFaults(scratch)) faults.push_back(e.what());
-  for (const LoadError& e : ArchiveFaults(dir)) faults.push_back(e.what());
+  // The archive's names and dates are checked against the record when it loaded soundly.
+  const bool sound = faults.empty();
+  if (sound) scratch.BuildDisplayOrder();
+  const ArchiveReport archive = ArchiveFaults(scratch, sound);
+  for (const LoadError& e : archive.faults) faults.push_back(e.what());
+  if (archive.changed_by_hand && warnings != nullptr) {
+    warnings->push_back(std::string(kArchiveFile) +
+                        ": the file was changed since TORVEX wrote it (the checksum of its first "
+                        "line is not the file's); every line of it was checked");
+  }
   store.dir = dir;
   if (!faults.empty()) return faults;
   try {

@@ -124,7 +124,10 @@ void LoadRest(OpenRecord& record);
 std::string RecoverAgain(OpenRecord& record);
 
 // Every fault of the five files that a load would refuse, each file on its own, then the
-// contents; on none, store holds the loaded record. For the check of a folder.
-std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& store);
+// contents, then the archive's; on none, store holds the loaded record. For the check of a
+// folder; warnings, when given, gets what is sound but worth telling (an archive changed by
+// hand).
+std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& store,
+                                      std::vector<std::string>* warnings = nullptr);
 
 }  // namespace torvex

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -154,6 +155,44 @@ struct Archive {
   bool operator==(const Archive&) const = default;
 };
 
+// The archive of a record. Read from archive.csv, it holds the file's text with what the
+// start's check of it found, and parses each part (the price rows, the dividends) the first
+// time something asks for it: a start reads the file whole and checks it, and parses nothing
+// that the first screens do not need (store/archivefile.h). A change parses every part and
+// lets the text go.
+class RecordArchive {
+ public:
+  RecordArchive() = default;
+  // A plain archive stands for itself.
+  RecordArchive(Archive archive) : parsed_(std::move(archive)) {}  // NOLINT(google-explicit-*)
+
+  // Every part, parsed.
+  const Archive& View() const;
+  // The dividends, parsed; the price rows may stay as they were read (the dividend walk of
+  // every table needs these alone).
+  const std::map<std::string, std::vector<DividendEntry>>& Dividends() const;
+  // Every part, parsed, to be changed.
+  Archive& Edit();
+  // Whether it holds nothing, without parsing.
+  bool Empty() const;
+  // How many price dates and dividends it holds, without parsing.
+  size_t DateCount() const;
+  size_t DividendCount() const;
+  bool operator==(const RecordArchive& other) const { return View() == other.View(); }
+
+  // The text of a checked file, and where its parts lie (store/archivefile.cpp).
+  struct Unread;
+  explicit RecordArchive(std::shared_ptr<const Unread> unread, Archive heading);
+
+ private:
+  void ParsePrices() const;
+  void ParseDividends() const;
+
+  mutable Archive parsed_;
+  mutable std::shared_ptr<const Unread> unread_;  // none once both parts are parsed
+  mutable bool prices_unread_ = false, dividends_unread_ = false;
+};
+
 // Throws std::out_of_range for an index outside low..high.
 [[noreturn]] void BadStoreIndex(const char* what, int index, int low, int high);
 
@@ -202,7 +241,7 @@ class Store {
   // The header segment field of each file as read, written back unchanged.
   std::array<uint16_t, 5> segments{};
   // What dropped off the tables; empty when nothing ever did.
-  Archive archive;
+  RecordArchive archive;
 
  private:
   std::array<FundNameRecord, 17> names_;

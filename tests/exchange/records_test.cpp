@@ -251,10 +251,10 @@ TEST(ImportPricesTest, Cases) {
        [](const Store& s, const ImportSummary& sum) {
          EXPECT_EQ(s.PriceDate(121).date_text, "03/31/10");
          EXPECT_EQ(sum.dates_archived, std::vector<std::string>{"02/28/10"});
-         ASSERT_EQ(s.archive.dates.size(), 1u);
-         EXPECT_EQ(s.archive.dates[0].date.date_text, "02/28/10");
-         EXPECT_EQ(s.archive.funds, std::vector<std::string>{"Alpha"});
-         EXPECT_EQ(s.archive.dates[0].prices, std::vector<float>{1.0f});
+         ASSERT_EQ(s.archive.View().dates.size(), 1u);
+         EXPECT_EQ(s.archive.View().dates[0].date.date_text, "02/28/10");
+         EXPECT_EQ(s.archive.View().funds, std::vector<std::string>{"Alpha"});
+         EXPECT_EQ(s.archive.View().dates[0].prices, std::vector<float>{1.0f});
        }},
       {"122 dates with --drop-oldest",
        dates_122,
@@ -264,7 +264,7 @@ TEST(ImportPricesTest, Cases) {
          EXPECT_EQ(s.PriceDate(1).date_text, "03/31/20");
          EXPECT_EQ(s.PriceDate(121).date_text, "03/31/10");
          EXPECT_EQ(sum.dates_archived, std::vector<std::string>{"02/28/10"});
-         EXPECT_EQ(s.archive.dates.size(), 1u);
+         EXPECT_EQ(s.archive.View().dates.size(), 1u);
          EXPECT_EQ(sum.dates_added.size(), 118u);
          for (int d = 2; d <= kPriceDates; ++d) {
            EXPECT_GT(s.PriceDate(d - 1).date_value, s.PriceDate(d).date_value) << d;
@@ -413,7 +413,7 @@ TEST(ImportDividendsTest, Cases) {
        [](const Store& s, const ImportResult& r) {
          EXPECT_EQ(s.Dividend(1, 2).date_text, "03/15/20");
          EXPECT_EQ(s.Dividend(kDividendEntries, 2).date_text, "12/10/15");
-         const std::vector<DividendEntry>& archived = s.archive.dividends.at("Alpha");
+         const std::vector<DividendEntry>& archived = s.archive.View().dividends.at("Alpha");
          ASSERT_EQ(archived.size(), 1u);
          EXPECT_EQ(archived[0].date_text, "11/10/15");
          EXPECT_EQ(archived[0].fraction, 0.001f);

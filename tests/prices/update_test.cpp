@@ -289,11 +289,11 @@ TEST_F(UpdatePricesTest, AFullHistoryDropsTheOldestDate) {
   EXPECT_EQ(disk.Price(121, 5), 77.0f);
   // 12/31/90 went to the archive with its prices, in the same save; a slot above FundCount has
   // no fund and no column there.
-  ASSERT_EQ(disk.archive.dates.size(), 1u);
-  EXPECT_EQ(disk.archive.dates[0].date.date_text, "12/31/90");
-  EXPECT_EQ(disk.archive.funds, std::vector<std::string>{"Fund 1"});
-  EXPECT_EQ(disk.archive.dates[0].prices, std::vector<float>{121.0f});
-  EXPECT_EQ(disk.archive.dates[0].index, 1121.0f);
+  ASSERT_EQ(disk.archive.View().dates.size(), 1u);
+  EXPECT_EQ(disk.archive.View().dates[0].date.date_text, "12/31/90");
+  EXPECT_EQ(disk.archive.View().funds, std::vector<std::string>{"Fund 1"});
+  EXPECT_EQ(disk.archive.View().dates[0].prices, std::vector<float>{121.0f});
+  EXPECT_EQ(disk.archive.View().dates[0].index, 1121.0f);
 }
 
 }  // namespace

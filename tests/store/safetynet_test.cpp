@@ -196,8 +196,8 @@ TEST_F(SafetyNetTest, APutBackCarriesTheArchive) {
   Store loaded;
   loaded.dir = dir.path();
   LoadAllFiles(loaded);
-  EXPECT_TRUE(loaded.archive.dates.empty());
-  EXPECT_TRUE(loaded.archive.dividends.empty());
+  EXPECT_TRUE(loaded.archive.View().dates.empty());
+  EXPECT_TRUE(loaded.archive.View().dividends.empty());
 }
 
 // Commands in messages are written so that a shell reads them back as they are.

@@ -57,13 +57,13 @@ void Change(Store& store, DataFile file) {
     case DataFile::kTables: store.Tables(1).index_annual_return = 0.05f; break;
     case DataFile::kArchive:
       // The oldest date and a fund's oldest dividend drop off into it, as a full record's do.
-      store.archive.funds = {"Demo Growth Fund", "Demo Income Fund"};
-      store.archive.index_name = "Demo Stock Index";
-      for (ArchivedDate& d : store.archive.dates) d.prices.resize(2, 0.0f);
-      store.archive.dates.insert(
-          store.archive.dates.begin(),
+      store.archive.Edit().funds = {"Demo Growth Fund", "Demo Income Fund"};
+      store.archive.Edit().index_name = "Demo Stock Index";
+      for (ArchivedDate& d : store.archive.Edit().dates) d.prices.resize(2, 0.0f);
+      store.archive.Edit().dates.insert(
+          store.archive.Edit().dates.begin(),
           ArchivedDate{{1.0f, DateText::From("01/31/80")}, {1.25f, 0.1f}, 107.94f});
-      store.archive.dividends["Demo Income Fund"].push_back(
+      store.archive.Edit().dividends["Demo Income Fund"].push_back(
           {0.0071f, 2.5f, DateText::From("02/15/80")});
       break;
   }
@@ -105,9 +105,10 @@ class SaveCrashTest : public ::testing::Test {
                           DataFile::kDates, DataFile::kTables});
     old_folder = plain_folder = Snapshot(dir.path());
     archived_store = old_store;
-    archived_store.archive.funds = {"Demo Growth Fund"};
-    archived_store.archive.dates.push_back({{1.0f / 31, DateText::From("01/01/80")}, {1.0f}, 0.0f});
-    archived_store.archive.dividends["Demo Growth Fund"].push_back(
+    archived_store.archive.Edit().funds = {"Demo Growth Fund"};
+    archived_store.archive.Edit().dates.push_back(
+        {{1.0f / 31, DateText::From("01/01/80")}, {1.0f}, 0.0f});
+    archived_store.archive.Edit().dividends["Demo Growth Fund"].push_back(
         {0.002f, 0.5f, DateText::From("01/16/80")});
     SaveFiles(archived_store, {DataFile::kArchive});
     archived_folder = Snapshot(dir.path());
@@ -725,8 +726,8 @@ TEST_F(SaveCrashTest, AFolderThatCannotBeListedIsRecoveredNameByName) {
     SCOPED_TRACE(left);
     Folder state = old_folder;
     // A temporary cut short, or a kept copy that never got done (the start of its data file).
-    state[left] = std::string(left) == ".tables.dta.old" ? old_folder["tables.dta"].substr(0, 7)
-                                                          : "partial";
+    state[left] =
+        std::string(left) == ".tables.dta.old" ? old_folder["tables.dta"].substr(0, 7) : "partial";
     Restore(dir.path(), state);
     {
       FaultFiles files(Mode::kFail, 1, EACCES);  // the listing

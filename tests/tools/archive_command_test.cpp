@@ -122,7 +122,7 @@ TEST_F(ArchiveCommandTest, TwelveUpdatesOfAFullRecordKeepEveryDroppedDateByteFor
 
   // The twelve dropped dates, each with every price as it was stored.
   const Store after = Reload();
-  ASSERT_EQ(after.archive.dates.size(), 12u);
+  ASSERT_EQ(after.archive.View().dates.size(), 12u);
   const PriceHistory history(after);
   ASSERT_EQ(history.Length(), 133);
   for (int d = 110; d <= kPriceDates; ++d) {
@@ -242,8 +242,8 @@ TEST_F(ArchiveCommandTest, TwentyYearsOfDownloadsMakeTheRecordAndItsArchive) {
   EXPECT_NE(r.out.find("dates archived: 119"), std::string::npos) << r.out;
   const Store loaded = Reload();
   EXPECT_EQ(loaded.PriceDate(kPriceDates).date_text, "11/30/16");
-  ASSERT_EQ(loaded.archive.dates.size(), 119u);
-  EXPECT_EQ(loaded.archive.dates.back().date.date_text, "12/31/06");
+  ASSERT_EQ(loaded.archive.View().dates.size(), 119u);
+  EXPECT_EQ(loaded.archive.View().dates.back().date.date_text, "12/31/06");
   const PriceHistory history(loaded);
   EXPECT_EQ(history.Price(240, 1), 21.25f);  // 12/31/06, the oldest of the 240 month ends
   EXPECT_EQ(history.Price(240, kIndexSeries), 1033.0f);
@@ -268,20 +268,59 @@ TEST_F(ArchiveCommandTest, CheckListsEveryFaultOfTheArchiveAndNothingLoadsOverOn
             "2016-10-31,x,2\r\n\r\nfund,date,fraction\r\nGone Fund,2016-10-15,0.01\r\n");
   Result check = Data(dir.path(), "check");
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.err.find("torvex-data: archive.csv: line 2: \"2016-13-31\" is no date"),
-            std::string::npos)
-      << check.err;
-  EXPECT_NE(check.err.find(
-                "torvex-data: archive.csv: line 4: the value \"x\" (column 2) is not a finite"),
-            std::string::npos)
-      << check.err;
+  for (const char* fault : {"torvex-data: archive.csv: line 2: \"2016-13-31\" is no date",
+                            "torvex-data: archive.csv: line 4: the value \"x\" (column 2) is not "
+                            "a finite number",
+                            "torvex-data: archive.csv: line 7: \"Gone Fund\" is no fund of the "
+                            "record"}) {
+    EXPECT_NE(check.err.find(fault), std::string::npos) << check.err;
+  }
   EXPECT_NE(Data(dir.path(), "report").status, 0);
-  // Mended, it loads; a fund the record does not hold is a warning.
+  // Mended, it loads.
   WriteFile(dir.path() / kArchiveFile,
-            "date,Stock Index\r\n\r\nfund,date,fraction\r\nGone Fund,2016-10-15,0.01\r\n");
+            "date,Stock Index\r\n\r\nfund,date,fraction\r\nfund 2,2016-10-15,0.01\r\n");
   check = Data(dir.path(), "check");
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_NE(check.err.find("warning: archive.csv: \"Gone Fund\" is no fund of the record"),
+  EXPECT_NE(check.out.find("archive.csv: 0 price dates, 1 dividend"), std::string::npos)
+      << check.out;
+}
+
+// An archive cut inside its last number, as a torn copy leaves it: refused, with its line, by
+// check and by every command, and nothing is written over it.
+TEST_F(ArchiveCommandTest, AnArchiveCutInsideItsLastNumberIsRefusedWithItsLine) {
+  Fill(kPriceDates);
+  store.archive.Edit().funds = {"Fund 1"};
+  store.archive.Edit().index_name = "Stock Index";
+  store.archive.Edit().dates.push_back({DateRecord(2016, 10, 31), {12.5f}, 1234.5f});
+  store.archive.Edit().dividends["Fund 1"] = {
+      {0.0125f, DateRecord(2016, 9, 15).date_value, DateRecord(2016, 9, 15).date_text}};
+  SaveFiles(store, {DataFile::kArchive});
+  const std::string whole = ReadFile(dir.path() / kArchiveFile);
+  EXPECT_EQ(Data(dir.path(), "check").status, 0);
+  const std::string cut = whole.substr(0, whole.size() - 4);  // "0.0125\r\n" -> "0.01"
+  WriteFile(dir.path() / kArchiveFile, cut);
+  Result check = Data(dir.path(), "check");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err,
+            "torvex-data: archive.csv: line 6: the file ends inside this line: it was cut "
+            "(every line of an archive ends with a line end)\n"
+            "torvex-data: archive.csv: line 1: the first line counts 1 price date and 1 "
+            "dividend of 1 fund, the file holds 1 price date and 0 dividends of 0 funds: it was "
+            "cut, or rows were taken out (where that was meant, correct the counts of the first "
+            "line)\n");
+  WriteFile(command_dir.path() / "q.journal", "P 2026-12-31 \"Fund 1\" 50\n");
+  EXPECT_NE(Data(dir.path(), "update --date 2026-12-31 --quotes " +
+                                 (command_dir.path() / "q.journal").string() + " --allow-missing")
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(dir.path() / kArchiveFile), cut);
+  // Changed by hand and sound, it loads, and check says so.
+  std::string changed = whole;
+  changed.replace(changed.find("12.5"), 4, "12.6");
+  WriteFile(dir.path() / kArchiveFile, changed);
+  check = Data(dir.path(), "check");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.err.find("warning: archive.csv: the file was changed since TORVEX wrote it"),
             std::string::npos)
       << check.err;
 }

@@ -117,7 +117,8 @@ int RunCheck(const Args& args) {
   if (!record.recovered.empty()) std::printf("%s\n", record.recovered.c_str());
   if (!opened) return Fail(error);
   Store& store = record.store;
-  std::vector<std::string> faults = RecordFaults(dir, store);
+  std::vector<std::string> warnings;
+  std::vector<std::string> faults = RecordFaults(dir, store, &warnings);
   const Settings settings = SettingsFaults(dir, faults);
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
@@ -136,15 +137,13 @@ int RunCheck(const Args& args) {
               store.FundCount() == 1 ? "fund" : "funds", dates,
               dates == 1 ? "price date" : "price dates", newest.c_str());
   if (!store.archive.Empty()) {
-    size_t dividends = 0;
-    for (const auto& [name, list] : store.archive.dividends) dividends += list.size();
-    std::printf("%s: %zu price %s, %zu %s\n", kArchiveFile, store.archive.dates.size(),
-                store.archive.dates.size() == 1 ? "date" : "dates", dividends,
+    const size_t archived = store.archive.DateCount(), dividends = store.archive.DividendCount();
+    std::printf("%s: %zu price %s, %zu %s\n", kArchiveFile, archived,
+                archived == 1 ? "date" : "dates", dividends,
                 dividends == 1 ? "dividend" : "dividends");
   }
-  for (const std::string& w : ArchiveWarnings(store)) {
+  for (const std::string& w : warnings)
     std::fprintf(stderr, "torvex-data: warning: %s\n", w.c_str());
-  }
   if (args.Has("--list")) ListFunds(store, dates, newest);
   return 0;
 }
