@@ -3,7 +3,9 @@
 #include <string>
 
 #include "entry/dateentry.h"
+#include "store/archive.h"
 #include "store/changewords.h"
+#include "store/historyedits.h"
 
 namespace torvex {
 
@@ -45,22 +47,17 @@ std::optional<DateEntry> TakeDate(App& app) {
   return date;
 }
 
-// Entry 51 becomes empty.
-void EraseDividendEntry(Store& store, int slot, int entry) {
-  for (int k = entry; k < kDividendEntries; ++k) {
-    store.Dividend(k, slot) = store.Dividend(k + 1, slot);
-  }
-  store.Dividend(kDividendEntries, slot) =
-      DividendEntry{0.0f, 0.0f, DateText::From(kEmptyDateMarker)};
+// Where the fund's oldest dividend goes (entry g with no dated entry after it), the date must
+// stay later than every archived dividend of the fund. The refusal's date, or "".
+std::string NewestArchivedBefore(const Store& store, int slot, int g, float date_value) {
+  if (g < kDividendEntries && HasDate(store.Dividend(g + 1, slot))) return "";
+  const std::optional<DividendEntry> newest = NewestArchivedDividend(store, slot);
+  if (!newest || Later(date_value, newest->date_value)) return "";
+  return newest->date_text.Str();
 }
 
-// The new entry becomes entry after + 1, with fraction 0; the former entry 51 is lost.
-void InsertDividendEntry(Store& store, int slot, int after, float date_value,
-                         std::string_view date_text) {
-  for (int k = kDividendEntries; k >= after + 2; --k) {
-    store.Dividend(k, slot) = store.Dividend(k - 1, slot);
-  }
-  store.Dividend(after + 1, slot) = DividendEntry{0.0f, date_value, DateText::From(date_text)};
+void SaveDividendChange(Store& store, bool archive_changed, std::string words) {
+  SaveFileList(store, WithArchive({DataFile::kDividends}, archive_changed), {.words = words});
 }
 
 }  // namespace
@@ -124,6 +121,13 @@ void AlterDividendDate(App& app, int slot, int g) {
     }
   }
 
+  if (const std::string newest = NewestArchivedBefore(store, slot, g, date->value);
+      !newest.empty()) {
+    screen.Write(
+        9, 3, "The date entered must be later than " + newest + ", the newest archived dividend.");
+    AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
+    return;
+  }
   DividendEntry& entry = store.Dividend(g, slot);
   const bool appended = !HasDate(entry);
   const std::string before = appended ? std::string("none") : DateInWords(entry.date_text);
@@ -152,9 +156,13 @@ void EraseDividendDate(App& app, int slot, int g) {
   screen.Write(9, 19, kPleaseWait);
   screen.WriteRepeat(10, 19, ' ', 41);
   const std::string erased = DateInWords(store.Dividend(g, slot).date_text);
-  EraseDividendEntry(store, slot, g);
-  SaveDividends(store,
-                {.words = "erased dividend of " + FundInWords(store, slot) + " on " + erased});
+  const bool taken_back = EraseDividendAt(store, slot, g);
+  SaveDividendChange(
+      store, taken_back,
+      "erased dividend of " + FundInWords(store, slot) + " on " + erased +
+          (taken_back ? " (" + DateInWords(store.Dividend(kDividendEntries, slot).date_text) +
+                            " back from the archive)"
+                      : ""));
 }
 
 void InsertDividendDate(App& app, int slot, int g) {
@@ -194,8 +202,13 @@ void InsertDividendDate(App& app, int slot, int g) {
   int result = 0;
   if (!Earlier(date->value, newer_entry.date_value)) result = 1;
   if (older_dated && !Later(date->value, older_entry.date_value)) result = 2;
-  if (result != 0) {
-    if (result == 1) {
+  const std::string newest =
+      result == 0 ? NewestArchivedBefore(store, slot, g, date->value) : std::string();
+  if (result != 0 || !newest.empty()) {
+    if (!newest.empty()) {
+      screen.Write(
+          9, 4, "The date chosen is rejected.  The archive holds dividends up to " + newest + ".");
+    } else if (result == 1) {
       screen.Write(9, 9, "The date chosen is rejected.  It is not earlier than " + newer);
     } else {
       screen.Write(9, 10, "The date chosen is rejected.  It is not later than " + older);
@@ -215,10 +228,13 @@ void InsertDividendDate(App& app, int slot, int g) {
   if (!ConfirmedWithY(screen)) return;
   for (int row = prompt_row + 1; row <= prompt_row + 4; ++row) screen.WriteRepeat(row, 1, ' ', 80);
   screen.Write(15, 19, kPleaseWait);
-  InsertDividendEntry(store, slot, g, date->value, date->text);
-  SaveDividends(store,
-                {.words = "inserted dividend date " + DateInWords(DateText::From(date->text)) +
-                          " for " + FundInWords(store, slot)});
+  const std::string pushed = DateInWords(store.Dividend(kDividendEntries, slot).date_text);
+  const bool archived =
+      InsertDividendAfter(store, slot, g, date->value, DateText::From(date->text));
+  SaveDividendChange(store, archived,
+                     "inserted dividend date " + DateInWords(DateText::From(date->text)) + " for " +
+                         FundInWords(store, slot) +
+                         (archived ? " (" + pushed + " to the archive)" : ""));
   NoDividendNotice(screen);
 }
 

@@ -6,7 +6,9 @@
 #include "entry/dateentry.h"
 #include "prices/datelist.h"
 #include "prices/update.h"
+#include "store/archive.h"
 #include "store/changewords.h"
+#include "store/historyedits.h"
 
 namespace torvex {
 
@@ -39,12 +41,13 @@ DateActionEnd Refuse(Screen& screen, int col, std::string_view text, std::string
   return DateActionEnd::kBackToList;
 }
 
-// The fund series a shift of price rows moves: the funds in use and the index. Slots above
-// the funds in use keep what they hold.
-template <typename F>
-void ForEachSeriesInUse(const Store& store, F&& f) {
-  for (int s = 1; s <= store.FundCount(); ++s) f(s);
-  f(kIndexSeries);
+// Where the record's oldest date goes (the last in use, or the first free line after it), a
+// date must stay later than every archived one. The refusal when it would not, or "".
+std::string ArchiveRefusal(const Store& store, int date, double n, std::string_view what) {
+  if (date < kPriceDates && !Unused(store, date + 1)) return "";
+  const std::optional<PriceDateRecord> newest = NewestArchivedDate(store);
+  if (!newest || n - newest->date_value > kLater) return "";
+  return std::string(what) + newest->date_text.Str();
 }
 
 }  // namespace
@@ -115,6 +118,10 @@ DateActionEnd AlterPriceDate(App& app, int date) {
     }
     warn = OffInterval(up) || OffInterval(down);
   }
+  if (std::string refusal = ArchiveRefusal(store, date, n, "The date entered must be later than ");
+      !refusal.empty()) {
+    return Refuse(screen, 5, refusal + ", the newest archived date.", kPressAnyKeyContinue);
+  }
   if (warn) {
     screen.Use(Role::kNormal);
     if (!ConfirmOffIntervalDate(screen, *entry)) return DateActionEnd::kBackToList;
@@ -144,15 +151,15 @@ DateActionEnd ErasePriceDate(App& app, int date) {
   screen.Write(9, 19, kPleaseWait);
   const std::string erased = DateInWords(store.PriceDate(date).date_text);
 
-  for (int d = date; d < kPriceDates; ++d) {
-    ForEachSeriesInUse(store, [&](int s) { store.Price(d, s) = store.Price(d + 1, s); });
-    store.PriceDate(d) = store.PriceDate(d + 1);
+  // The freed last line takes the newest archived date back, in the same save.
+  const bool taken_back = ErasePriceDateAt(store, date);
+  std::string words = "erased price date " + erased;
+  if (taken_back) {
+    words += " (" + DateInWords(store.PriceDate(kPriceDates).date_text) + " back from the archive)";
   }
-  ForEachSeriesInUse(store, [&](int s) { store.Price(kPriceDates, s) = 0.0f; });
-  store.PriceDate(kPriceDates) = PriceDateRecord{0.0f, DateText::From(kEmptyDateMarker)};
-  // Both files or neither: the prices and the dates must keep belonging together.
-  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
-            {.words = "erased price date " + erased});
+  // All files or none: the prices and the dates must keep belonging together.
+  SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, taken_back),
+               {.words = words});
   return DateActionEnd::kBackToList;
 }
 
@@ -195,6 +202,12 @@ DateActionEnd InsertPriceDate(App& app, int date) {
     return Refuse(screen, 9, "The date chosen is rejected.  It is not earlier than " + chosen,
                   kPressAnyKeyProceed);
   }
+  if (std::string refusal = ArchiveRefusal(store, date, n,
+                                           "The date chosen is rejected.  The archive holds "
+                                           "dates up to ");
+      !refusal.empty()) {
+    return Refuse(screen, 6, refusal + ".", kPressAnyKeyProceed);
+  }
 
   screen.Use(Role::kNormal);
   screen.Write(9, 16, "Please confirm the date insertion of " + entry->long_text);
@@ -206,15 +219,13 @@ DateActionEnd InsertPriceDate(App& app, int date) {
   screen.ClearBand(9, 12, Role::kNormal);
   screen.Write(15, 19, kPleaseWait);
 
-  // The oldest date and its prices drop off when the list is full.
-  for (int d = kPriceDates; d >= date + 2; --d) {
-    ForEachSeriesInUse(store, [&](int s) { store.Price(d, s) = store.Price(d - 1, s); });
-    store.PriceDate(d) = store.PriceDate(d - 1);
-  }
-  ForEachSeriesInUse(store, [&](int s) { store.Price(date + 1, s) = 0.0f; });
-  store.PriceDate(date + 1) = PriceDateRecord{entry->value, DateText::From(entry->text)};
-  SaveFiles(store, {DataFile::kSharePrices, DataFile::kDates},
-            {.words = "inserted price date " + DateInWords(store.PriceDate(date + 1).date_text)});
+  // The oldest date and its prices go to the archive when the list is full, in the same save.
+  const std::string pushed = DateInWords(store.PriceDate(kPriceDates).date_text);
+  const bool archived =
+      InsertPriceDateAfter(store, date, PriceDateRecord{entry->value, DateText::From(entry->text)});
+  SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
+               {.words = "inserted price date " + DateInWords(store.PriceDate(date + 1).date_text) +
+                         (archived ? " (" + pushed + " to the archive)" : "")});
 
   screen.Write(15, 14, "There are no share prices on file for the new date.");
   screen.Write(16, 14, "Use the `View prices for a date' option to enter prices.");

@@ -144,16 +144,17 @@ bool ArchiveOldestPriceDate(Store& store) {
 }
 
 bool TakeBackNewestDate(Store& store) {
-  if (store.PriceDate(kPriceDates).date_text != kEmptyDateMarker ||
-      store.archive.DateCount() == 0) {
-    return false;
-  }
+  // The first free line: date 121 of a full list; where an older TORVEX left the list short
+  // of 121 beside an archive, the line after its last date, so that the dates stay together.
+  int free = 1;
+  while (free <= kPriceDates && store.PriceDate(free).date_text != kEmptyDateMarker) ++free;
+  if (free > kPriceDates || store.archive.DateCount() == 0) return false;
   const ArchivedDate newest = store.archive.View().dates.front();
   const std::array<float, kSeries> prices = PricesBySlot(store, newest);
-  store.PriceDate(kPriceDates) = newest.date;
-  // The funds in use and the index, as the erasure shifted them; other slots keep theirs.
-  for (int s = 1; s <= store.FundCount(); ++s) store.Price(kPriceDates, s) = prices[s - 1];
-  store.Price(kPriceDates, kIndexSeries) = prices[kIndexSeries - 1];
+  store.PriceDate(free) = newest.date;
+  // The funds in use and the index, as an erasure shifts them; other slots keep theirs.
+  for (int s = 1; s <= store.FundCount(); ++s) store.Price(free, s) = prices[s - 1];
+  store.Price(free, kIndexSeries) = prices[kIndexSeries - 1];
   Archive& archive = store.archive.Edit();
   archive.dates.erase(archive.dates.begin());
   return true;
@@ -178,12 +179,17 @@ bool ArchiveOldestDividend(Store& store, int slot) {
 }
 
 bool TakeBackNewestDividend(Store& store, int slot) {
-  if (store.Dividend(kDividendEntries, slot).date_text != kEmptyDateMarker) return false;
+  // The first free entry: 51 of a full record, else the one after the last dividend.
+  int free = 1;
+  while (free <= kDividendEntries && store.Dividend(free, slot).date_text != kEmptyDateMarker) {
+    ++free;
+  }
+  if (free > kDividendEntries) return false;
   const std::string name = ArchiveNameOf(store.FundName(slot).name);
   const auto& all = store.archive.Dividends();
   const auto list = all.find(name);
   if (list == all.end() || list->second.empty()) return false;
-  store.Dividend(kDividendEntries, slot) = list->second.front();
+  store.Dividend(free, slot) = list->second.front();
   auto& dividends = store.archive.Edit().dividends;
   std::vector<DividendEntry>& kept = dividends[name];
   kept.erase(kept.begin());

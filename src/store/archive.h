@@ -27,9 +27,9 @@ namespace torvex {
 // Keeps the oldest of 121 price dates in the archive when it is about to drop off (the history
 // is full); does nothing otherwise. Returns whether it kept one.
 bool ArchiveOldestPriceDate(Store& store);
-// When the record's last date is free (an erasure freed it) and the archive holds dates: the
-// newest archived date with its prices becomes the record's last and leaves the archive.
-// Returns whether one came back.
+// After an erasure, when the archive holds dates: the newest archived date with its prices
+// becomes the record's oldest (date 121 of a full list, else the first free line) and leaves
+// the archive. Returns whether one came back.
 bool TakeBackNewestDate(Store& store);
 // Keeps one date with prices by series (fund slot, the index 17) in the archive, in place of
 // an archived date of the same day: the funds of the record take these prices (0: none).
@@ -54,8 +54,9 @@ void ArchiveDividend(Store& store, int slot, const DividendEntry& entry);
 // Keeps the oldest dividend of a fund in the archive when its 51 entries are full, before a
 // new one pushes it out. Returns whether it kept one.
 bool ArchiveOldestDividend(Store& store, int slot);
-// When a fund's entry 51 is free (an erasure freed it) and the archive holds dividends of it:
-// the newest comes back as entry 51 and leaves the archive. Returns whether one came back.
+// After an erasure, when the archive holds dividends of the fund: the newest comes back as its
+// oldest entry (51 of a full record, else the first free one) and leaves the archive. Returns
+// whether one came back.
 bool TakeBackNewestDividend(Store& store, int slot);
 // A fund's archived dividends (newest first), or an empty list.
 const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot);

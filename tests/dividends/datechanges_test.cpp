@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dividends/record_fixture.h"
+#include "store/archive.h"
 #include "store/backups/folder.h"
 #include "store/backups/writer.h"
 #include "store/changewords.h"
+#include "store/ownfiles.h"
+#include "support/run_binary.h"
 
 namespace torvex {
 namespace {
@@ -325,10 +330,115 @@ TEST_F(DividendDateChangesTest, InsertKeepsTheOrderAndFitsIn51Entries) {
     Record want = c.record;
     if (c.outcome == kStored) {
       want.insert(want.begin() + c.entry, {c.date, 0.0f});
-      if (want.size() > kDividendEntries) want.pop_back();  // the oldest is lost
+      if (want.size() > kDividendEntries) want.pop_back();  // the oldest goes to the archive
     }
     ExpectOnDisk(want);
   }
+}
+
+// --- The archive beside a full record ---
+
+class ArchivedDividendDateChangesTest : public DividendDateChangesTest {
+ protected:
+  // Fund 2's record full (12/15/05 back to 06/15/93), the archive holding two older ones.
+  void Archived(const Record& record, const Record& archived) {
+    Give(record);
+    store.archive.Edit().index_name = "Market Index";
+    std::vector<DividendEntry>& list = store.archive.Edit().dividends["Fund 2"];
+    list.clear();
+    for (const auto& [text, fraction] : archived) {
+      list.push_back({fraction, *DateValueOfText(text), DateText::From(text)});
+    }
+    SaveFiles(store, {DataFile::kArchive});
+    six_ = Files();
+  }
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const char* name :
+         {"fundnam.dta", "div.dta", "shrprc.dta", "shrdts.dta", "tables.dta", kArchiveFile}) {
+      files[name] = testing::ReadFile(dir.path() / name);
+    }
+    return files;
+  }
+  // The names of the files that are not as they were.
+  std::string Changed() const {
+    std::string names;
+    for (const auto& [name, bytes] : Files()) {
+      if (bytes != six_.at(name)) names += name + " ";
+    }
+    return names;
+  }
+  std::map<std::string, std::string> six_;
+};
+
+// Nothing drops off: the dividend an insertion pushes out of a full record goes to the
+// archive, and erasing the inserted one brings it back, the files byte for byte as before.
+TEST_F(ArchivedDividendDateChangesTest, AnInsertionArchivesTheOldestAndItsErasureTakesItBack) {
+  Archived(kFull, {{"03/15/93", 0.02f}, {"12/15/92", 0.03f}});
+  PickFund2();
+  Choose(4, 10);
+  terminal.Type(Typed(DayBefore(kFull[9].first))).Press(keys::kEnter);
+  terminal.Press({keys::Char('y'), keys::Char(' ')});
+  ASSERT_TRUE(RunToMenu());
+  Store disk = Reload();
+  EXPECT_EQ(disk.Dividend(11, kSlot).date_text, DayBefore(kFull[9].first));
+  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(disk, kSlot);
+  ASSERT_EQ(archived.size(), 3u);
+  EXPECT_EQ(archived[0].date_text, kFull[50].first);  // the former entry 51, whole
+  EXPECT_EQ(archived[0].fraction, kFull[50].second);
+  EXPECT_EQ(archived[1].date_text, "03/15/93");
+
+  PickFund2();
+  Choose(3, 11);
+  terminal.Press(keys::Char('y'));
+  ASSERT_TRUE(RunToMenu());
+  EXPECT_EQ(Changed(), "");
+  // Erasing once more takes the next archived dividend back as entry 51.
+  PickFund2();
+  Choose(3, 1);
+  terminal.Press(keys::Char('y'));
+  ASSERT_TRUE(RunToMenu());
+  disk = Reload();
+  EXPECT_EQ(disk.Dividend(kDividendEntries, kSlot).date_text, "03/15/93");
+  EXPECT_EQ(disk.Dividend(kDividendEntries, kSlot).fraction, 0.02f);
+  EXPECT_EQ(ArchivedDividendsOf(disk, kSlot).size(), 1u);
+}
+
+// The fund's oldest dividend may not go on or before its newest archived one; nothing is
+// written.
+TEST_F(ArchivedDividendDateChangesTest, ACorrectionOntoTheArchivedDividendsIsRefused) {
+  Archived(kFull, {{"03/15/93", 0.02f}});
+  for (const char* date : {"03/15/93", "01/01/93"}) {
+    SCOPED_TRACE(date);
+    PickFund2();
+    Choose(2, kDividendEntries);
+    terminal.Type(Typed(date)).Press(keys::kEnter);
+    terminal.Then([&] {
+      EXPECT_EQ(Text(9, 3, 75),
+                "The date entered must be later than 03/15/93, the newest archived dividend.");
+      EXPECT_EQ(Text(11, 26, 28), "Press any key to continue...");
+    });
+    terminal.Press(keys::Char(' '));
+    ASSERT_TRUE(RunToMenu());
+    EXPECT_EQ(Changed(), "");
+  }
+  PickFund2();
+  Choose(2, kDividendEntries);
+  terminal.Type(Typed("03/16/93")).Press(keys::kEnter);
+  ASSERT_TRUE(RunToMenu());
+  EXPECT_EQ(Reload().Dividend(kDividendEntries, kSlot).date_text, "03/16/93");
+  // Inserted after the last dividend of a record that is not full: the same bound.
+  Archived(kThree, {{"09/15/94", 0.02f}});
+  PickFund2();
+  Choose(4, 3);
+  terminal.Type(Typed("09/14/94")).Press(keys::kEnter);
+  terminal.Then([&] {
+    EXPECT_EQ(Text(9, 4, 73),
+              "The date chosen is rejected.  The archive holds dividends up to 09/15/94.");
+  });
+  terminal.Press(keys::Char(' '));
+  ASSERT_TRUE(RunToMenu());
+  EXPECT_EQ(Changed(), "");
 }
 
 TEST_F(DividendDateChangesTest, EnterCancelsAnInsertion) {

@@ -66,9 +66,13 @@ wait_for "Update share prices"
 quit_from_first_menu
 
 summary=$("$TORVEX_DATA" check --list "$DATA")
-# 121 dates, one inserted (the oldest dropped off) and one erased
-grep -qF "8 funds, 120 price dates in use, newest 11/30/26" <<<"$summary" ||
+# 121 dates: one inserted (the oldest went to the archive), one erased (the archived date came
+# back as date 121), and nothing left in the archive.
+grep -qF "8 funds, 121 price dates in use, newest 11/30/26" <<<"$summary" ||
   fail "the dates on disk: $summary"
+grep -qF "archive.csv" <<<"$summary" && fail "the archive still holds something: $summary"
+oldest=$("$TORVEX_DATA" export --what prices "$DATA" | tail -1 | cut -d, -f1)
+[ "$oldest" = "2016-11-30" ] || fail "the oldest date is $oldest, not the one that came back"
 grep -qF "price on 11/30/26 50.51" <<<"$summary" || fail "the newest prices changed: $summary"
 report=$("$TORVEX_DATA" report --table 1 --date 10/15/26 "$DATA") ||
   fail "no table for the new date: $report"

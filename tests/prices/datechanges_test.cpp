@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/datevalue.h"
+#include "store/archive.h"
 #include "store/backups/folder.h"
 #include "store/backups/writer.h"
+#include "store/ownfiles.h"
+#include "support/run_binary.h"
 #include "support/test_app.h"
 
 namespace torvex {
@@ -308,6 +313,119 @@ TEST_F(DateChangesTest, EraseAcceptsOnlyYAndy) {
     ExpectOnDisk(before, "key " + std::to_string(key.code) + "/" + std::to_string(key.scan));
     EXPECT_EQ(store.PriceDate(2).date_text, "02/28/95");
   }
+}
+
+// --- The archive beside a full record ---
+
+class ArchivedDateChangesTest : public DateChangesTest {
+ protected:
+  // A full record (03/31/95 back to 03/31/85) whose archive holds the two month ends before it,
+  // saved; the files as they are then.
+  void SetUp() override {
+    Setup(kPriceDates);
+    Archive& archive = store.archive.Edit();
+    archive.funds = {"Fund 1", "Fund 2"};
+    archive.index_name = "Market Index";
+    archive.dates = {{DateRecord(1985, 2, 28), {7.25f, 0.0f}, 280.5f},
+                     {DateRecord(1985, 1, 31), {7.0f, 17.5f}, 279.25f}};
+    SaveAll();
+    SaveFiles(store, {DataFile::kArchive});
+    before_ = Files();
+  }
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const char* name :
+         {"fundnam.dta", "div.dta", "shrprc.dta", "shrdts.dta", "tables.dta", kArchiveFile}) {
+      files[name] = testing::ReadFile(dir.path() / name);
+    }
+    return files;
+  }
+  // The names of the files that are not as they were.
+  std::string Changed() const {
+    std::string names;
+    for (const auto& [name, bytes] : Files()) {
+      if (bytes != before_.at(name)) names += name + " ";
+    }
+    return names;
+  }
+  std::map<std::string, std::string> before_;
+};
+
+// Nothing drops off: the date an insertion pushes out goes to the archive with all its prices,
+// and erasing the inserted date brings it back, the files byte for byte as before.
+TEST_F(ArchivedDateChangesTest, AnInsertionArchivesTheOldestDateAndItsErasureTakesItBack) {
+  const Store full = store;
+  TypeDate("031595");
+  terminal.Press({keys::Char('y'), keys::kEnter});
+  Act(InsertPriceDate, 1);
+  Store disk = Reload();
+  EXPECT_EQ(disk.PriceDate(2).date_text, "03/15/95");
+  EXPECT_EQ(disk.PriceDate(kPriceDates), full.PriceDate(kPriceDates - 1));
+  const PriceHistory history(disk);
+  ASSERT_EQ(history.Length(), kPriceDates + 3);
+  EXPECT_EQ(history.Date(kPriceDates + 1), full.PriceDate(kPriceDates));  // 03/31/85
+  for (int s : {1, 2, kIndexSeries}) {
+    EXPECT_EQ(history.Price(kPriceDates + 1, s), full.Price(kPriceDates, s)) << s;
+  }
+  EXPECT_EQ(history.Date(kPriceDates + 2).date_text, "02/28/85");
+
+  terminal.Press(keys::Char('y'));
+  Act(ErasePriceDate, 2);
+  EXPECT_EQ(Changed(), "");
+  EXPECT_EQ(store.PriceDate(kPriceDates).date_text, "03/31/85");
+  EXPECT_EQ(store.Price(kPriceDates, kStaleSlot), full.Price(kPriceDates, kStaleSlot));
+  // Erasing once more takes the next archived date back as date 121, with its prices.
+  terminal.Press(keys::Char('y'));
+  Act(ErasePriceDate, 60);
+  disk = Reload();
+  EXPECT_EQ(disk.PriceDate(kPriceDates).date_text, "02/28/85");
+  EXPECT_EQ(disk.Price(kPriceDates, 1), 7.25f);
+  EXPECT_EQ(disk.Price(kPriceDates, 2), 0.0f);
+  EXPECT_EQ(disk.Price(kPriceDates, kIndexSeries), 280.5f);
+  EXPECT_EQ(disk.archive.View().dates.size(), 1u);
+}
+
+// The record and the archive never overlap: the oldest date may not go on or before the
+// newest archived one, by an alteration or by an insertion after it; nothing is written.
+TEST_F(ArchivedDateChangesTest, ACorrectionOntoTheArchivedDatesIsRefused) {
+  struct Case {
+    int date;
+    const char* typed;
+    bool refused;
+  };
+  const Case cases[] = {
+      {kPriceDates, "022885", true}, {kPriceDates, "011585", true}, {kPriceDates, "030185", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeDate(c.typed);
+    if (c.refused) {
+      terminal.Then([&] {
+        EXPECT_EQ(Text(9, 5, 71),
+                  "The date entered must be later than 02/28/85, the newest archived date.");
+        EXPECT_EQ(Text(11, 26, 28), "Press any key to continue...");
+      });
+      terminal.Press(keys::kEnter);
+    } else {
+      terminal.Press(keys::Char('y'));  // two months from 04/30/85: it asks
+    }
+    const DateActionEnd end = Act(AlterPriceDate, c.date);
+    EXPECT_EQ(end, c.refused ? DateActionEnd::kBackToList : DateActionEnd::kLeaveOption);
+    EXPECT_EQ(Changed().empty(), c.refused);
+  }
+  // Inserted after the last date of a record that is not full (an older TORVEX erased one
+  // without taking an archived date back): the same bound.
+  store.PriceDate(kPriceDates) = {0.0f, DateText::From(kEmptyDateMarker)};
+  SaveAll();
+  before_ = Files();
+  TypeDate("022085");
+  terminal.Then([&] {
+    EXPECT_EQ(Text(9, 6, 69),
+              "The date chosen is rejected.  The archive holds dates up to 02/28/85.");
+    EXPECT_EQ(Text(11, 26, 27), "Press any key to proceed...");
+  });
+  terminal.Press(keys::kEnter);
+  Act(InsertPriceDate, kPriceDates - 1);
+  EXPECT_EQ(Changed(), "");
 }
 
 // --- Insert ---

@@ -11,6 +11,7 @@
 #include "dividends/update.h"
 #include "funds/namelist.h"
 #include "performance/performance.h"
+#include "store/historyedits.h"
 #include "store/monthly.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
@@ -132,6 +133,44 @@ TEST_F(ArchiveStoreTest, RenamedFundsRowsFollowErasedFundsRowsGo) {
   // Erasing a fund without archived rows leaves the archive alone.
   store.archive = Archive{};
   EXPECT_FALSE(EraseFund(store, 2));
+}
+
+// What frees the oldest place takes the newest archived row back into it: date 121 or entry 51
+// of a full list, and in a list an older TORVEX left short beside its archive the place after
+// its last row, so that the rows stay together.
+TEST_F(ArchiveStoreTest, AnErasureTakesTheNewestArchivedRowIntoTheFreedPlace) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "short");
+    Store s = store;
+    if (!full) {
+      s.archive = Archive{};
+      EXPECT_FALSE(ErasePriceDateAt(s, 1));  // nothing archived: nothing back
+    }
+    s.archive = Archive{};
+    ArchivePrices(s, DateRecord(2016, 9, 30), {1.5f, 2.5f, 3.5f});
+    ArchivePrices(s, DateRecord(2016, 8, 31), {1.25f});
+    const int last = full ? kPriceDates : kPriceDates - 1;
+    EXPECT_TRUE(ErasePriceDateAt(s, 2));
+    EXPECT_EQ(s.PriceDate(last).date_text, "09/30/16");
+    EXPECT_EQ(s.Price(last, 3), 3.5f);
+    if (!full) {
+      EXPECT_EQ(s.PriceDate(kPriceDates).date_text, kEmptyDateMarker);
+    }
+    EXPECT_EQ(s.archive.DateCount(), 1u);
+
+    for (int k = 1; k <= kDividendEntries - (full ? 0 : 5); ++k) {
+      const int m = 2026 * 12 + 10 - k;
+      const PriceDateRecord day = DateRecord(m / 12, m % 12 + 1, 15);
+      s.Dividend(k, 1) = {0.01f, day.date_value, day.date_text};
+    }
+    ArchiveDividend(s, 1, {0.02f, DateRecord(2016, 1, 15).date_value, DateText::From("01/15/16")});
+    EXPECT_TRUE(EraseDividendAt(s, 1, 1));
+    const int entry = full ? kDividendEntries : kDividendEntries - 5;
+    EXPECT_EQ(s.Dividend(entry, 1).date_text, "01/15/16");
+    EXPECT_EQ(s.Dividend(entry, 1).fraction, 0.02f);
+    EXPECT_TRUE(ArchivedDividendsOf(s, 1).empty());
+    EXPECT_FALSE(EraseDividendAt(s, 1, 1));
+  }
 }
 
 // The one dividend walk counts every dividend once, in date order, wherever it is kept: after

@@ -9,7 +9,9 @@
 #include <map>
 #include <set>
 
+#include "core/datevalue.h"
 #include "demodata.h"
+#include "store/historyedits.h"
 #include "store/recovery.h"
 #include "store/store.h"
 #include "support/fault_files.h"
@@ -73,7 +75,31 @@ struct SaveRow {
   const char* change;
   std::vector<DataFile> files;
   bool archive_before = false;  // the folder holds an archive before the save
+  // The change itself where it is one of the program's own (else each file's Change).
+  void (*edit)(Store&) = nullptr;
 };
+
+// The corrections that move rows between the record and the archive, on the demo record (121
+// dates to 11/30/26, 40 dividends of its first fund) whose archive holds an older date and
+// dividend.
+DividendEntry On(const char* text) {
+  return {0.001f, *DateValueOfText(text), DateText::From(text)};
+}
+void InsertIntoFullRecord(Store& s) {
+  const DividendEntry day = On("11/15/26");
+  ASSERT_TRUE(InsertPriceDateAfter(s, 1, {day.date_value, day.date_text}));
+}
+void EraseTakingADateBack(Store& s) { ASSERT_TRUE(ErasePriceDateAt(s, 5)); }
+void InsertIntoFullDividends(Store& s) {
+  for (int k = 41; k <= kDividendEntries; ++k) {
+    const std::string text = (k > 42 ? "0" : "1") + std::to_string((52 - k) % 10) + "/15/90";
+    s.Dividend(k, 1) = On(text.c_str());
+  }
+  const std::string after = s.Dividend(11, 1).date_text.Str().substr(0, 3) + "20" +
+                            s.Dividend(11, 1).date_text.Str().substr(5);
+  ASSERT_TRUE(InsertDividendAfter(s, 1, 10, *DateValueOfText(after), DateText::From(after)));
+}
+void EraseTakingADividendBack(Store& s) { ASSERT_TRUE(EraseDividendAt(s, 1, 3)); }
 
 const std::vector<SaveRow>& Rows() {
   using F = DataFile;
@@ -92,6 +118,22 @@ const std::vector<SaveRow>& Rows() {
       {"erase or rename a fund with archived rows",
        {F::kFundNames, F::kDividends, F::kSharePrices, F::kDates, F::kArchive},
        true},
+      {"insert a price date into a full record",
+       {F::kSharePrices, F::kDates, F::kArchive},
+       true,
+       InsertIntoFullRecord},
+      {"erase a price date, one taken back",
+       {F::kSharePrices, F::kDates, F::kArchive},
+       true,
+       EraseTakingADateBack},
+      {"insert a dividend into a full record",
+       {F::kDividends, F::kArchive},
+       true,
+       InsertIntoFullDividends},
+      {"erase a dividend, one taken back",
+       {F::kDividends, F::kArchive},
+       true,
+       EraseTakingADividendBack},
   };
   return rows;
 }
@@ -120,7 +162,11 @@ class SaveCrashTest : public ::testing::Test {
   Folder NewFolder(const SaveRow& row, Store& changed, int& calls) {
     old_folder = row.archive_before ? archived_folder : plain_folder;
     changed = row.archive_before ? archived_store : old_store;
-    for (DataFile f : row.files) Change(changed, f);
+    if (row.edit != nullptr) {
+      row.edit(changed);
+    } else {
+      for (DataFile f : row.files) Change(changed, f);
+    }
     Restore(dir.path(), old_folder);
     FaultFiles counter;
     {
