@@ -76,10 +76,9 @@ RiskFigures ComputeRisk(const Store& store, int end_record, int months) {
   RiskFigures out;
   out.months = months;
   out.end_record = end_record;
-  // Where the tables start the period; beyond what the record holds, in its archive.
+  // Where the tables start the period; where the record holds no exact start, in its archive.
   const PriceHistory history(store);
-  PeriodStart start = MatchPeriodStart(store, end_record, months);
-  if (start.record == 0) start = MatchPeriodStart(history, end_record, months);
+  const PeriodStart start = MatchLongViewStart(history, end_record, months);
   out.start_record = start.record;
   out.approx = start.approx;
   std::vector<int> series;

@@ -111,17 +111,15 @@ GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) 
     throw ChartError("a chart covers one of the table lengths: " + LengthsText() +
                      " months, or whole years up to " + std::to_string(kLongestChart));
   }
+  // The end may be an archived date; the start is where the tables start the period, or where
+  // the record holds no exact start, in its archive.
+  const PriceHistory history(store);
   int e = 0;
-  for (int d = 1; d <= kPriceDates && e == 0; ++d) {
-    const DateText& text = store.PriceDate(d).date_text;
-    if (text != kEmptyDateMarker && text == request.date_text) e = d;
+  for (int d = 1; d <= history.Length() && e == 0; ++d) {
+    if (history.Date(d).date_text == request.date_text) e = d;
   }
   if (e == 0) throw ChartError("no share prices are stored for the date " + request.date_text);
-
-  // Where the tables start the period; beyond what the record holds, in its archive.
-  const PriceHistory history(store);
-  PeriodStart start = MatchPeriodStart(store, e, request.months);
-  if (start.record == 0) start = MatchPeriodStart(history, e, request.months);
+  const PeriodStart start = MatchLongViewStart(history, e, request.months);
   if (start.record == 0) {
     throw ChartError("no stored price date lies near enough to " + std::to_string(request.months) +
                      " months before " + request.date_text + " (the tables show no period there)");

@@ -17,7 +17,7 @@ inline constexpr double kChartInvestment = 10000.0;
 inline constexpr int kLongestChart = 600;
 
 struct ChartRequest {
-  std::string date_text;   // "MM/DD/YY", one of the stored price dates: the end of the period
+  std::string date_text;   // "MM/DD/YY", a stored or an archived price date: the end
   int months = 12;         // one of the table lengths, or whole years up to kLongestChart
   std::vector<int> slots;  // fund slots in the order to draw; empty: every fund, display order
   bool index = false;      // also the market index

@@ -324,6 +324,7 @@ ImportResult FillFromQuotes(const Store& input, const QuoteMatch& match, bool re
       r.summary = {};
       return r;
     }
+    r.summary.months_made = months;
   }
   const int dates = PriceDatesInUse(r.store);
   for (int s : SeriesInUse(r.store)) {

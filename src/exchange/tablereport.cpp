@@ -4,6 +4,7 @@
 #include "core/csv.h"
 #include "core/numfmt.h"
 #include "exchange/cells.h"
+#include "store/archive.h"
 
 namespace torvex {
 
@@ -30,6 +31,10 @@ PerformanceResult ComputeReport(const Store& store, const ReportRequest& request
   for (int d = 1; d <= kPriceDates && e == 0; ++d) {
     const DateText& text = store.PriceDate(d).date_text;
     if (text != kEmptyDateMarker && text == request.date_text) e = d;
+  }
+  if (e == 0 && ArchivedPricesOn(store, DateText::From(request.date_text))) {
+    throw ReportError("the tables start from the record's 121 stored dates, and " +
+                      request.date_text + " is an archived one");
   }
   if (e == 0) {
     throw ReportError("no share prices are stored for the date " + request.date_text);

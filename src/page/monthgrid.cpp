@@ -5,6 +5,7 @@
 
 #include "core/datevalue.h"
 #include "performance/performance.h"
+#include "store/archive.h"
 
 namespace torvex {
 
@@ -19,12 +20,7 @@ float GrowthBetween(const SeriesHistory& h, const HistoryDate& a, const HistoryD
     end =
         CreditedIndexValue(h.annual_return, static_cast<double>(b.date_value) - a.date_value, end);
   } else {
-    for (const HistoryDividend& d : h.dividends) {
-      if (d.date_value > static_cast<double>(a.date_value) + kDividendDateSlack &&
-          d.date_value <= static_cast<double>(b.date_value) + kDividendDateSlack) {
-        end = Stored(end * (1.0 + d.fraction));
-      }
-    }
+    end = WithDividends(h.dividends, end, a.date_value, b.date_value);
   }
   return Stored(static_cast<double>(end) / a.price);
 }
@@ -33,25 +29,23 @@ float Percent(float growth) { return Stored(100.0 * growth - 100.0); }
 
 }  // namespace
 
-SeriesHistory StoredHistory(const Store& store, int series, int end_record) {
+SeriesHistory HistoryOfSeries(const Store& store, int series, int end_record) {
   SeriesHistory h;
   h.series = series;
   if (series == kIndexSeries) h.annual_return = store.Tables(1).index_annual_return;
-  for (int d = kPriceDates; d >= end_record; --d) {
-    const PriceDateRecord& record = store.PriceDate(d);
-    if (record.date_text == kEmptyDateMarker) continue;
+  const PriceHistory history(store);
+  for (int d = history.Length(); d >= end_record; --d) {
+    const PriceDateRecord& record = history.Date(d);
     const std::optional<CalendarDate> date = ParseDateText(record.date_text.View());
     if (!date) continue;  // the loader lets no such date in
     h.dates.push_back({FourDigitYear(date->two_digit_year), date->month, date->day,
-                       record.date_value, record.date_text.Str(), store.Price(d, series)});
+                       record.date_value, record.date_text.Str(), history.Price(d, series)});
   }
   if (series != kIndexSeries) {
-    const float end = store.PriceDate(end_record).date_value;
-    for (int k = 1; k <= kDividendEntries; ++k) {
-      const DividendEntry& e = store.Dividend(k, series);
-      if (e.date_text == kEmptyDateMarker || e.date_value == 0) break;
-      if (e.date_value > static_cast<double>(end) + kDividendDateSlack) continue;
-      h.dividends.push_back({e.date_value, e.date_text.Str(), e.fraction});
+    const double end =
+        static_cast<double>(history.Date(end_record).date_value) + kDividendDateSlack;
+    for (const DividendEntry& e : AllDividendsOf(store, series)) {
+      if (e.date_value <= end) h.dividends.push_back(e);
     }
   }
   return h;

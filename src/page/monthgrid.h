@@ -1,7 +1,6 @@
-// A series' whole history as the page shows it: its price dates with prices, its dividends,
-// and its monthly returns as a grid of years by months with each year's total. The grid is
-// computed over plain lists, so that dates kept elsewhere than the five files can be put in
-// front of the stored ones.
+// A series' whole history as the page shows it, the archive's part included: its price dates
+// with prices, its dividends, and its monthly returns as a grid of years by months with each
+// year's total. The grid is computed over plain lists with the tables' dividend walk.
 #pragma once
 
 #include <array>
@@ -20,22 +19,17 @@ struct HistoryDate {
   float price = 0;       // 0: no price on this date
 };
 
-struct HistoryDividend {
-  float date_value = 0;
-  std::string text;  // "MM/DD/YY"
-  float fraction = 0;
-};
-
 struct SeriesHistory {
-  int series = 0;                          // fund slot, or kIndexSeries
-  std::vector<HistoryDate> dates;          // oldest first
-  std::vector<HistoryDividend> dividends;  // newest first
-  double annual_return = 0;                // the index's credit a year; 0 for a fund
+  int series = 0;                        // fund slot, or kIndexSeries
+  std::vector<HistoryDate> dates;        // oldest first
+  std::vector<DividendEntry> dividends;  // newest first, each day once
+  double annual_return = 0;              // the index's credit a year; 0 for a fund
 };
 
-// The stored dates from the oldest in use up to end_record, and the dividends dated on or
-// before it; the index with the record's annual return.
-SeriesHistory StoredHistory(const Store& store, int series, int end_record);
+// The whole history of a series up to end_record (a record of PriceHistory, store/archive.h):
+// the archived and the stored dates from the oldest on, and the dividends, stored and archived,
+// dated on or before it; the index with the record's annual return.
+SeriesHistory HistoryOfSeries(const Store& store, int series, int end_record);
 
 struct MonthGridYear {
   int year = 0;

@@ -264,8 +264,8 @@ std::string DividendListHtml(const std::string& id, const std::string& name,
   g.long_list = true;
   g.index_last = false;
   g.head = {"Trade date", "Fraction<br><span class=\"sub\">dividend per share / price</span>"};
-  for (const HistoryDividend& d : h.dividends)
-    g.body.push_back({d.text, exchange::NumberText(d.fraction)});
+  for (const DividendEntry& d : h.dividends)
+    g.body.push_back({d.date_text.Str(), exchange::NumberText(d.fraction)});
   return TableHtml(g);
 }
 
@@ -275,7 +275,7 @@ std::string SeriesDetails(const Store& store, int series, int end_record) {
   const bool index = series == kIndexSeries;
   const std::string id = index ? "index" : "fund-" + std::to_string(series);
   const std::string name = ReportName(store, series);
-  const SeriesHistory h = StoredHistory(store, series, end_record);
+  const SeriesHistory h = HistoryOfSeries(store, series, end_record);
   std::string out =
       "<div class=\"series\">\n<h3 id=\"" + id + "-name\">" + Html(name) +
       (index ? " (the index)" : "") + "</h3>\n<details id=\"" + id + "\">\n<summary>" +
@@ -291,8 +291,8 @@ std::string SeriesDetails(const Store& store, int series, int end_record) {
 Section FundsSection(const Store& store, int end_record) {
   Section s{"funds-heading", "Each fund and the index", ""};
   s.html =
-      "<p class=\"lead\">Each section opens with a click: the monthly returns, the stored "
-      "prices and the dividends. On paper every section prints open.</p>\n";
+      "<p class=\"lead\">Each section opens with a click: the monthly returns, the prices "
+      "and the dividends, the archived ones included. On paper every section prints open.</p>\n";
   for (int p = 1; p <= store.FundCount(); ++p) {
     s.html += SeriesDetails(store, store.DisplayOrder(p), end_record);
   }

@@ -17,9 +17,9 @@ HistoryDate Day(int year, int month, int day, float price) {
   return {year, month, day, r.date_value, r.date_text.Str(), price};
 }
 
-HistoryDividend Dividend(int year, int month, int day, float fraction) {
+DividendEntry Dividend(int year, int month, int day, float fraction) {
   const PriceDateRecord r = testing::DateRecord(year, month, day);
-  return {r.date_value, r.date_text.Str(), fraction};
+  return {fraction, r.date_value, r.date_text};
 }
 
 // A year's cells as the page writes them: Jan..Dec, then the total; "" for an empty cell.
@@ -110,7 +110,7 @@ TEST(MonthGridTest, AMonthIsThePriceRatioWithItsDividends) {
     const HistoryDate& a = h.dates[i - 1];
     const HistoryDate& b = h.dates[i];
     double end = b.price;
-    for (const HistoryDividend& d : h.dividends) {
+    for (const DividendEntry& d : h.dividends) {
       if (d.date_value > a.date_value && d.date_value <= b.date_value) end *= 1.0 + d.fraction;
     }
     const double want = 100.0 * end / a.price - 100.0;
@@ -121,7 +121,9 @@ TEST(MonthGridTest, AMonthIsThePriceRatioWithItsDividends) {
   EXPECT_FALSE(grid[1].months[0]);  // January 2024 has no month before it
 }
 
-TEST(MonthGridTest, StoredHistoryTakesTheDatesUpToTheEndAndTheirDividends) {
+// The history runs on into the archive: its dates before the stored ones, its dividends in
+// date order among the stored ones.
+TEST(MonthGridTest, TheHistoryTakesTheDatesUpToTheEndAndTheirDividendsTheArchivedOnesToo) {
   Store store;
   testing::AddFunds(store, 1);
   testing::MonthEndDates(store, 4, 2026, 11);  // 11/30/26 back to 08/31/26
@@ -133,19 +135,26 @@ TEST(MonthGridTest, StoredHistoryTakesTheDatesUpToTheEndAndTheirDividends) {
   };
   store.Dividend(1, 1) = entry("11/15/26", 0.1f);  // after the end date below
   store.Dividend(2, 1) = entry("10/15/26", 0.2f);
-  const SeriesHistory fund = StoredHistory(store, 1, 2);  // ends 10/31/26
-  ASSERT_EQ(fund.dates.size(), 3u);
-  EXPECT_EQ(fund.dates.front().text, "08/31/26");
+  Archive& archive = store.archive.Edit();
+  archive.funds = {"Fund 1"};
+  archive.dates.push_back({testing::DateRecord(2026, 7, 31), {9.0f}, 8.0f});
+  archive.dividends["Fund 1"] = {entry("07/15/26", 0.3f)};
+  const SeriesHistory fund = HistoryOfSeries(store, 1, 2);  // ends 10/31/26
+  ASSERT_EQ(fund.dates.size(), 4u);
+  EXPECT_EQ(fund.dates.front().text, "07/31/26");
+  EXPECT_EQ(fund.dates.front().price, 9.0f);
   EXPECT_EQ(fund.dates.back().text, "10/31/26");
   EXPECT_EQ(fund.dates.back().price, 2.0f);
   EXPECT_EQ(fund.dates.back().year, 2026);
   EXPECT_EQ(fund.dates.back().month, 10);
-  ASSERT_EQ(fund.dividends.size(), 1u);
-  EXPECT_EQ(fund.dividends[0].text, "10/15/26");
+  ASSERT_EQ(fund.dividends.size(), 2u);
+  EXPECT_EQ(fund.dividends[0].date_text, "10/15/26");
+  EXPECT_EQ(fund.dividends[1].date_text, "07/15/26");
   EXPECT_EQ(fund.annual_return, 0.0);
-  const SeriesHistory index = StoredHistory(store, kIndexSeries, 1);
-  ASSERT_EQ(index.dates.size(), 4u);
-  EXPECT_EQ(index.dates[1].price, 7.0f);
+  const SeriesHistory index = HistoryOfSeries(store, kIndexSeries, 1);
+  ASSERT_EQ(index.dates.size(), 5u);
+  EXPECT_EQ(index.dates.front().price, 8.0f);
+  EXPECT_EQ(index.dates[2].price, 7.0f);
   EXPECT_TRUE(index.dividends.empty());
   EXPECT_EQ(index.annual_return, static_cast<double>(0.04f));
 }

@@ -147,6 +147,65 @@ TEST_F(PageTest, EveryCellIsTheReportsCsv) {
   EXPECT_EQ(Data(dir.path(), "report . --table 5").status, 1);
 }
 
+// 120 monthly dividends of 1 % at a constant price, the oldest 69 in the archive: every month
+// of the grid is 1.0 and every year's total 12.7, from the first archived year on, as the
+// calendar years of the page and of report have them; the dividend list holds all 120.
+TEST(PageArchiveTest, TheMonthlyGridsAndListsGoBackThroughTheArchive) {
+  TempDir dir;
+  Store store;
+  store.dir = dir.path();
+  testing::AddFunds(store, 1);
+  testing::MonthEndDates(store, kPriceDates, 2026, 12);  // 12/31/26 back to 12/31/16
+  for (int d = 1; d <= kPriceDates; ++d) {
+    store.Price(d, 1) = 10.0f;
+    store.Price(d, kIndexSeries) = 1000.0f;
+  }
+  for (int k = 1; k <= 120; ++k) {
+    const int m = 2026 * 12 + 11 - (k - 1);
+    const PriceDateRecord day = testing::DateRecord(m / 12, m % 12 + 1, 15);
+    const DividendEntry dividend{0.01f, day.date_value, day.date_text};
+    if (k <= kDividendEntries) {
+      store.Dividend(k, 1) = dividend;
+    } else {
+      store.archive.Edit().dividends["Fund 1"].push_back(dividend);
+    }
+  }
+  SaveFiles(store, {DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
+                    DataFile::kDates, DataFile::kTables, DataFile::kArchive});
+  const Result r = Data(dir.path(), "page");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::unique_ptr<XmlElement> root = HtmlReader::Parse(r.out);
+  const auto rows = [&](const std::string& id) {
+    std::vector<std::vector<std::string>> out;
+    for (const XmlElement* tr : root->All("table", "id", id).at(0)->All("tr")) {
+      std::vector<std::string> cells;
+      for (const auto& cell : tr->children) cells.push_back(cell->text);
+      out.push_back(cells);
+    }
+    return out;
+  };
+  const auto grid = rows("fund-1-months");
+  ASSERT_EQ(grid.size(), 1u + 11u);  // the heading, 2026 back to 2016
+  for (size_t i = 1; i <= 10; ++i) {
+    SCOPED_TRACE(grid[i][0]);
+    EXPECT_EQ(grid[i][0], std::to_string(2027 - static_cast<int>(i)));
+    for (size_t m = 1; m <= 12; ++m) EXPECT_EQ(grid[i][m], "1.0") << m;
+    EXPECT_EQ(grid[i][13], "12.7");
+  }
+  // The calendar years of the page and of report agree with the grid's totals.
+  const auto calendar = rows("calendar");
+  const Result csv = Data(dir.path(), "report --kind calendar --format csv");
+  const auto report = ReadCsv(csv.out).records;
+  ASSERT_EQ(report.size(), 3u) << csv.out;
+  ASSERT_EQ(report[1].fields.size(), 11u);
+  for (size_t y = 1; y <= 10; ++y) {
+    EXPECT_EQ(report[1].fields[y].text, "12.7") << report[0].fields[y].text;
+    EXPECT_EQ(calendar[1][y], "12.7");
+  }
+  EXPECT_EQ(rows("fund-1-dividends").size(), 1u + 120u);
+  EXPECT_EQ(rows("fund-1-dividends").back()[0], "01/15/17");
+}
+
 TEST_F(PageTest, SelfContainedAndReadableAloud) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->attributes["lang"], "en");

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "analyses/risk.h"
+#include "chart/growth.h"
 #include "core/datevalue.h"
 #include "exchange/tablereport.h"
 #include "performance/performance.h"
@@ -240,6 +242,9 @@ TEST_F(ArchiveCommandTest, TwentyYearsOfDownloadsMakeTheRecordAndItsArchive) {
   Result r = Data(dir.path(), "import --quotes quotes.journal --months 240");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("dates archived: 119"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  month ends made: 240 (121 in the record, 119 in the archive)\n"),
+            std::string::npos)
+      << r.out;
   const Store loaded = Reload();
   EXPECT_EQ(loaded.PriceDate(kPriceDates).date_text, "11/30/16");
   ASSERT_EQ(loaded.archive.View().dates.size(), 119u);
@@ -259,6 +264,61 @@ TEST_F(ArchiveCommandTest, TwentyYearsOfDownloadsMakeTheRecordAndItsArchive) {
   Result chart = Data(dir.path(), "chart --months 228 --index");
   EXPECT_EQ(chart.status, 0) << chart.err;
   EXPECT_NE(Data(dir.path(), "chart --months 230").status, 0);
+}
+
+// The long views take an archived date for their end; the tables keep the record's 121 and say
+// why. Over 120 months the risk figures and the chart start on the exact month end that the
+// archive holds where the record's oldest date is only near it.
+TEST_F(ArchiveCommandTest, TheLongViewsReachTheArchivedDates) {
+  Fill(kPriceDates);  // 11/30/26 back to 11/30/16
+  store.PriceDate(kPriceDates) = DateRecord(2016, 12, 3);
+  for (int m = 0; m < 24; ++m) {  // 11/30/16 back to 12/31/14
+    const int n = 2016 * 12 + 10 - m;
+    const int y = n / 12, mo = n % 12 + 1;
+    ArchivePrices(store, DateRecord(y, mo, MonthLength(y, mo)),
+                  {10.0f + m, 20.0f + m, 30.0f + m, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 900.0f});
+  }
+  store.Tables(1).periods = {12, 36, 60, 120};
+  SaveAll();
+  SaveFiles(store, {DataFile::kArchive});
+
+  const PerformanceResult tables = ComputePerformance(store, 1, 1);
+  EXPECT_EQ(tables.start_record[3], kPriceDates);  // 12/03/16, near enough
+  EXPECT_EQ(tables.approx_mark[3], '*');
+  const RiskFigures risk = ComputeRisk(store, 1, 120);
+  EXPECT_EQ(HistoryDateText(store, risk.start_record), "11/30/16");
+  EXPECT_FALSE(risk.approx);
+  const GrowthChart chart = ComputeGrowthChart(store, {"11/30/26", 120, {}, true});
+  EXPECT_EQ(chart.start_text, "11/30/16");
+  EXPECT_FALSE(chart.approx);
+  // A period the record starts exactly keeps the tables' start.
+  EXPECT_EQ(ComputeRisk(store, 1, 60).start_record, 61);
+
+  Result r = Data(dir.path(), "report --kind risk --months 12 --date 2016-06-30");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Monthly returns from 06/30/15 to 06/30/16"), std::string::npos) << r.out;
+  r = Data(dir.path(), "report --kind calendar --date 2016-06-30 --format csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out)[0], "fund,YTD to 2016-06-30,2015") << r.out;
+  r = Data(dir.path(), "chart --months 12 --date 06/30/16");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Data(dir.path(), "page --date 2016-06-30");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the tables start from the record&apos;s 121 stored dates, and 06/30/16 is "
+                       "an archived one"),
+            std::string::npos);
+  r = Data(dir.path(), "report --date 2016-06-30");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "torvex-data: 2016-06-30 is an archived price date: the performance tables start "
+            "from the record's 121 stored dates (report --kind calendar or risk, chart and page "
+            "reach the archive)\n");
+  r = Data(dir.path(), "chart --months 12 --date 2016-06-15");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no share prices are stored for 2016-06-15; the nearest stored dates are "
+                       "2016-05-31 and 2016-06-30"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(ArchiveCommandTest, CheckListsEveryFaultOfTheArchiveAndNothingLoadsOverOne) {

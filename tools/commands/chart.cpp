@@ -94,7 +94,8 @@ int RunChart(const Args& args) {
   std::string picture;
   try {
     std::string error;
-    std::optional<StoredDate> date = ResolveStoredDate(store, args.Value("--date", ""), error);
+    std::optional<StoredDate> date =
+        ResolveStoredDate(store, args.Value("--date", ""), error, DateReach::kHistory);
     if (!date) return Fail(error);
     request.date_text = date->date_text;
     for (const std::string& fund : args.Values("--fund")) {

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "exchange/cells.h"
 #include "performance/performance.h"
+#include "store/archive.h"
 
 namespace torvex::cli {
 
@@ -62,13 +63,35 @@ std::string DateTextOf(const CalendarDate& d) {
 
 std::string IsoDateOf(const CalendarDate& d) { return IsoDate(DateTextOf(d)); }
 
-std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
-                                            std::string& error) {
-  int stored = 0;
-  while (stored < kPriceDates && store.PriceDate(stored + 1).date_text != kEmptyDateMarker) {
-    ++stored;
+namespace {
+
+// The dates before and after one that is not there, for the message.
+std::string NearestDates(const PriceHistory& history, int dates, const CalendarDate& wanted) {
+  // The dates run newest first: the first one older than the date is the one before it.
+  int before = 0, after = 0;
+  for (int d = 1; d <= dates; ++d) {
+    std::optional<CalendarDate> date = ParseDateText(history.Date(d).date_text.View());
+    if (!date) continue;
+    if (ValueOf(*date) > ValueOf(wanted)) {
+      after = d;
+    } else if (before == 0) {
+      before = d;
+    }
   }
-  if (stored == 0) {
+  auto iso = [&](int d) { return IsoDate(history.Date(d).date_text.View()); };
+  if (before != 0 && after != 0) {
+    return "; the nearest stored dates are " + iso(before) + " and " + iso(after);
+  }
+  if (before != 0) return "; the newest stored date is " + iso(before);
+  if (after != 0) return "; the oldest stored date is " + iso(after);
+  return "";
+}
+
+}  // namespace
+
+std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
+                                            std::string& error, DateReach reach) {
+  if (store.PriceDate(1).date_text == kEmptyDateMarker) {
     error = "no share prices are stored yet";
     return std::nullopt;
   }
@@ -76,35 +99,29 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
   std::optional<CalendarDate> wanted = ParseCommandDate(text, error);
   if (!wanted) return std::nullopt;
   const std::string wanted_text = DateTextOf(*wanted);
-  // Stored dates run newest first: the first one older than the date is the one before it.
-  int before = 0, after = 0;
-  for (int d = 1; d <= stored; ++d) {
-    const std::string date_text = store.PriceDate(d).date_text.Str();
-    if (date_text == wanted_text) return StoredDate{d, date_text};
-    std::optional<CalendarDate> date = ParseDateText(date_text);
-    if (!date) continue;
-    if (ValueOf(*date) > ValueOf(*wanted)) {
-      after = d;
-    } else if (before == 0) {
-      before = d;
-    }
+  for (int d = 1; d <= kPriceDates; ++d) {
+    if (store.PriceDate(d).date_text == wanted_text) return StoredDate{d, wanted_text};
   }
-  auto iso = [&](int d) { return IsoDate(store.PriceDate(d).date_text.View()); };
-  error = "no share prices are stored for " + IsoDateOf(*wanted);
-  if (before != 0 && after != 0) {
-    error += "; the nearest stored dates are " + iso(before) + " and " + iso(after);
-  } else if (before != 0) {
-    error += "; the newest stored date is " + iso(before);
-  } else if (after != 0) {
-    error += "; the oldest stored date is " + iso(after);
+  // Only a date the record does not hold needs the archive's dates read.
+  const PriceHistory history(store);
+  for (int d = history.StoredLength() + 1; d <= history.Length(); ++d) {
+    if (history.Date(d).date_text != wanted_text) continue;
+    if (reach == DateReach::kHistory) return StoredDate{d, wanted_text};
+    error = IsoDateOf(*wanted) +
+            " is an archived price date: the performance tables start from the record's 121 "
+            "stored dates (report --kind calendar or risk, chart and page reach the archive)";
+    return std::nullopt;
   }
+  const int dates = reach == DateReach::kHistory ? history.Length() : history.StoredLength();
+  error = "no share prices are stored for " + IsoDateOf(*wanted) +
+          NearestDates(history, dates, *wanted);
   return std::nullopt;
 }
 
 std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
                                      std::string& error) {
   if (!LoadForReading(DirOf(args), store, &settings, error)) return std::nullopt;
-  return ResolveStoredDate(store, args.Value("--date", ""), error);
+  return ResolveStoredDate(store, args.Value("--date", ""), error, DateReach::kHistory);
 }
 
 }  // namespace torvex::cli

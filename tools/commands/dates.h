@@ -21,18 +21,24 @@ std::string DateTextOf(const CalendarDate& date);
 std::string IsoDateOf(const CalendarDate& date);
 
 struct StoredDate {
-  int record = 0;         // 1 is the newest price date
+  int record = 0;         // 1 is the newest price date; above the stored ones, the archive's
   std::string date_text;  // as stored, "MM/DD/YY"
 };
-// The stored price date that --date names; an empty text means the newest. Returns nullopt
-// with error set for a text that is no date, or a date without stored prices (naming the
-// nearest stored dates before and after it).
+// Which dates a --date may name: the record's 121 (the performance tables), or the whole
+// history with the archive's (the long views: calendar years, risk figures, chart, page).
+enum class DateReach { kRecord, kHistory };
+// The price date that --date names; an empty text means the newest. Record numbers are those
+// of the whole history (store/archive.h). Returns nullopt with error set for a text that is no
+// date, or a date without prices within reach (naming the nearest dates before and after it,
+// or that it is archived where the tables cannot reach it).
 std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::string& text,
-                                            std::string& error);
+                                            std::string& error,
+                                            DateReach reach = DateReach::kRecord);
 
 struct Args;
-// For a command that reads the record at one date: loads the folder (and torvex.ini) for
-// reading and finds the stored date that --date names. nullopt with error set otherwise.
+// For a long view that reads the record at one date: loads the folder (and torvex.ini) for
+// reading and finds the stored or archived date that --date names. nullopt with error set
+// otherwise.
 std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
                                      std::string& error);
 

@@ -70,11 +70,15 @@ void PrintSummary(const exchange::ImportSummary& s) {
   for (const std::string& line : s.funds_moved) std::printf("  moved: %s\n", line.c_str());
   for (const std::string& line : s.settings_changed) std::printf("  setting %s\n", line.c_str());
   PrintDates("dates added", s.dates_added);
-  if (!s.months_from.empty()) {
-    std::printf("  month ends from %s: %zu of the %d asked for, as no quote is older\n",
-                s.months_from.c_str(), s.dates_added.size(), s.months_asked);
-  }
   PrintDates("dates archived", s.dates_archived);
+  if (s.months_made > 0) {
+    std::printf("  month ends made: %d (%zu in the record, %zu in the archive)\n", s.months_made,
+                s.dates_added.size(), s.dates_archived.size());
+  }
+  if (!s.months_from.empty()) {
+    std::printf("  month ends from %s: %d of the %d asked for, as no quote is older\n",
+                s.months_from.c_str(), s.months_made, s.months_asked);
+  }
   PrintValues("values changed", s.values_changed, true);
   PrintValues("dividends added", s.dividends_added, false);
   PrintValues("dividends changed", s.dividends_changed, true);
