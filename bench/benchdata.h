@@ -57,8 +57,9 @@ inline std::filesystem::path FolderWithBackups(const char* name) {
   return dir;
 }
 
-// Fifty years of a full record: 480 month ends before the record's 121, each with the price of
-// the 16 funds and the index, and 2,000 dividends (125 of each fund).
+// The longest history a full record can have, 47 years: the 442 month ends from 01/31/80 before
+// the record's 121, each with the price of the 16 funds and the index, and 2,000 dividends (125
+// of each fund). (Fifty years would begin before 1980, which no date can.)
 inline void FillFiftyYears(Store& store) {
   const int oldest_stored = 12 * 2016 + 10;  // 11/30/16, the oldest of the record's 121
   for (int s = 1; s <= kMaxFunds; ++s) {
@@ -67,6 +68,7 @@ inline void FillFiftyYears(Store& store) {
   store.archive.Edit().index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
   for (int i = 1; i <= 480; ++i) {
     const int m = oldest_stored - i;
+    if (m < 12 * 1980) break;  // the dates begin in 1980: 442 month ends fit before the record
     const int year = m / 12, month = m % 12 + 1;
     ArchivedDate d;
     char text[32];

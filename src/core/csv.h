@@ -57,6 +57,10 @@ class CsvCursor {
   // One field; more tells whether another of the same record follows. The view lasts until
   // the next call.
   std::string_view Field(bool& more);
+  // Whether a field's view lasts as long as the text (a quoted field's lasts until the next).
+  bool Lasting(std::string_view field) const {
+    return field.data() >= text_.data() && field.data() <= text_.data() + text_.size();
+  }
   // The fields of the rest of the record, at most `most` of them (the others are stepped
   // over); how many there were in all goes to count.
   std::vector<std::string> Fields(size_t most, size_t& count);

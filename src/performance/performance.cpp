@@ -156,7 +156,12 @@ float WithDividends(const Store& store, int slot, float end_price, float t_start
   // counts once wherever it is kept, and one kept in both (the same day) counts as the record
   // holds it.
   const double until = static_cast<double>(t_end) + kDividendDateSlack;
-  const std::vector<DividendEntry>& archived = ArchivedDividendsOf(store, slot);
+  // The archive is read only where the walk reaches into it.
+  static const std::vector<DividendEntry> kNone;
+  const std::vector<DividendEntry>& archived =
+      ArchivedDividendsAfter(store, slot, static_cast<double>(t_start) + kDividendDateSlack)
+          ? ArchivedDividendsOf(store, slot)
+          : kNone;
   auto a = FirstUntil(archived, t_end);
   int k = 1;
   auto stored = [&]() -> const DividendEntry* {

@@ -204,6 +204,13 @@ const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int sl
   return it == all.end() ? NoDividends() : it->second;
 }
 
+bool ArchivedDividendsAfter(const Store& store, int slot, double after) {
+  if (store.archive.DividendCount() == 0) return false;
+  const std::optional<float> newest =
+      store.archive.NewestDividendValue(ArchiveNameOf(store.FundName(slot).name));
+  return newest && *newest > after;
+}
+
 bool ReplaceArchivedDividends(Store& store, int slot, std::vector<DividendEntry> newest_first) {
   if (ArchivedDividendsOf(store, slot) == newest_first) return false;
   Archive& archive = store.archive.Edit();

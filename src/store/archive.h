@@ -60,6 +60,8 @@ bool ArchiveOldestDividend(Store& store, int slot);
 bool TakeBackNewestDividend(Store& store, int slot);
 // A fund's archived dividends (newest first), or an empty list.
 const std::vector<DividendEntry>& ArchivedDividendsOf(const Store& store, int slot);
+// Whether the archive holds a dividend of the fund dated after `after` (without parsing it).
+bool ArchivedDividendsAfter(const Store& store, int slot, double after);
 // A fund's archived dividends all at once, newest first, no two on one day (an import's
 // merge). Returns whether they changed.
 bool ReplaceArchivedDividends(Store& store, int slot, std::vector<DividendEntry> newest_first);

@@ -157,7 +157,8 @@ struct RecordArchive::Unread {
   std::vector<int> role;  // of the heading's columns
   size_t prices_at = 0, dividends_at = 0;
   int prices_line = 0, dividends_line = 0;
-  std::vector<std::string> funds;  // the record's fund names
+  std::vector<std::string> funds;      // the record's fund names
+  std::vector<float> newest_dividend;  // by funds: the date value of its newest, -1 for none
   Counts counts;
 
   std::string_view Text() const {
@@ -207,9 +208,10 @@ bool PricesBeforeRecord(std::string_view text, size_t separator, const Store& re
 // Whether the newest archived dividend of each fund (its last row, as TORVEX writes them in
 // date order) is older than the fund's oldest stored one: the lines from the end until every
 // fund the first line counts has been seen.
-bool DividendsBeforeRecord(std::string_view text, const RecordArchive::Unread& unread,
+bool DividendsBeforeRecord(std::string_view text, RecordArchive::Unread& unread,
                            const Store& record) {
   std::vector<bool> seen(unread.funds.size());
+  unread.newest_dividend.assign(unread.funds.size(), -1.0f);
   size_t told = 0, end = text.size();
   while (told < unread.counts.funds) {
     if (end <= unread.dividends_at) return false;
@@ -224,6 +226,7 @@ bool DividendsBeforeRecord(std::string_view text, const RecordArchive::Unread& u
     const size_t i = static_cast<size_t>(fund - unread.funds.begin());
     if (seen[i]) continue;
     seen[i] = true;
+    unread.newest_dividend[i] = day->record.date_value;
     ++told;
     const int slot = static_cast<int>(i) + 1;
     if (const int n = DividendsInUse(record, slot);
@@ -245,7 +248,8 @@ std::shared_ptr<RecordArchive::Unread> QuickRead(std::vector<uint8_t>& bytes, co
   if (text.empty() || text.back() != '\n') return nullptr;
   CsvCursor cur(text, 0, 1);
   size_t count = 0;
-  const std::optional<Counts> counts = ReadCounts(cur.Fields(4, count), count);
+  const std::vector<std::string> first = cur.Fields(4, count);
+  const std::optional<Counts> counts = ReadCounts(first, count);
   if (!counts || cur.broken() || ChecksumOf(text.substr(cur.at())) != counts->checksum ||
       !ExactHeading(cur, record, *unread, heading) || cur.broken()) {
     return nullptr;
@@ -318,6 +322,18 @@ Archive& RecordArchive::Edit() {
 }
 
 bool RecordArchive::Empty() const { return DateCount() == 0 && DividendCount() == 0; }
+
+std::optional<float> RecordArchive::NewestDividendValue(const std::string& fund) const {
+  if (dividends_unread_) {
+    const auto at = std::find(unread_->funds.begin(), unread_->funds.end(), fund);
+    if (at == unread_->funds.end()) return std::nullopt;
+    const float value = unread_->newest_dividend[static_cast<size_t>(at - unread_->funds.begin())];
+    return value < 0 ? std::nullopt : std::optional<float>(value);
+  }
+  const auto list = parsed_.dividends.find(fund);
+  if (list == parsed_.dividends.end() || list->second.empty()) return std::nullopt;
+  return list->second.front().date_value;
+}
 
 size_t RecordArchive::DateCount() const {
   return prices_unread_ ? unread_->counts.dates : parsed_.dates.size();

@@ -9,7 +9,7 @@
 //   fund,date,fraction
 //   Demo Income Fund,2006-12-15,0.0112
 //
-// The first line counts the rows and holds the CRC-32 of every byte after its own line end.
+// The first line counts the rows and holds a 64-bit checksum of every byte after its line end.
 // A file cut anywhere, between two lines too, no longer adds up; a file whose checksum is
 // right is the one TORVEX wrote and checked, so a start only checks the checksum, the
 // heading against the record's names, and the newest archived date and dividends against the

@@ -1,9 +1,13 @@
 #include "store/archiverows.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "core/cp437.h"
 #include "core/datevalue.h"
@@ -103,7 +107,7 @@ std::optional<Day> DayOfIso(std::string_view text) {
                  text[2],
                  text[3],
                  '\0'};
-  return Day{{DateValue(year, month, day), DateText::From(mdy)},
+  return Day{{DateValue(year, month, day), DateText::From(std::string_view(mdy, 8))},
              ((year - 1980) * 12 + month - 1) * 31 + day - 1};
 }
 
@@ -118,8 +122,8 @@ std::string Counted(size_t n, std::string_view word) {
 }
 
 std::string CountLine(const Counts& c) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x", c.checksum);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(c.checksum));
   return std::string(kCountWords) + "," + Counted(c.dates, "price date") + "," +
          Counted(c.dividends, "dividend") + " of " + Counted(c.funds, "fund") + ",checksum " + hex +
          "\r\n";
@@ -137,7 +141,7 @@ std::optional<Counts> ReadCounts(const std::vector<std::string>& f, size_t count
       of == std::string::npos ? std::nullopt : CountOf(f[2].substr(0, of), "dividend");
   const std::optional<size_t> funds =
       of == std::string::npos ? std::nullopt : CountOf(f[2].substr(of + 4), "fund");
-  if (!dates || !dividends || !funds || f[3].size() != 17 || f[3].rfind("checksum ", 0) != 0) {
+  if (!dates || !dividends || !funds || f[3].size() != 25 || f[3].rfind("checksum ", 0) != 0) {
     return std::nullopt;
   }
   const std::string hex = f[3].substr(9);
@@ -149,8 +153,37 @@ std::optional<Counts> ReadCounts(const std::vector<std::string>& f, size_t count
   return c;
 }
 
-uint32_t ChecksumOf(std::string_view text) {
-  return Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+uint64_t ChecksumOf(std::string_view text) {
+  // Eight lanes of 64-bit words, little-endian: each word mixed into its lane by steps that can
+  // be undone (xor, a multiply by an odd number, an xor-shift), so that a changed word always
+  // changes its lane; the lanes and the length mixed last. Far quicker than a CRC, for what
+  // the check needs: knowing that a file is the very one that was written.
+  constexpr uint64_t kOdd = 0x9E3779B97F4A7C15u;
+  const auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * kOdd;
+    return h ^ (h >> 29);
+  };
+  const auto word = [](const char* p) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, p, sizeof w);
+    } else {
+      for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(p[i]);
+    }
+    return w;
+  };
+  constexpr size_t kLanes = 8;
+  std::array<uint64_t, kLanes> lane = {1, 2, 3, 4, 5, 6, 7, 8};
+  size_t i = 0;
+  for (; i + 8 * kLanes <= text.size(); i += 8 * kLanes) {
+    for (size_t k = 0; k < kLanes; ++k) lane[k] = mix(lane[k], word(text.data() + i + 8 * k));
+  }
+  char tail[8 * kLanes] = {};
+  std::copy(text.begin() + static_cast<long>(i), text.end(), tail);
+  for (size_t k = 0; k < kLanes; ++k) lane[k] = mix(lane[k], word(tail + 8 * k));
+  uint64_t h = text.size();
+  for (uint64_t l : lane) h = mix(mix(h, l), kOdd);
+  return h;
 }
 
 void Faults::Add(int line, const std::string& what) {
@@ -215,42 +248,61 @@ std::string TooMany(size_t fields, size_t wanted) {
 }
 
 // One cell of a price row into d; "" or why it is refused.
-std::string PriceCell(std::string_view field, size_t c, int role, ArchivedDate& d) {
-  if (field.empty()) return "";  // no price
+// Whether a value is one the price field takes (a quick test before the words of PriceFault).
+bool PriceTaken(float v) { return v >= 0 && v <= kLargestPrice && !(v > 0 && v < kSmallestPrice); }
+
+// One cell of a price row into d; false, with why, when it is refused.
+bool PriceCell(std::string_view field, size_t c, int role, ArchivedDate& d, std::string& why) {
+  if (field.empty()) return true;  // no price
   const std::optional<float> v = ParseFloat(field);
-  const std::string cell = "the value \"" + std::string(field) + "\"" + ColumnText(c);
-  if (!v) return cell + " is not a finite number";
-  if (std::string why = PriceFault(*v); !why.empty()) return cell + " " + why;
+  if (!v || !PriceTaken(*v)) {
+    why = "the value \"" + std::string(field) + "\"" + ColumnText(c) + " " +
+          (v ? PriceFault(*v) : "is not a finite number");
+    return false;
+  }
   (role == kIndexColumn ? d.index : d.prices[static_cast<size_t>(role)]) = *v;
+  return true;
+}
+
+// Where a fund cell's dividends go, once resolved: the rows of a fund name it alike.
+struct FundRows {
+  Named named;
+  std::vector<DividendEntry>* list = nullptr;
+  std::vector<bool>* days = nullptr;  // a bit for each day that has its dividend
+  Newest* newest = nullptr;
+};
+
+// One dividend row's date and fraction into its fund's list; "" or why not.
+std::string DividendRow(std::string_view name, std::string_view date,
+                        std::string_view fraction_text, const FundRows& fund, int line) {
+  if (fund.named.kind != Named::kFund) {
+    return fund.named.why.empty() ? "\"" + std::string(name) + "\" is no fund of the record"
+                                  : fund.named.why;
+  }
+  const std::optional<Day> day = DayOfIso(date);
+  if (!day) return NoDate(date);
+  const std::optional<float> fraction = ParseFloat(fraction_text);
+  if (!fraction || !(*fraction >= 0 && *fraction <= kFractionLimit)) {
+    return "the fraction \"" + std::string(fraction_text) + "\" " +
+           (fraction ? FractionFault(*fraction) : "is not a finite number");
+  }
+  std::vector<bool>& days = *fund.days;
+  if (days[static_cast<size_t>(day->key)]) {
+    return "the dividend of " + fund.named.name + " on " + std::string(date) + " is archived twice";
+  }
+  days[static_cast<size_t>(day->key)] = true;
+  fund.list->push_back({*fraction, day->record.date_value, day->record.date_text});
+  if (day->record.date_value > fund.newest->value) {
+    *fund.newest = {day->record.date_value, line, std::string(date)};
+  }
   return "";
 }
 
-// One dividend row's cells (fund, date, fraction) into its fund's list; "" or why not.
-std::string DividendRow(const std::array<std::string, 3>& cells, const Names& names,
-                        std::map<std::string, std::vector<bool>>& seen, int line,
-                        std::map<std::string, std::vector<DividendEntry>>& out,
-                        DividendRows& info) {
-  const Named fund = names.Resolve(cells[0], false);
-  if (fund.kind != Named::kFund) {
-    return fund.why.empty() ? "\"" + cells[0] + "\" is no fund of the record" : fund.why;
-  }
-  const std::optional<Day> day = DayOfIso(cells[1]);
-  if (!day) return NoDate(cells[1]);
-  const std::optional<float> fraction = ParseFloat(cells[2]);
-  const std::string cell = "the fraction \"" + cells[2] + "\"";
-  if (!fraction) return cell + " is not a finite number";
-  if (std::string why = FractionFault(*fraction); !why.empty()) return cell + " " + why;
-  std::vector<bool>& days = seen[fund.name];
-  days.resize(kDayKeys);
-  if (days[static_cast<size_t>(day->key)]) {
-    return "the dividend of " + fund.name + " on " + cells[1] + " is archived twice";
-  }
-  days[static_cast<size_t>(day->key)] = true;
-  out[fund.name].push_back({*fraction, day->record.date_value, day->record.date_text});
-  Newest& newest = info.newest[fund.name];
-  if (day->record.date_value > newest.value) newest = {day->record.date_value, line, cells[1]};
-  return "";
-}
+// Cells looked up as views, without making a string of each.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 constexpr const char* kOverlapHelp =
     ": the record and the archive overlap (take it out of one of them, or put back a backup: "
@@ -341,7 +393,7 @@ void ReadPriceRows(CsvCursor& cur, const std::vector<int>& role, size_t funds,
       const std::string_view field = cur.Field(more);
       if (!fault.empty() || c >= count) continue;  // the rest of a row that is refused
       if (c > 0) {
-        fault = PriceCell(field, c, role[c], d);
+        PriceCell(field, c, role[c], d, fault);
       } else if (const std::optional<Day> day = DayOfIso(field)) {
         d.date = day->record;
         key = day->key;
@@ -385,26 +437,41 @@ std::optional<std::array<size_t, 3>> DividendHeading(const std::vector<std::stri
 void ReadDividendRows(CsvCursor& cur, const std::array<size_t, 3>& at, const Names& names,
                       std::map<std::string, std::vector<DividendEntry>>& out, Faults& faults,
                       DividendRows& info) {
-  std::map<std::string, std::vector<bool>> seen;
+  std::map<std::string, std::vector<bool>> seen;  // by fund
+  std::unordered_map<std::string, FundRows, ViewHash, std::equal_to<>> by_cell;
+  std::array<std::string_view, 3> fields;
+  std::array<std::string, 3> quoted;  // a quoted field's text, which the cursor does not keep
   while (!cur.AtEnd() && !cur.broken()) {
     if (cur.EmptyLine()) continue;
     const int line = cur.line();
     ++info.rows;
-    std::array<std::string, 3> fields;
     size_t c = 0;
     for (bool more = true; more && !cur.broken(); ++c) {
       const std::string_view field = cur.Field(more);
-      if (c < 3) fields[c] = field;
+      if (c >= 3) continue;
+      fields[c] = field;
+      if (!cur.Lasting(field)) fields[c] = quoted[c].assign(field);
     }
     if (cur.broken()) return;
-    std::string fault;
     if (c != 3) {
-      fault = c < 3 ? StopsShort(c, 3)
-                    : "a dividend has 3 fields (fund,date,fraction), this one " + std::to_string(c);
-    } else {
-      fault =
-          DividendRow({fields[at[0]], fields[at[1]], fields[at[2]]}, names, seen, line, out, info);
+      faults.Add(line, c < 3 ? StopsShort(c, 3)
+                             : "a dividend has 3 fields (fund,date,fraction), this one " +
+                                   std::to_string(c));
+      continue;
     }
+    auto fund = by_cell.find(fields[at[0]]);
+    if (fund == by_cell.end()) {
+      FundRows rows{names.Resolve(std::string(fields[at[0]]), false)};
+      if (rows.named.kind == Named::kFund) {
+        rows.list = &out[rows.named.name];
+        rows.days = &seen[rows.named.name];
+        rows.days->resize(kDayKeys);
+        rows.newest = &info.newest[rows.named.name];
+      }
+      fund = by_cell.emplace(std::string(fields[at[0]]), std::move(rows)).first;
+    }
+    const std::string fault =
+        DividendRow(fields[at[0]], fields[at[1]], fields[at[2]], fund->second, line);
     if (!fault.empty()) faults.Add(line, fault);
   }
   for (auto& [name, list] : out) SortNewestFirst(list);

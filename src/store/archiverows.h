@@ -37,13 +37,14 @@ std::string Counted(size_t n, std::string_view word);
 // What the first line says: the rows, the funds with dividends, the checksum of the rest.
 struct Counts {
   size_t dates = 0, dividends = 0, funds = 0;
-  uint32_t checksum = 0;
+  uint64_t checksum = 0;
   bool operator==(const Counts&) const = default;
 };
 std::string CountLine(const Counts& counts);  // with its line end
 // The counts of a first line's fields (count: how many it had), or none for another line.
 std::optional<Counts> ReadCounts(const std::vector<std::string>& fields, size_t count);
-uint32_t ChecksumOf(std::string_view text);
+// The checksum of the first line: 64 bits, written as 16 hexadecimal digits.
+uint64_t ChecksumOf(std::string_view text);
 
 // The faults of a reading, each "archive.csv: line N: ...", at most kArchiveFaultsListed.
 class Faults {

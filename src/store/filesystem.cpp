@@ -97,11 +97,11 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out) {
+int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out, size_t expected) {
   // The buffer grows as the file turns out to need it: the limit of an archive is megabytes,
   // which a small file must not cost (a data file fits the first step, read as before).
   constexpr size_t kFirstStep = size_t{64} << 10;
-  out.assign(std::min(limit, kFirstStep), 0);
+  out.resize(std::min(limit, expected > 0 ? expected : kFirstStep));
   size_t done = 0;
   while (done < limit) {
     if (done == out.size()) out.resize(std::min(limit, out.size() * 2));
@@ -141,7 +141,9 @@ int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<u
   } else if (!S_ISREG(st.st_mode)) {
     err = kNotPlainFile;
   } else {
-    err = ReadUpTo(fd, limit, out);
+    // A first buffer of what the file holds and one byte more (which tells that it grew
+    // meanwhile): a file of any size is read without copying what was read.
+    err = ReadUpTo(fd, limit, out, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 0);
   }
   if (Files().Close(fd) != 0 && err == 0) err = errno;
   return err;

@@ -59,8 +59,9 @@ class ScopedFileSystem {
 
 // Helpers over Files(). Each returns 0, or the errno of the call that failed.
 int WriteAll(int fd, const uint8_t* data, size_t size);
-// Reads until end of file, but never more than limit bytes.
-int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out);
+// Reads until end of file, but never more than limit bytes; expected, when known, is the size
+// of the first buffer (what the file holds, and one byte more).
+int ReadUpTo(int fd, size_t limit, std::vector<uint8_t>& out, size_t expected = 0);
 // Opens the folder, syncs it and closes it.
 int SyncFolder(const std::filesystem::path& dir);
 // Whether a name exists (without following a link): 1 yes, 0 no, -errno on another failure.

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -178,6 +179,9 @@ class RecordArchive {
   // How many price dates and dividends it holds, without parsing.
   size_t DateCount() const;
   size_t DividendCount() const;
+  // The date value of a fund's newest archived dividend (by its archived name), none when it
+  // has none: without parsing, so that a walk that does not reach the archive parses nothing.
+  std::optional<float> NewestDividendValue(const std::string& fund) const;
   bool operator==(const RecordArchive& other) const { return View() == other.View(); }
 
   // The text of a checked file, and where its parts lie (store/archivefile.cpp).

@@ -12,6 +12,7 @@
 
 #include "core/datevalue.h"
 #include "store/archive.h"
+#include "store/archiverows.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
 #include "support/test_app.h"
@@ -27,11 +28,11 @@ uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// The first line the writer puts before a body: its counts and the CRC-32 of the body.
+// The first line the writer puts before a body: its counts and the checksum of the body.
 std::string CountLine(const std::string& counts, const std::string& body) {
-  char hex[9];
-  std::snprintf(hex, sizeof hex, "%08x",
-                Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(archive_rows::ChecksumOf(body)));
   return "TORVEX archive," + counts + ",checksum " + hex + "\r\n";
 }
 
@@ -360,6 +361,23 @@ TEST_F(ArchiveLoadTest, AStartReadsTheArchiveItWroteAsAFileReadLineByLine) {
   const Store first = Load();
   const Store copy = first;
   EXPECT_EQ(copy.archive.View(), first.archive.View());
+  // What a start does not parse: a file whose checksum is right is taken as TORVEX wrote it,
+  // so a row made up with its checksum (no file TORVEX writes holds it) is found only when the
+  // rows are parsed, and then named as every fault is.
+  const std::string body = text.substr(text.find('\n') + 1);
+  std::string made = body;
+  made.replace(made.find(",101\r\n"), 4, ",-101");  // the index value of 10/31/16
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(archive_rows::ChecksumOf(made)));
+  Write(text.substr(0, text.find("checksum ") + 9) + hex + "\r\n" + made);
+  const Store trusted = Load();
+  EXPECT_EQ(trusted.archive.DateCount(), 12u);
+  EXPECT_EQ(ArchivedDividendsOf(trusted, 2).size(), 2u);  // the dividends alone
+  EXPECT_THROW(trusted.archive.View(), LoadError);
+  // Read line by line (its first line gone), it is refused at once.
+  Write(made);
+  EXPECT_THROW(Load(), LoadError);
 }
 
 // The quick start checks what the line-by-line reading checks against the record: the five
@@ -427,6 +445,30 @@ TEST_F(ArchiveLoadTest, ASaveThatWouldPassTheLimitOrHoldABadValueIsRefused) {
         << e.what();
   }
   EXPECT_EQ(Read(), before);
+}
+
+// The count line's checksum tells every change of one byte, of any length of file, and of the
+// order of two words; it is the same for the same bytes.
+TEST(ArchiveFileTest, TheChecksumTellsEveryChangedByte) {
+  std::string text(1031, ' ');
+  uint32_t seed = 12345;
+  for (char& c : text) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (size_t n : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33}, size_t{1031}}) {
+    const std::string part = text.substr(0, n);
+    const uint64_t sum = archive_rows::ChecksumOf(part);
+    EXPECT_EQ(archive_rows::ChecksumOf(part), sum);
+    for (size_t i = 0; i < n; ++i) {
+      for (int bit = 0; bit < 8; ++bit) {
+        std::string changed = part;
+        changed[i] = static_cast<char>(changed[i] ^ (1 << bit));
+        ASSERT_NE(archive_rows::ChecksumOf(changed), sum) << n << " " << i << " " << bit;
+      }
+    }
+    EXPECT_NE(archive_rows::ChecksumOf(part + '\0'), sum) << "a zero more";
+  }
+  std::string swapped = text;
+  std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8);
+  EXPECT_NE(archive_rows::ChecksumOf(swapped), archive_rows::ChecksumOf(text));
 }
 
 // The commit record's checksum, eight bytes at a step, against the bit-by-bit definition, for
