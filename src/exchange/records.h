@@ -15,7 +15,7 @@
 
 #include "core/csv.h"
 #include "exchange/quotes.h"
-#include "store/archivefile.h"
+#include "store/archivevalues.h"
 #include "store/store.h"
 
 namespace torvex::exchange {

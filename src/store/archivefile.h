@@ -27,28 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/archivevalues.h"
 #include "store/store.h"
 
 namespace torvex {
-
-// The largest archive the loader reads, and so the largest a save writes: fifty years of 17
-// prices and 16 funds' dividends are a small part of it.
-inline constexpr size_t kArchiveLimit = 16u << 20;
-
-// The limits of the entry fields, which every value of the archive keeps as well: the price
-// field takes 11 digits (99999999999) and 10 decimals (.0000000001), the dividend field
-// fractions up to 9.999. None is negative.
-inline constexpr double kLargestPrice = 99999999999.0;
-inline constexpr float kSmallestPrice = 1e-10f;
-inline constexpr float kFractionLimit = 9.999f;
-
-// How an archived fund or index is named: the record's name in UTF-8, trailing blanks gone.
-std::string ArchiveNameOf(const NameText& name);
-// Whether an archived cell holds a price (0.0 is none; -0.0 is kept as it was stored).
-bool HoldsValue(float price);
-// Why an archive cannot hold a price or a fraction, or "".
-std::string PriceFault(float price);
-std::string FractionFault(float fraction);
 
 // Reads archive.csv of store.dir into store.archive (empty when there is none), checked
 // against the five files already in store. Throws LoadError naming the file, the line and
@@ -59,7 +41,6 @@ struct ArchiveReport {
   std::vector<LoadError> faults;  // in file order; after kArchiveFaultsListed, one line more
   bool changed_by_hand = false;   // the checksum of its first line is not the file's
 };
-inline constexpr size_t kArchiveFaultsListed = 100;
 // Every fault of the archive of record.dir, for check: reading it, each bad line, and where
 // it and the record overlap. names_known: the five files loaded without a fault, so the
 // headings and the dates can be checked against them.

@@ -12,9 +12,8 @@
 #include "core/cp437.h"
 #include "core/datevalue.h"
 #include "core/utf8.h"
-#include "store/archivefile.h"
+#include "store/archivevalues.h"
 #include "store/ownfiles.h"
-#include "store/recovery.h"
 
 namespace torvex::archive_rows {
 

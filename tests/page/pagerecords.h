@@ -83,9 +83,9 @@ inline Store LongRecord() {
   }
   for (int s = 1; s <= kMaxFunds; ++s) {
     if (s <= store.FundCount())
-      store.archive.funds.push_back(ArchiveNameOf(store.FundName(s).name));
+      store.archive.Edit().funds.push_back(ArchiveNameOf(store.FundName(s).name));
   }
-  store.archive.index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
+  store.archive.Edit().index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
   const int oldest_stored = 12 * 2020 + 11;  // 12/31/20
   for (int i = 1; i <= 480; ++i) {
     const int m = oldest_stored - i, year = m / 12, month = m % 12 + 1;
@@ -96,10 +96,10 @@ inline Store LongRecord() {
           static_cast<float>(std::round(100.0 * (5 + 0.2 * i + s + std::sin(i + s)))) / 100);
     }
     d.index = 10000.0f + 7.0f * static_cast<float>(i);
-    store.archive.dates.push_back(std::move(d));
+    store.archive.Edit().dates.push_back(std::move(d));
   }
   for (int s = 1; s <= store.FundCount(); ++s) {
-    auto& list = store.archive.dividends[ArchiveNameOf(store.FundName(s).name)];
+    auto& list = store.archive.Edit().dividends[ArchiveNameOf(store.FundName(s).name)];
     for (int k = 0; k < 160; ++k) {
       const int m = 12 * 2020 + 7 - 3 * k;  // 08/15/20, then every quarter back
       list.push_back(dividend(m / 12, m % 12 + 1, k));

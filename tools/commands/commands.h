@@ -118,8 +118,9 @@ inline constexpr OptionSpec kDateOption = {
     "--date",
     'd',
     "DATE",
-    "The end date, a stored price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY. Left "
-    "out: the newest stored price date.",
+    "The end date, a price date of the record (or, for the calendar years, the risk figures, "
+    "chart and page, of the archive too; the performance tables take one of the record's 121), "
+    "as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY. Left out: the newest stored price date.",
     nullptr,
     DateProblem};
 // The command's section of the manual page, in man(7) markup.
