@@ -56,6 +56,24 @@ std::string NewestArchivedBefore(const Store& store, int slot, int g, float date
   return newest->date_text.Str();
 }
 
+// The refusal of a date that would reach the archive, in the words of the alteration or the
+// insertion, and the wait for a key; whether it was refused.
+bool ArchiveRefuses(Screen& screen, const Store& store, int slot, int g, float date_value,
+                    bool insertion) {
+  const std::string newest = NewestArchivedBefore(store, slot, g, date_value);
+  if (newest.empty()) return false;
+  if (insertion) {
+    screen.Write(9, 4,
+                 "The date chosen is rejected.  The archive holds dividends up to " + newest + ".");
+    AnyKeyWait(screen, 11, 26, kPressAnyKeyProceed);
+  } else {
+    screen.Write(
+        9, 3, "The date entered must be later than " + newest + ", the newest archived dividend.");
+    AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
+  }
+  return true;
+}
+
 void SaveDividendChange(Store& store, bool archive_changed, std::string words) {
   SaveFileList(store, WithArchive({DataFile::kDividends}, archive_changed), {.words = words});
 }
@@ -121,13 +139,7 @@ void AlterDividendDate(App& app, int slot, int g) {
     }
   }
 
-  if (const std::string newest = NewestArchivedBefore(store, slot, g, date->value);
-      !newest.empty()) {
-    screen.Write(
-        9, 3, "The date entered must be later than " + newest + ", the newest archived dividend.");
-    AnyKeyWait(screen, 11, 26, kPressAnyKeyContinue);
-    return;
-  }
+  if (ArchiveRefuses(screen, store, slot, g, date->value, false)) return;
   DividendEntry& entry = store.Dividend(g, slot);
   const bool appended = !HasDate(entry);
   const std::string before = appended ? std::string("none") : DateInWords(entry.date_text);
@@ -202,13 +214,8 @@ void InsertDividendDate(App& app, int slot, int g) {
   int result = 0;
   if (!Earlier(date->value, newer_entry.date_value)) result = 1;
   if (older_dated && !Later(date->value, older_entry.date_value)) result = 2;
-  const std::string newest =
-      result == 0 ? NewestArchivedBefore(store, slot, g, date->value) : std::string();
-  if (result != 0 || !newest.empty()) {
-    if (!newest.empty()) {
-      screen.Write(
-          9, 4, "The date chosen is rejected.  The archive holds dividends up to " + newest + ".");
-    } else if (result == 1) {
+  if (result != 0) {
+    if (result == 1) {
       screen.Write(9, 9, "The date chosen is rejected.  It is not earlier than " + newer);
     } else {
       screen.Write(9, 10, "The date chosen is rejected.  It is not later than " + older);
@@ -216,6 +223,7 @@ void InsertDividendDate(App& app, int slot, int g) {
     AnyKeyWait(screen, 11, 26, kPressAnyKeyProceed);
     return;
   }
+  if (ArchiveRefuses(screen, store, slot, g, date->value, true)) return;
 
   screen.Write(9, 16, "Please confirm the date insertion of " + date->long_text);
   int prompt_row = 11;
