@@ -1,7 +1,7 @@
 // archive.csv as a file: its reader, its writer, and the check that lets a start read it
 // without parsing it.
 //
-//   TORVEX archive,2 price dates,1 dividend of 1 fund,checksum 5f0c3a41
+//   TORVEX archive,2 price dates,1 dividend of 1 fund,checksum a555117df1464ad5
 //   date,Demo Growth Fund,"Smith, Jones Fund",Demo Stock Index
 //   2006-11-30,18.4,,1204.17
 //   2006-12-31,18.55,10.25,1210.5
