@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
   // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
   // instead of ending the program on the spot with a temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  torvex::KeepMemoryForTheLastWord("torvex");
   // What nothing caught before the screens are up (memory running out while the files load,
   // say) ends the program with one line and status 1 all the same, never with an abort.
   try {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
   // instead of ending the program on the spot with a temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  torvex::KeepMemoryForTheLastWord("torvex-data");
   // Whatever a command did not catch (memory running out, a file system error of the library)
   // ends it with one line and status 1 all the same, never with an abort.
   int status;

@@ -1,8 +1,10 @@
 #include "core/lastword.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -20,7 +22,30 @@ void SayLine(const char* program, const char* text) noexcept {
   std::fputs("\n", stderr);
 }
 
+// The memory set aside for the last word, and whose word it is.
+void* reserve = nullptr;
+const char* reserve_program = "";
+
+void OutOfMemory() {
+  if (reserve != nullptr) {
+    std::free(reserve);
+    reserve = nullptr;
+    throw std::bad_alloc();
+  }
+  char text[200];
+  OutOfMemoryText(text, sizeof text);
+  SayLine(reserve_program, text);
+  _exit(1);
+}
+
 }  // namespace
+
+void KeepMemoryForTheLastWord(const char* program) noexcept {
+  reserve_program = program;
+  // Enough to throw, unwind, put the terminal back and write one line.
+  reserve = std::malloc(size_t{64} << 10);
+  std::set_new_handler(OutOfMemory);
+}
 
 void OutOfMemoryText(char* text, unsigned long size) noexcept {
   struct rlimit limit {};

@@ -14,4 +14,10 @@ int TellEscapedException(const char* program) noexcept;
 // Writes into text (at most size bytes, ended by NUL) without allocating.
 void OutOfMemoryText(char* text, unsigned long size) noexcept;
 
+// Sets memory aside, first thing in main, so that running out of it still ends with the line:
+// when an allocation fails, the reserve is given back and the failure thrown as bad_alloc, which
+// then has the room to be thrown, caught and told. Should memory run out again on the way,
+// the line is written at once and the program ends with status 1.
+void KeepMemoryForTheLastWord(const char* program) noexcept;
+
 }  // namespace torvex
