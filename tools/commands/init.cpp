@@ -314,10 +314,13 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
   if (!record.recovered.empty()) std::printf("%s\n", record.recovered.c_str());
   if (!opened) return Fail(busy);
   const std::filesystem::path ini = dir / kSettingsFile;
-  const int ini_there = NameExists(ini);
+  struct stat ini_st;
+  const int ini_there = NameExists(ini, &ini_st);
   if (ini_there < 0) return Fail(ini.string() + ": " + SystemMessage(-ini_there));
+  // An empty torvex.ini is what an init stopped before writing it leaves.
+  const bool ini_written = ini_there > 0 && !(S_ISREG(ini_st.st_mode) && ini_st.st_size == 0);
   std::string finishing;
-  if (std::string refusal = MayWriteRecord(dir, ini_there > 0, finishing); !refusal.empty()) {
+  if (std::string refusal = MayWriteRecord(dir, ini_written, finishing); !refusal.empty()) {
     return Fail(refusal);
   }
   // An archive left there belongs to another record: the new one would take it as its own.
@@ -328,7 +331,10 @@ int RunInitWith(const Args& args, const InitSteps& steps) {
                              "overwrites it"));
   }
   if (!finishing.empty()) std::printf("%s\n", finishing.c_str());
-  return WriteRecord(dir, demo, title, ini_there > 0, steps, record, created);
+  if (ini_there > 0 && !ini_written && Files().Unlink(ini.c_str()) != 0) {
+    return Fail(ini.string() + ": " + SystemMessage(errno));
+  }
+  return WriteRecord(dir, demo, title, ini_written, steps, record, created);
 }
 
 }  // namespace torvex::cli
