@@ -354,6 +354,27 @@ void SaveCommit(const std::filesystem::path& dir, const std::vector<FileImage>& 
   FinishCommit(dir, files, kept);
 }
 
+// A put-back of a record that had no archive writes it empty in the commit (a commit replaces
+// files and removes none), then removes it: only as the commit wrote it, never one that holds
+// anything.
+void RemoveEmptyArchive(const std::filesystem::path& dir) {
+  const std::filesystem::path archive = dir / kArchiveSpec.name;
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  const std::vector<uint8_t> empty = EncodeArchive(Archive{});
+  int err = ReadPlainFile(archive, empty.size() + 1, bytes, st);
+  if (err != 0 || bytes != empty) return;
+  if (Files().Unlink(archive.c_str()) != 0 && errno != ENOENT) err = errno;
+  if (err == 0) err = SyncFolder(dir);
+  if (err != 0) {
+    throw SaveError(std::string(kArchiveSpec.name) + ": " + SystemMessage(err) +
+                        ". The change is complete; only the empty archive.csv that the record "
+                        "put back did not have may still be there (it holds nothing and reads "
+                        "as none).",
+                    SaveError::Outcome::kUnsynced);
+  }
+}
+
 }  // namespace
 
 void SaveFiles(const Store& store, std::initializer_list<DataFile> files, const SaveNote& note) {
@@ -400,6 +421,7 @@ void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& 
     throw;
   }
   if (!taken.empty()) run->AfterSave(taken, note, std::nullopt);
+  if (note.drop_archive) RemoveEmptyArchive(dir);
 }
 
 std::string UnwritableNotice(const std::filesystem::path& dir) {

@@ -296,6 +296,11 @@ struct SaveNote {
   // The backup whose record this save puts back (restore, undo, redo): the pruning after the
   // save keeps it.
   std::string source{};
+  // Undo and redo: the words of the change they take back or put back, which undo and redo
+  // name whatever was pruned.
+  std::string change{};
+  // A put-back of a record that had no archive: archive.csv goes once the files are written.
+  bool drop_archive = false;
 };
 
 // One file's whole image for a save that writes bytes as they are (restore, undo, redo).

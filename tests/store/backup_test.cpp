@@ -382,7 +382,9 @@ TEST_F(BackupFaultTest, AFailureAtAnyCallLeavesNoChangeWithoutAWholeBackup) {
         if (message.find("No backup of the record could be made") != std::string::npos) {
           ++backup_failures;
           EXPECT_NE(message.find("No space left on device"), std::string::npos);
-          EXPECT_NE(message.find("set backups = 0 in torvex.ini"), std::string::npos);
+          // Turning backups off would not make room: the advice is room.
+          EXPECT_EQ(message.find("backups = 0"), std::string::npos);
+          EXPECT_NE(message.find("Free some space on the disk"), std::string::npos);
         } else {
           ++save_failures;
         }
