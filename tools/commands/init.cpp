@@ -154,7 +154,9 @@ const Command kInitCommand = {
     "create the five data files and torvex.ini",
     "Creates the five data files and torvex.ini in DIR (made when missing): no funds, no "
     "prices, the default table periods and colours, an index annual return of 0. It never "
-    "overwrites an existing data file.",
+    "overwrites an existing data file; what an init that was stopped left (some of the "
+    "five, or all of them without torvex.ini, holding only what an init writes) it makes "
+    "anew, and says so. Nothing it makes is writable by others, whatever the umask.",
     {{"--title", 't', "TEXT", "The title written to torvex.ini, up to 72 characters.", nullptr,
       TitleProblem},
      {"--demo", 0, nullptr,

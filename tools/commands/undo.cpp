@@ -80,8 +80,13 @@ const Command kUndoCommand = {
     "byte for byte, the backup taken before that change. Run again, it goes one change "
     "further back. The undo is one more save under the folder lock, with a backup of its "
     "own, so that redo can put the change back; the history lives in DIR/backups and "
-    "survives anything that stops the program. Changes older than the oldest backup kept "
-    "cannot be undone.",
+    "survives anything that stops the program. With backups = N in torvex.ini the last N "
+    "changes can be undone, whatever undos and redos come between; older ones only "
+    "restored, while their backups are kept.\n\n"
+    "Undo takes back one change or none: when the record is not the one the newest change "
+    "left (it was changed without a backup, or that change's backup is missing), or a "
+    "backup or its change line cannot be read, it says so and changes nothing; restore "
+    "puts a backup back by its name all the same.",
     {{"--dry-run", 'n', nullptr, "Say what would be undone and write nothing."}},
     "torvex-data undo ~/funds\n"
     "torvex-data undo --dry-run",
