@@ -183,7 +183,7 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
 
 // What init makes is never writable by others, whatever the umask: the folders, the five files
 // and torvex.ini. A data file that a later save adds (the first archive.csv) takes the mode of
-// the record's other files.
+// the record's other files, and a command's new output file is not writable by others either.
 TEST(InitTest, NothingIsWritableByOthersWhateverTheUmask) {
   TempDir dir;
   ASSERT_EQ(testing::Shell(dir.path(), "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) +
@@ -213,6 +213,13 @@ TEST(InitTest, NothingIsWritableByOthersWhateverTheUmask) {
             0);
   ASSERT_EQ(::stat((funds / kArchiveFile).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // Nor is a new output file of a command.
+  ASSERT_EQ(testing::Shell(funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) +
+                                      " export -o prices.csv")
+                .status,
+            0);
+  ASSERT_EQ(::stat((funds / "prices.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 // A folder that a stopped init left half made (some of the five files, or all of them but no
