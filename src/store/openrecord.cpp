@@ -50,10 +50,11 @@ bool LockForReading(OpenRecord& record, const OpenOptions& options, std::string&
   if (busy.empty()) {
     if (!RecoveryNeeded(record.dir)) return true;
     record.lock.Release();
-    busy = record.lock.Acquire(record.dir);
+    busy = record.lock.Acquire(record.dir, LockHolder::kCommand);
     if (busy.empty()) return Recover(record, options, error);
   }
-  if (busy == kFolderInUse && CommitRecordPresent(record.dir)) {
+  const bool in_use = busy == kFolderInUse || busy.starts_with(kFolderInUseByCommand);
+  if (in_use && CommitRecordPresent(record.dir)) {
     error = SaveInProgress(record.dir);
     return false;
   }
