@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -24,26 +25,42 @@ void SayLine(const char* program, const char* text) noexcept {
 
 // The memory set aside for the last word, and whose word it is.
 void* reserve = nullptr;
-const char* reserve_program = "";
+char program_name[64] = "torvex";
+// Once main runs, running out of memory is thrown and told at its top; before, while the
+// programs' tables are built, nothing could catch it.
+bool main_started = false;
 
 void OutOfMemory() {
-  if (reserve != nullptr) {
+  if (main_started && reserve != nullptr) {
     std::free(reserve);
     reserve = nullptr;
     throw std::bad_alloc();
   }
   char text[200];
   OutOfMemoryText(text, sizeof text);
-  SayLine(reserve_program, text);
+  SayLine(program_name, text);
   _exit(1);
+}
+
+// Before every other initialisation of the program (the commands' tables are built before
+// main, and take memory): the reserve and the handler are in place from the first allocation.
+// The C library hands the arguments to such a function; the program's name comes from them.
+__attribute__((constructor(101))) void KeepMemoryFromTheStart(int argc, char** argv, char**) {
+  if (argc > 0 && argv != nullptr && argv[0] != nullptr) {
+    const char* name = std::strrchr(argv[0], '/');
+    std::snprintf(program_name, sizeof program_name, "%s", name != nullptr ? name + 1 : argv[0]);
+  }
+  reserve = std::malloc(size_t{64} << 10);
+  std::set_new_handler(OutOfMemory);
 }
 
 }  // namespace
 
 void KeepMemoryForTheLastWord(const char* program) noexcept {
-  reserve_program = program;
+  std::snprintf(program_name, sizeof program_name, "%s", program);
   // Enough to throw, unwind, put the terminal back and write one line.
-  reserve = std::malloc(size_t{64} << 10);
+  if (reserve == nullptr) reserve = std::malloc(size_t{64} << 10);
+  main_started = true;
   std::set_new_handler(OutOfMemory);
 }
 

@@ -16,8 +16,9 @@ void OutOfMemoryText(char* text, unsigned long size) noexcept;
 
 // Sets memory aside, first thing in main, so that running out of it still ends with the line:
 // when an allocation fails, the reserve is given back and the failure thrown as bad_alloc, which
-// then has the room to be thrown, caught and told. Should memory run out again on the way,
-// the line is written at once and the program ends with status 1.
+// then has the room to be thrown, caught and told. Should memory run out again on the way, or
+// before main (memory is set aside from the program's first moment), the line is written at
+// once and the program ends with status 1.
 void KeepMemoryForTheLastWord(const char* program) noexcept;
 
 }  // namespace torvex

@@ -149,17 +149,24 @@ limited=$work/limited
 printf 'date,Demo Growth Fund\n2026-11-30,50.99\n' >"$work/p.csv"
 "$prefix/bin/torvex-data" import --prices "$work/p.csv" "$limited" >/dev/null
 out_of_memory=0
-for kb in 5500 6000 6500 7000 8000; do
-  for words in "undo --dry-run" check "restore --latest --dry-run" undo; do
+# Every 100 KiB from below what the loader needs to above what the commands need: the tables
+# the programs build before main run out too.
+for kb in $(seq 5000 100 8000); do
+  for words in "undo --dry-run" check "restore --latest --dry-run" undo torvex; do
     status=0
-    # shellcheck disable=SC2086
-    (ulimit -v $kb && exec "$prefix/bin/torvex-data" $words "$limited") >/dev/null 2>"$work/err" ||
-      status=$?
+    if [ "$words" = torvex ]; then
+      (cd "$limited" && ulimit -v $kb && exec "$prefix/bin/torvex") </dev/null >/dev/null \
+        2>"$work/err" || status=$?
+    else
+      # shellcheck disable=SC2086
+      (ulimit -v $kb && exec "$prefix/bin/torvex-data" $words "$limited") >/dev/null \
+        2>"$work/err" || status=$?
+    fi
     said=$(cat "$work/err")
     case $status in
       0) ;;
       1) [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$words in $kb KiB: $said"
-         [[ $said == "torvex-data: out of memory: the limit of $kb KiB"* ]] && out_of_memory=1 ;;
+         [[ $said == torvex*": out of memory: the limit of $kb KiB"* ]] && out_of_memory=1 ;;
       127) [[ $said == *"error while loading shared libraries"* ]] || fail "$words in $kb KiB: $said" ;;
       *) fail "$words in $kb KiB: exit status $status: $said" ;;
     esac
