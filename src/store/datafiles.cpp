@@ -66,24 +66,6 @@ void LoadAllFiles(Store& store) {
   store = std::move(loaded);
 }
 
-bool LoadTablesFirst(Store& store) {
-  for (const DataFileSpec& spec : kDataFiles) {
-    if (spec.file == DataFile::kTables) continue;
-    struct stat st;
-    if (NameExists(store.dir / spec.name, &st) != 1 || !S_ISREG(st.st_mode) ||
-        st.st_size != off_t{kHeaderSize} + spec.length) {
-      return false;
-    }
-  }
-  // Into store itself: a second store would be as much again of fresh memory to fault in.
-  try {
-    LoadFileImage(store, DataFile::kTables, ReadDataFile(store.dir, DataFile::kTables));
-  } catch (const LoadError&) {
-    return false;
-  }
-  return TablesFaults(store).empty();
-}
-
 namespace {
 
 constexpr const char* kNotMadeText =
