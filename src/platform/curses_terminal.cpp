@@ -45,6 +45,29 @@ void ThrowIfEndSignal() {
   if (int sig = g_end_signal; sig != 0) throw TerminalEnded(sig);
 }
 
+// The end signals and the resize held back while it lives; allowed() is the mask to wait with,
+// which lets them in.
+class SignalsHeldForWait {
+ public:
+  SignalsHeldForWait() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kHeld) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+    allowed_ = before_;
+    for (int sig : kHeld) sigdelset(&allowed_, sig);
+  }
+  ~SignalsHeldForWait() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeldForWait(const SignalsHeldForWait&) = delete;
+  SignalsHeldForWait& operator=(const SignalsHeldForWait&) = delete;
+  const sigset_t& allowed() const { return allowed_; }
+
+ private:
+  static constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+  sigset_t before_;
+  sigset_t allowed_;
+};
+
 // PC colour number -> curses colour (the PC palette orders blue and red the other way).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -362,6 +385,10 @@ bool CursesTerminal::InputAtEnd() {
 bool CursesTerminal::Visible() const { return !TooSmall() || show_clipped_; }
 
 Key CursesTerminal::ReadKey() {
+  // The end signals and a resize wait outside the wait for a key, so that one that comes between
+  // the last look and the wait cannot be missed: the wait lets them in and ends on any of them.
+  const SignalsHeldForWait held;
+  bool woke_readable = false;
   while (true) {
     ThrowIfEndSignal();
     if (!pending_.empty()) {
@@ -369,19 +396,30 @@ Key CursesTerminal::ReadKey() {
       pending_.pop_front();
       return k;
     }
-    // Waits of half a second, so that a signal that came just before the wait began is seen
-    // soon all the same.
-    timeout(500);
+    // What curses already holds (the rest of a broken escape sequence, a resize it noted) and
+    // what the terminal has sent, taken without waiting.
+    timeout(0);
     wint_t ch = 0;
-    int status = get_wch(&ch);
-    ThrowIfEndSignal();
-    if (status == ERR) {
-      if (InputAtEnd()) throw TerminalEnded(0);
+    const int status = get_wch(&ch);
+    if (status != ERR) {
+      woke_readable = false;
+      std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
+      // While the size notice hides the screen, keys would act on what nobody sees.
+      if (key && Visible()) return *key;
       continue;
     }
-    std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
-    // While the size notice hides the screen, keys would act on what nobody sees.
-    if (key && Visible()) return *key;
+    // Input that was readable and yet gave no key is at its end (the terminal hung up).
+    if (woke_readable && InputAtEnd()) throw TerminalEnded(0);
+    if (!pending_.empty()) continue;
+    // Nothing to do until a key, a resize or a signal comes: no wake-ups while the user reads.
+    pollfd ready{in_fd_, POLLIN, 0};
+    const int n = ::ppoll(&ready, 1, nullptr, &held.allowed());
+    if (n < 0 && errno != EINTR) throw TerminalEnded(0);
+    if (n > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (ready.revents & POLLIN) == 0) {
+      throw TerminalEnded(0);
+    }
+    woke_readable = n > 0;
   }
 }
 
