@@ -54,17 +54,26 @@ std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile fil
   return image;
 }
 
-void LoadAllFiles(Store& store) {
+namespace {
+
+// The whole load into a store of its own, so that a fault leaves the caller's as it was.
+Store LoadedRecord(const std::filesystem::path& dir, bool with_archive) {
   Store loaded;
-  loaded.dir = store.dir;
+  loaded.dir = dir;
   for (const DataFileSpec& spec : kDataFiles) {
-    LoadFileImage(loaded, spec.file, ReadDataFile(store.dir, spec.file));
+    LoadFileImage(loaded, spec.file, ReadDataFile(dir, spec.file));
   }
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
-  LoadArchive(loaded);
-  store = std::move(loaded);
+  if (with_archive) LoadArchive(loaded);
+  return loaded;
 }
+
+}  // namespace
+
+void LoadAllFiles(Store& store) { store = LoadedRecord(store.dir, true); }
+
+void LoadDataFiles(Store& store) { store = LoadedRecord(store.dir, false); }
 
 namespace {
 

@@ -84,7 +84,9 @@ bool LockForWriting(OpenRecord& record, const OpenOptions& options, std::string&
 bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
   record.store.dir = record.dir;
   try {
-    if (options.load_files) LoadAllFiles(record.store);
+    if (options.load_files) {
+      options.load_archive ? LoadAllFiles(record.store) : LoadDataFiles(record.store);
+    }
     if (options.load_settings) record.settings = LoadSettings(record.dir);
   } catch (const LoadError& e) {
     error = e.what();

@@ -69,6 +69,9 @@ struct OpenOptions {
   // The five data files are loaded into store; off for a command that looks at them itself
   // (check) or replaces them (restore).
   bool load_files = true;
+  // With the five files, the archive; off for a command that neither shows nor writes what
+  // it holds (an export of the record alone).
+  bool load_archive = true;
   // torvex.ini is read into settings.
   bool load_settings = true;
   // The start's notice of a folder or data file that cannot be written.

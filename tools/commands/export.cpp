@@ -125,7 +125,9 @@ int RunExport(const Args& args) {
   Store store;
   Settings settings;
   std::string error;
-  if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
+  // The archive only when the export writes it.
+  if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error,
+                      args.Has("--archive"))) {
     return Fail(error);
   }
   if (const std::vector<std::string> lines = SymbolLineProblems(settings); !lines.empty()) {
