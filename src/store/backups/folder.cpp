@@ -292,21 +292,55 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   return store;
 }
 
+namespace {
+
+// The five data files of an image decoded into store and checked as the loader checks them.
+// Throws LoadError.
+void LoadDataFilesOf(const RecordImage& image, Store& store) {
+  if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
+  for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
+  CheckContents(store);
+}
+
+// What a fault found in a backup's bytes is: the loader's own words for it, from reading the
+// backup again; failing that, the backup changed while it was read.
+[[noreturn]] void BackupFault(const std::filesystem::path& dir, const std::string& name) {
+  LoadBackup(dir, name);
+  throw LoadError(InBackupsFolder(name), "changed while it was read");
+}
+
+}  // namespace
+
 RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name) {
   // The files are read once, and checked from those bytes as the loader checks them; only a
   // fault is looked up again by the loader, for its words.
   RecordImage image =
       ReadRecordImage(dir / kBackupsFolder / name, nullptr, InBackupsFolder(name) + "/");
   try {
-    if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
     Store store;
-    for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
-    CheckContents(store);
+    LoadDataFilesOf(image, store);
   } catch (const LoadError&) {
-    LoadBackup(dir, name);
-    throw LoadError(InBackupsFolder(name), "changed while it was read");
+    BackupFault(dir, name);
   }
   return image;
+}
+
+ListedBackup LoadBackupForListing(const std::filesystem::path& dir, const std::string& name) {
+  std::vector<std::string> missing;
+  ListedBackup backup{
+      Store{}, ReadRecordImage(dir / kBackupsFolder / name, &missing, InBackupsFolder(name) + "/")};
+  backup.store.dir = dir / kBackupsFolder / name;
+  try {
+    if (!missing.empty()) throw LoadError("", "");
+    LoadDataFilesOf(backup.files, backup.store);
+    backup.store.BuildDisplayOrder();
+    // Checked against the backup's own record, as the loader checks it.
+    if (backup.files.archive) LoadArchive(backup.store);
+  } catch (const LoadError&) {
+    BackupFault(dir, name);
+  }
+  backup.store.dir = dir;
+  return backup;
 }
 
 }  // namespace torvex

@@ -84,6 +84,14 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name);
 // The backup's files as they are, once they load. Throws LoadError as LoadBackup does.
 RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name);
 
+// A backup's record and files, each data file read once, for a listing of many backups.
+// Throws LoadError as LoadBackup does.
+struct ListedBackup {
+  Store store;
+  RecordImage files;
+};
+ListedBackup LoadBackupForListing(const std::filesystem::path& dir, const std::string& name);
+
 // What the writer of backups shares with the reading above.
 
 // A backup that cannot be made: throws SaveError with the outcome kNotMade and a message that
