@@ -87,8 +87,8 @@ Figure Against(const std::vector<std::string>& command, int rounds,
                const std::vector<std::string>& floor = {"true"},
                const std::vector<std::string>& between = {}) {
   std::vector<double> times, memories, own;
-  const std::filesystem::path kb_file = std::filesystem::temp_directory_path() /
-                                        ("torvex-maxrss-" + std::to_string(getpid()));
+  const std::filesystem::path kb_file =
+      std::filesystem::temp_directory_path() / ("torvex-maxrss-" + std::to_string(getpid()));
   for (int round = -3; round < rounds; ++round) {
     const int cpu = ProcessorFor(round);
     Run c, t;
@@ -226,9 +226,10 @@ int main() {
     const std::string daily = QuoteFile(work / "daily.journal", store, date, 10).string();
     const Figure f = Against({hledger, "-f", daily, "prices"}, rounds / 10,
                              {tool, "update", d, "--date", date, "--quotes", daily, "--dry-run"});
-    std::printf("\n  ten years of daily quotes: hledger takes %.1f times as long as update (at "
-                "least 20)\n",
-                f.time);
+    std::printf(
+        "\n  ten years of daily quotes: hledger takes %.1f times as long as update (at "
+        "least 20)\n",
+        f.time);
   } else {
     std::printf("\n  hledger is not installed: no figure for the quotes\n");
   }

@@ -17,7 +17,8 @@
 // TORVEX_FLOOR_ROUNDS sets the number of rounds (300 unless given). TORVEX_FLOOR_ONLY=start
 // times the start alone, bytes the monthly update's bytes, idle the wake-ups at the menu; any
 // other value times only the keys whose figure's name holds it ("bar", "menu", "table",
-// "digit"), while working on one of them. TORVEX_FLOOR_IDLE sets the idle seconds (20).
+// "digit"), while working on one of them. TORVEX_FLOOR_IDLE sets the idle seconds (20);
+// TORVEX_FLOOR_NO_ARCHIVE takes the archive away, to show what reading it costs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,10 +32,10 @@
 #include <vector>
 
 #include "benchdata.h"
-#include "session.h"
 #include "core/cp437.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+#include "session.h"
 #include "store/openrecord.h"
 #include "store/settings.h"
 #include "ui/app.h"
@@ -190,7 +191,6 @@ struct Build {
   std::string torvex;
   std::string bare;
 };
-
 
 // What a figure's update sent to the terminal.
 struct Bytes {
@@ -382,8 +382,8 @@ std::vector<Press> MonthlyKeys(const std::filesystem::path& dir) {
     for (char c : std::string("12.5")) keys.push_back(Char(c, true));
     keys.push_back(Enter(true));
   }
-  keys.push_back(Enter());  // accept the prices shown
-  keys.push_back(Left());   // to Quit
+  keys.push_back(Enter());                     // accept the prices shown
+  keys.push_back(Left());                      // to Quit
   keys.push_back(Plain(keys::kUp, "\x1bOA"));  // " Quit this program "
   return keys;
 }
@@ -450,7 +450,8 @@ Bytes IdleWakeUps(const Build& build, const std::filesystem::path& screens,
   if (!torvex.Until(kHints) || !bare.Until(kHints)) Die("idle: no menu");
   torvex.Settle();
   bare.Settle();
-  const long torvex_before = ContextSwitches(torvex.pid()), bare_before = ContextSwitches(bare.pid());
+  const long torvex_before = ContextSwitches(torvex.pid()),
+             bare_before = ContextSwitches(bare.pid());
   sleep(static_cast<unsigned>(seconds));
   return {ContextSwitches(torvex.pid()) - torvex_before, ContextSwitches(bare.pid()) - bare_before};
 }
@@ -463,6 +464,8 @@ int main() {
   using namespace torvex::bench;
   const int rounds = Rounds(300);
   const std::filesystem::path dir = YearOldFolder("torvex-floor");
+  if (std::getenv("TORVEX_FLOOR_NO_ARCHIVE") != nullptr)
+    std::filesystem::remove(dir / "archive.csv");
   const std::filesystem::path work = FullDataFolder("torvex-floor-work");
   const std::filesystem::path bin = work / "installed";
   const std::vector<Build> builds = {
