@@ -48,10 +48,10 @@ std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& na
     std::string newest = dates > 0 ? backup.PriceDate(1).date_text.Str() : "";
     row.newest = iso && !newest.empty() ? IsoDate(newest) : newest;
     if (row.newest.empty() && !iso) row.newest = "none";
-    row.difference = compared.current != nullptr
-                         ? DescribeDifference(backup, listed.files, *compared.current,
-                                              compared.current_files)
-                         : "not compared: the current record does not load";
+    row.difference =
+        compared.current != nullptr
+            ? DescribeDifference(backup, listed.files, *compared.current, compared.current_files)
+            : "not compared: the current record does not load";
   } catch (const LoadError& e) {
     if (NameExists(dir / kBackupsFolder / name) == 0) return std::nullopt;
     row.difference = std::string("damaged, restore refuses it: ") + e.what();

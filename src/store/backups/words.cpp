@@ -132,8 +132,8 @@ void DateWords(const DateRowMap& b, const DateRowMap& c, std::vector<std::string
 }
 
 // Prices and dividends of the funds (and the index) that both records hold.
-void ValueWords(const Store& backup, const Store& current, const DateRowMap& b,
-                const DateRowMap& c, std::vector<std::string>& words) {
+void ValueWords(const Store& backup, const Store& current, const DateRowMap& b, const DateRowMap& c,
+                std::vector<std::string>& words) {
   std::vector<std::pair<int, int>> series;  // backup slot, current slot
   for (const auto& [fund, match] : PairFunds(FundsOf(backup), FundsOf(current))) {
     if (match != 0) series.emplace_back(fund.slot, match);
