@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Waiting for a key costs nothing: idle at the menu the program does not wake at all (it waits
 # for a key, a resize or a signal, with no timeout), and it still answers the next key and a
-# resize at once.
+# resize at once; stopped from the shell (Ctrl-Z) and brought back (fg), it draws its screen
+# again.
 source "$(dirname "$0")/lib.sh" "$@"
 make_demo
 start
@@ -24,4 +25,18 @@ wait_for "Please make this window larger."
 tmux -S "$SOCKET" resize-window -t e2e -x 80 -y 25
 wait_for "Update dividend records"
 quit_from_first_menu
+stop
+
+open_pane 80 25 "cd '$DATA' && env -u NO_COLOR bash --norc --noprofile"
+keys "TERM=xterm-256color '$TORVEX'" Enter
+wait_for "= select"
+keys C-z
+wait_for "Stopped"
+keys "fg" Enter
+wait_for "= select"
+pane | grep -qF "Update dividend records" || fail "the menu did not come back after fg"
+keys Left
+wait_for "Quit this program"
+keys Up Enter
+wait_gone "Quit this program"
 echo "ok"
