@@ -7,7 +7,8 @@
 // prices read by update --dry-run against hledger reading the same file (at least 20 times
 // faster is the aim).
 //
-// TORVEX_FLOOR_ROUNDS sets the rounds (100 unless given).
+// TORVEX_FLOOR_ROUNDS sets the rounds (100 unless given); TORVEX_FLOOR_NO_ARCHIVE takes the
+// archive away, to show what reading it costs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 
 #include "benchdata.h"
 #include "session.h"
+#include "store/ownfiles.h"
 #include "store/store.h"
 
 extern char** environ;
@@ -163,6 +165,8 @@ int main() {
   using namespace torvex::bench;
   const int rounds = Rounds(100);
   const std::filesystem::path dir = YearOldFolder("torvex-commands");
+  if (std::getenv("TORVEX_FLOOR_NO_ARCHIVE") != nullptr)
+    std::filesystem::remove(dir / "archive.csv");
   const std::filesystem::path work = FullDataFolder("torvex-commands-work");
   const std::string tool = Installed(TORVEX_DATA_BIN, work / "installed");
   Store store;
@@ -171,6 +175,7 @@ int main() {
   const std::string date = NextMonthEnd(store);
   const std::string quotes = QuoteFile(work / "month.journal", store, date, 0).string();
   const std::string d = dir.string();
+  const std::string long_view = std::filesystem::exists(dir / kArchiveFile) ? "240" : "120";
   const std::string svg = (work / "chart.svg").string(), html = (work / "page.html").string();
   RunOnce({tool, "chart", d, "--months", "120", "--index", "--output", svg}, -1);
   RunOnce({tool, "page", d, "--output", html}, -1);
@@ -185,7 +190,8 @@ int main() {
       {"report --kind annual", {"report", d, "--kind", "annual"}},
       {"report --kind relative", {"report", d, "--kind", "relative"}},
       {"report --kind calendar", {"report", d, "--kind", "calendar", "--years", "all"}},
-      {"report --kind risk", {"report", d, "--kind", "risk", "--months", "240"}},
+      // Twenty years: the archive's prices, where there is one.
+      {"report --kind risk", {"report", d, "--kind", "risk", "--months", long_view}},
       {"report --format csv", {"report", d, "--format", "csv"}},
       {"export", {"export", d}},
       {"export --what dividends", {"export", d, "--what", "dividends"}},
