@@ -287,8 +287,6 @@ class CursesTerminal::Codes : public TerminalCodes {
   std::array<char, 128> acs_{};
 };
 
-namespace {}  // namespace
-
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
   if (columns < kCols || lines < kRows) return DisplayKind::kTooSmall;
   return has_colours ? DisplayKind::kColour : DisplayKind::kMonochrome;
@@ -368,7 +366,7 @@ void CursesTerminal::Setup() {
   if (colour_) {
     start_color();
     // The terminal's own colours stand for pair 0, which no cell uses (every cell names its
-    // pair), so nothing looks different; but the reset after each refresh gets shorter.
+    // pair), so nothing looks different; but the reset when the screen ends gets shorter.
     use_default_colors();
     colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
     // The pairs are made as the frames first use them: a screen shows a handful of the 128.
@@ -452,7 +450,7 @@ void CursesTerminal::WriteFrameBytes(const std::string& bytes) {
     const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (n == 0 || errno != EINTR) {
       return;  // the terminal is gone: the next read finds it so
     }
   }
