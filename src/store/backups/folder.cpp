@@ -40,13 +40,16 @@ std::string ReadOriginal(const std::filesystem::path& path, size_t limit, Origin
   return "";
 }
 
-RecordImage ImageOf(const std::vector<OriginalFile>& originals) {
+// The bytes move from the originals into the image: a listing reads a hundred backups.
+RecordImage ImageOf(std::vector<OriginalFile>&& originals) {
   RecordImage image;
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
+    if (originals[i].there) {
+      image.data.push_back({kDataFiles[i].file, std::move(originals[i].bytes)});
+    }
   }
   // The files as they are: an empty archive is a file the record has, not none.
-  if (originals.back().there) image.archive = originals.back().bytes;
+  if (originals.back().there) image.archive = std::move(originals.back().bytes);
   return image;
 }
 
@@ -156,7 +159,7 @@ RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::s
       if (!o.missing.empty()) missing->push_back(o.name + " " + o.missing);
     }
   }
-  return ImageOf(originals);
+  return ImageOf(std::move(originals));
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {

@@ -195,15 +195,17 @@ std::string DescribeDifference(const Store& backup, const Store& current) {
 
 std::string DescribeDifference(const Store& backup, const RecordImage& backup_files,
                                const Store& current, const RecordImage& current_files) {
-  if (backup_files == current_files) return "same";
-  std::string text = DescribeDifference(backup, current);
+  // Each file is compared once: an archive is the larger part of a record.
   const bool data_same = backup_files.data.size() == current_files.data.size() &&
                          std::equal(backup_files.data.begin(), backup_files.data.end(),
                                     current_files.data.begin(), [](const auto& a, const auto& b) {
                                       return a.file == b.file && a.bytes == b.bytes;
                                     });
+  const bool archive_same = backup_files.archive == current_files.archive;
+  if (data_same && archive_same) return "same";
+  std::string text = data_same ? "same" : DescribeDifference(backup, current);
   if (text == "same" && !data_same) text = "the files differ in fields that no screen shows";
-  if (backup_files.archive != current_files.archive) {
+  if (!archive_same) {
     const char* archive = !backup_files.archive    ? "no archive"
                           : !current_files.archive ? "an archive more"
                                                    : "the archive differs";
