@@ -8,6 +8,7 @@
 //   currency = USD
 //   fetch = bean-price -e USD:yahoo/{symbol} -d {date}
 //   fetch timeout = 60
+//   cash dividends = Demo Income Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -52,6 +53,10 @@ struct Settings {
   int fetch_line = 0;
   // How long one run of it may take, in seconds.
   int fetch_timeout = kDefaultFetchTimeout;
+  // Lines "cash dividends = NAME": the funds (by name, UTF-8) whose dividends are paid out to
+  // the user rather than bought more units with; their lines of the file.
+  std::vector<std::string> cash_dividends;
+  std::vector<int> cash_dividend_lines;
 };
 
 // "SYMBOL = NAME" as a symbol line (after its word "symbol") and --symbol give it: the symbol

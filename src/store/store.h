@@ -197,6 +197,23 @@ class RecordArchive {
   mutable bool prices_unread_ = false, dividends_unread_ = false;
 };
 
+// One trade of the user's own (store/trades.h): units of a fund bought or sold on a day, at a
+// price per unit, with the fee paid on it.
+enum class TradeAction { kBuy, kSell };
+struct Trade {
+  PriceDateRecord date;
+  std::string fund;  // the fund's name in UTF-8, as the archive keys it
+  TradeAction action = TradeAction::kBuy;
+  double units = 0.0;
+  double price = 0.0;
+  double fee = 0.0;
+  int line = 0;  // where trades.csv holds it, when it was read from there; not compared
+  bool operator==(const Trade& o) const {
+    return date == o.date && fund == o.fund && action == o.action && units == o.units &&
+           price == o.price && fee == o.fee;
+  }
+};
+
 // Throws std::out_of_range for an index outside low..high.
 [[noreturn]] void BadStoreIndex(const char* what, int index, int low, int high);
 
@@ -246,6 +263,9 @@ class Store {
   std::array<uint16_t, 5> segments{};
   // What dropped off the tables; empty when nothing ever did.
   RecordArchive archive;
+  // The user's trades, oldest first (a day's in the order they were made); empty when the
+  // folder has none.
+  std::vector<Trade> trades;
 
  private:
   std::array<FundNameRecord, 17> names_;

@@ -92,7 +92,7 @@ TEST(StartUpTest, RefusalsNameTheFileAndTheFaultAndWriteNothing) {
       {"settings",
        [](const std::filesystem::path& d) { std::ofstream(d / "torvex.ini") << "titel = x\n"; },
        "torvex: torvex.ini: line 1: unknown setting \"titel\" (known: title, printer, backups, "
-       "symbol, currency, fetch, fetch timeout)"},
+       "symbol, currency, fetch, fetch timeout, cash dividends)"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -230,7 +230,7 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
             "torvex-data: shrdts.dta: price date 4 (\"02/30/26\"): the date text is not a "
             "calendar date MM/DD/YY\n"
             "torvex-data: torvex.ini: line 2: unknown setting \"colours\" (known: title, "
-            "printer, backups, symbol, currency, fetch, fetch timeout)\n"
+            "printer, backups, symbol, currency, fetch, fetch timeout, cash dividends)\n"
             "torvex-data: torvex.ini: line 4: not of the form name = value\n");
   // The program refuses the same files, naming the first fault.
   std::filesystem::remove(dir.path() / "torvex.ini");

@@ -1,0 +1,412 @@
+#include "performance/holdings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "core/datevalue.h"
+#include "performance/performance.h"
+
+namespace torvex {
+
+namespace {
+
+constexpr double kDaysPerYear = 365.0;
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names are the same fund's when they are equal ignoring case and blanks at the ends, as every
+// file that names a fund takes them.
+bool SameFundName(std::string_view a, std::string_view b) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  a = trim(a);
+  b = trim(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
+}
+
+std::string UnitsText(double units) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", units);
+  return text;
+}
+
+bool EventBefore(const HoldingEvent& a, const HoldingEvent& b) {
+  if (a.day != b.day) return a.day < b.day;
+  return a.kind == HoldingEvent::Kind::kDividend && b.kind == HoldingEvent::Kind::kTrade;
+}
+
+}  // namespace
+
+std::string HoldingIsoOfDay(int day) {
+  int year = 1980;
+  while (day >= (IsLeapYear(year) ? 366 : 365)) day -= IsLeapYear(year++) ? 366 : 365;
+  int month = 1;
+  while (day >= MonthLength(year, month)) day -= MonthLength(year, month++);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day + 1);
+  return text;
+}
+
+int HoldingDayOf(const DateText& text) {
+  const std::optional<CalendarDate> d = ParseDateText(text.View());
+  if (!d) return -1;
+  const int year = FourDigitYear(d->two_digit_year);
+  int days = 0;
+  for (int y = 1980; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+  for (int m = 1; m < d->month; ++m) days += MonthLength(year, m);
+  return days + d->day - 1;
+}
+
+Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_funds)
+    : store_(&store),
+      history_(store),
+      paid_out_(kMaxFunds, false),
+      by_fund_(kMaxFunds),
+      priced_days_(kMaxFunds) {
+  const int length = history_.Length();
+  record_days_.resize(static_cast<size_t>(length));
+  for (int r = 1; r <= length; ++r) record_days_[r - 1] = HoldingDayOf(history_.Date(r).date_text);
+  for (int slot = 1; slot <= store.FundCount(); ++slot) {
+    auto& priced = priced_days_[slot - 1];
+    for (int r = length; r >= 1; --r) {
+      const float price = history_.Price(r, slot);
+      if (price > 0 && record_days_[r - 1] >= 0) priced.emplace_back(record_days_[r - 1], price);
+    }
+    const std::string name = ArchiveNameOf(store.FundName(slot).name);
+    for (const std::string& cash : cash_funds) {
+      if (SameFundName(cash, name)) paid_out_[slot - 1] = true;
+    }
+  }
+  for (int position = 1; position <= store.FundCount(); ++position) {
+    const int slot = store.DisplayOrder(position);
+    AddFund(slot);
+    if (!by_fund_[slot - 1].empty()) slots_.push_back(slot);
+  }
+  for (int slot : slots_) {
+    events_.insert(events_.end(), by_fund_[slot - 1].begin(), by_fund_[slot - 1].end());
+  }
+  // A day's trades keep the order in which they were made, whatever their funds.
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const HoldingEvent& a, const HoldingEvent& b) {
+                     if (EventBefore(a, b)) return true;
+                     if (EventBefore(b, a)) return false;
+                     return a.trade != nullptr && b.trade != nullptr && a.trade < b.trade;
+                   });
+}
+
+void Holdings::AddFund(int slot) {
+  const std::string name = ArchiveNameOf(store_->FundName(slot).name);
+  std::vector<const Trade*> trades;
+  for (const Trade& t : store_->trades) {
+    if (t.fund == name) trades.push_back(&t);
+  }
+  if (trades.empty()) return;
+  std::vector<DividendEntry> dividends = AllDividendsOf(*store_, slot);
+  std::reverse(dividends.begin(), dividends.end());  // oldest first
+  std::vector<HoldingEvent>& events = by_fund_[slot - 1];
+  double units = 0.0;
+  size_t i = 0, j = 0;
+  while (i < trades.size()) {
+    const int trade_day = HoldingDayOf(trades[i]->date.date_text);
+    const int dividend_day = j < dividends.size() ? HoldingDayOf(dividends[j].date_text) : -1;
+    HoldingEvent e;
+    e.slot = slot;
+    if (j < dividends.size() && dividend_day <= trade_day) {
+      // The units held at the end of the day before grow by the fraction, or earn it in cash.
+      ++j;
+      if (!(units > 0) || dividend_day < 0) continue;
+      e.kind = HoldingEvent::Kind::kDividend;
+      e.day = dividend_day;
+      e.fraction = dividends[j - 1].fraction;
+      e.paid_out = paid_out_[slot - 1];
+      e.price = PriceOn(slot, dividend_day);
+      if (!(e.price > 0)) {
+        problems_.push_back(name + " has no price on or before " + HoldingIsoOfDay(dividend_day) +
+                            " to value its dividend of that date");
+      }
+      e.money = units * e.fraction * e.price;
+      if (!e.paid_out) units *= 1.0 + e.fraction;
+    } else {
+      const Trade& t = *trades[i++];
+      e.kind = HoldingEvent::Kind::kTrade;
+      e.day = trade_day;
+      e.trade = &t;
+      e.price = t.price;
+      const double slack = 1e-9 * std::max(1.0, units);
+      if (t.action == TradeAction::kBuy) {
+        units += t.units;
+        e.money = t.units * t.price + t.fee;
+      } else {
+        if (t.units > units + slack) {
+          problems_.push_back(std::string("trades.csv: line ") + std::to_string(t.line) +
+                              ": sells " + UnitsText(t.units) + " units of " + name + " on " +
+                              HoldingIsoOfDay(trade_day) + ", when " + UnitsText(units) +
+                              " are held");
+        }
+        units -= t.units;
+        if (units < slack) units = 0.0;
+        e.money = -(t.units * t.price - t.fee);
+      }
+    }
+    e.units_after = units;
+    events.push_back(e);
+  }
+  // Dividends after the last trade still make the units grow.
+  for (; j < dividends.size() && units > 0; ++j) {
+    HoldingEvent e;
+    e.slot = slot;
+    e.kind = HoldingEvent::Kind::kDividend;
+    e.day = HoldingDayOf(dividends[j].date_text);
+    if (e.day < 0) continue;
+    e.fraction = dividends[j].fraction;
+    e.paid_out = paid_out_[slot - 1];
+    e.price = PriceOn(slot, e.day);
+    if (!(e.price > 0)) {
+      problems_.push_back(name + " has no price on or before " + HoldingIsoOfDay(e.day) +
+                          " to value its dividend of that date");
+    }
+    e.money = units * e.fraction * e.price;
+    if (!e.paid_out) units *= 1.0 + e.fraction;
+    e.units_after = units;
+    events.push_back(e);
+  }
+}
+
+double Holdings::UnitsAt(int slot, int day) const {
+  const std::vector<HoldingEvent>& events = by_fund_.at(static_cast<size_t>(slot - 1));
+  auto after = std::upper_bound(events.begin(), events.end(), day,
+                                [](int d, const HoldingEvent& e) { return d < e.day; });
+  return after == events.begin() ? 0.0 : std::prev(after)->units_after;
+}
+
+double Holdings::PriceOn(int slot, int day) const {
+  const auto& priced = priced_days_.at(static_cast<size_t>(slot - 1));
+  auto after = std::upper_bound(priced.begin(), priced.end(), day,
+                                [](int d, const std::pair<int, float>& p) { return d < p.first; });
+  return after == priced.begin() ? 0.0 : static_cast<double>(std::prev(after)->second);
+}
+
+std::vector<int> Holdings::RecordsBetween(int start_record, int end_record) const {
+  std::vector<int> records;
+  for (int r = start_record; r >= end_record; --r) records.push_back(r);
+  return records;
+}
+
+namespace {
+
+// The sum of the flows at rate e^x - 1, and its slope in x; tau in years.
+struct Npv {
+  double value = 0.0, slope = 0.0;
+};
+Npv NpvAt(const std::vector<std::pair<double, double>>& flows, double x) {
+  Npv n;
+  for (const auto& [tau, amount] : flows) {
+    const double v = amount * std::exp(-x * tau);
+    n.value += v;
+    n.slope -= tau * v;
+  }
+  return n;
+}
+
+// A root of the sum in [lo, hi], where it changes sign: Newton's steps kept inside the
+// bracket, which shrinks around the root, halving it where a step would leave it.
+double RootBetween(const std::vector<std::pair<double, double>>& flows, double lo, double hi) {
+  double f_lo = NpvAt(flows, lo).value;
+  double x = 0.5 * (lo + hi);
+  for (int i = 0; i < 100; ++i) {
+    const Npv n = NpvAt(flows, x);
+    if (n.value == 0) return x;
+    if ((n.value < 0) == (f_lo < 0)) {
+      lo = x;
+      f_lo = n.value;
+    } else {
+      hi = x;
+    }
+    double next = n.slope != 0 ? x - n.value / n.slope : lo;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::fabs(next - x) < 1e-13) return next;
+    x = next;
+  }
+  return x;
+}
+
+bool SignChange(double a, double b) { return (a < 0) != (b < 0) || b == 0; }
+
+}  // namespace
+
+std::optional<double> MoneyWeightedRate(const std::vector<DatedFlow>& flows) {
+  if (flows.empty()) return std::nullopt;
+  int first = flows.front().day;
+  for (const DatedFlow& f : flows) first = std::min(first, f.day);
+  // One amount a day: the sum has as many terms as days, however many trades there were.
+  std::map<int, double> by_day;
+  for (const DatedFlow& f : flows) by_day[f.day] += f.amount;
+  std::vector<std::pair<double, double>> terms;
+  bool in = false, out = false;
+  for (const auto& [day, amount] : by_day) {
+    if (amount == 0) continue;
+    terms.emplace_back((day - first) / kDaysPerYear, amount);
+    (amount < 0 ? in : out) = true;
+  }
+  if (!in || !out || terms.back().first == 0) return std::nullopt;
+  // The sign change nearest to a rate of 0, searched outward in x = ln(1 + r), as far as the
+  // powers stay finite.
+  const double reach = std::min(8.0, 700.0 / terms.back().first);
+  const double f0 = NpvAt(terms, 0).value;
+  if (f0 == 0) return 0.0;
+  double up = 0, f_up = f0, down = 0, f_down = f0;
+  for (double step = 1.0 / 64; step <= reach; step *= 2) {
+    const double f_next_up = NpvAt(terms, step).value;
+    if (SignChange(f_up, f_next_up)) return std::expm1(RootBetween(terms, up, step));
+    const double f_next_down = NpvAt(terms, -step).value;
+    if (SignChange(f_down, f_next_down)) return std::expm1(RootBetween(terms, -step, down));
+    up = step;
+    f_up = f_next_up;
+    down = -step;
+    f_down = f_next_down;
+  }
+  return std::nullopt;
+}
+
+double RateOverSpan(double annual, int days) {
+  return std::expm1(std::log1p(annual) * days / kDaysPerYear);
+}
+
+namespace {
+
+int YearOfDay(int day) {
+  int year = 1980;
+  while (day >= (IsLeapYear(year) ? 366 : 365)) day -= IsLeapYear(year++) ? 366 : 365;
+  return year;
+}
+
+// What the trades of one fund (or of all) add up to by a date.
+struct Sums {
+  double money_in = 0.0, money_out = 0.0;
+  std::vector<DatedFlow> flows;  // money in negative, money out positive
+  int first_day = -1;
+};
+
+void AddEvent(Sums& sums, const HoldingEvent& e) {
+  if (e.kind == HoldingEvent::Kind::kTrade) {
+    if (sums.first_day < 0) sums.first_day = e.day;
+    (e.trade->action == TradeAction::kBuy ? sums.money_in : sums.money_out) +=
+        e.trade->action == TradeAction::kBuy ? e.money : -e.money;
+    sums.flows.push_back({e.day, -e.money});
+  } else if (e.paid_out) {
+    sums.money_out += e.money;
+    sums.flows.push_back({e.day, e.money});
+  }
+}
+
+// The figures of one fund or of all from their sums and their value on the day.
+HoldingFigures FiguresOf(Sums sums, double value, int day) {
+  HoldingFigures f;
+  f.value = value;
+  f.money_in = sums.money_in;
+  f.money_out = sums.money_out;
+  f.gain = value + sums.money_out - sums.money_in;
+  f.first_day = sums.first_day;
+  f.days = day - sums.first_day;
+  if (f.days == 0) {
+    // Bought on the day itself: what the value says of the money, over no time at all.
+    f.annualized = false;
+    if (f.money_in > 0) f.rate = (value + f.money_out) / f.money_in - 1.0;
+    return f;
+  }
+  sums.flows.push_back({day, value});
+  const std::optional<double> rate = MoneyWeightedRate(sums.flows);
+  if (!rate) return f;
+  f.annualized = f.days >= kDaysPerYear;
+  f.rate = f.annualized ? *rate : RateOverSpan(*rate, f.days);
+  return f;
+}
+
+std::string NameOfSlot(const Holdings& h, int slot) {
+  return ArchiveNameOf(h.store().FundName(slot).name);
+}
+
+}  // namespace
+
+HoldingsTable ComputeHoldings(const Holdings& h, int record) {
+  HoldingsTable table;
+  table.record = record;
+  table.day = h.DayOfRecord(record);
+  std::vector<Sums> sums(kMaxFunds);
+  Sums all;
+  for (const HoldingEvent& e : h.Events()) {
+    if (e.day > table.day) break;
+    AddEvent(sums[e.slot - 1], e);
+    AddEvent(all, e);
+  }
+  double total_value = 0.0;
+  for (int slot : h.Slots()) {
+    const Sums& s = sums[slot - 1];
+    if (s.first_day < 0) continue;  // its first trade is later
+    const double units = h.UnitsAt(slot, table.day);
+    const double price = h.PriceOn(slot, table.day);
+    if (units > 0 && !(price > 0)) {
+      throw std::runtime_error(NameOfSlot(h, slot) + " has no price on or before " +
+                               HoldingIsoOfDay(table.day) + " to value its " + UnitsText(units) +
+                               " units");
+    }
+    HoldingFigures f = FiguresOf(s, units * price, table.day);
+    f.slot = slot;
+    f.units = units;
+    f.price = price;
+    total_value += f.value;
+    table.funds.push_back(f);
+  }
+  if (all.first_day >= 0) table.total = FiguresOf(all, total_value, table.day);
+  for (HoldingFigures& f : table.funds) f.share = total_value > 0 ? f.value / total_value : 0.0;
+  table.total.share = total_value > 0 ? 1.0 : 0.0;
+  return table;
+}
+
+IncomeTable ComputeIncome(const Holdings& h, int end_record, int max_years) {
+  const int end = h.DayOfRecord(end_record);
+  std::map<int, std::map<int, double>> by_slot;  // slot -> year -> money
+  std::map<int, double, std::greater<>> by_year;
+  for (const HoldingEvent& e : h.Events()) {
+    if (e.day > end) break;
+    if (e.kind != HoldingEvent::Kind::kDividend) continue;
+    const int year = YearOfDay(e.day);
+    by_slot[e.slot][year] += e.money;
+    by_year[year] += e.money;
+  }
+  IncomeTable table;
+  for (const auto& [year, money] : by_year) {
+    if (max_years > 0 && static_cast<int>(table.years.size()) == max_years) break;
+    table.years.push_back(year);
+    table.total_by_year.push_back(money);
+    table.total += money;
+  }
+  for (int slot : h.Slots()) {
+    auto it = by_slot.find(slot);
+    if (it == by_slot.end()) continue;
+    IncomeRow row;
+    row.slot = slot;
+    row.paid_out = h.PaidOut(slot);
+    bool any = false;
+    for (int year : table.years) {
+      auto at = it->second.find(year);
+      row.by_year.push_back(at == it->second.end() ? 0.0 : at->second);
+      row.total += row.by_year.back();
+      any = any || at != it->second.end();
+    }
+    if (any) table.funds.push_back(std::move(row));
+  }
+  return table;
+}
+
+}  // namespace torvex
