@@ -1,6 +1,7 @@
 #include "performance/holdings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -38,6 +39,17 @@ std::string UnitsText(double units) {
   char text[64];
   std::snprintf(text, sizeof text, "%.6g", units);
   return text;
+}
+
+// A stored price or fraction as the decimal that was typed (the shortest one that reads back
+// as the same float): 51.37 rather than 51.369998931884766, so that 10,000 units are worth
+// 513,700.00 and not a cent less.
+double Decimal(float v) {
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  double d = v;
+  if (ec == std::errc()) std::from_chars(text, end, d);
+  return d;
 }
 
 bool EventBefore(const HoldingEvent& a, const HoldingEvent& b) {
@@ -80,7 +92,8 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
     auto& priced = priced_days_[slot - 1];
     for (int r = length; r >= 1; --r) {
       const float price = history_.Price(r, slot);
-      if (price > 0 && record_days_[r - 1] >= 0) priced.emplace_back(record_days_[r - 1], price);
+      if (price > 0 && record_days_[r - 1] >= 0)
+        priced.emplace_back(record_days_[r - 1], Decimal(price));
     }
     const std::string name = ArchiveNameOf(store.FundName(slot).name);
     for (const std::string& cash : cash_funds) {
@@ -127,7 +140,7 @@ void Holdings::AddFund(int slot) {
       if (!(units > 0) || dividend_day < 0) continue;
       e.kind = HoldingEvent::Kind::kDividend;
       e.day = dividend_day;
-      e.fraction = dividends[j - 1].fraction;
+      e.fraction = Decimal(dividends[j - 1].fraction);
       e.paid_out = paid_out_[slot - 1];
       e.price = PriceOn(slot, dividend_day);
       if (!(e.price > 0)) {
@@ -168,7 +181,7 @@ void Holdings::AddFund(int slot) {
     e.kind = HoldingEvent::Kind::kDividend;
     e.day = HoldingDayOf(dividends[j].date_text);
     if (e.day < 0) continue;
-    e.fraction = dividends[j].fraction;
+    e.fraction = Decimal(dividends[j].fraction);
     e.paid_out = paid_out_[slot - 1];
     e.price = PriceOn(slot, e.day);
     if (!(e.price > 0)) {
@@ -192,8 +205,8 @@ double Holdings::UnitsAt(int slot, int day) const {
 double Holdings::PriceOn(int slot, int day) const {
   const auto& priced = priced_days_.at(static_cast<size_t>(slot - 1));
   auto after = std::upper_bound(priced.begin(), priced.end(), day,
-                                [](int d, const std::pair<int, float>& p) { return d < p.first; });
-  return after == priced.begin() ? 0.0 : static_cast<double>(std::prev(after)->second);
+                                [](int d, const std::pair<int, double>& p) { return d < p.first; });
+  return after == priced.begin() ? 0.0 : std::prev(after)->second;
 }
 
 std::vector<int> Holdings::RecordsBetween(int start_record, int end_record) const {

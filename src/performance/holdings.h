@@ -8,7 +8,7 @@
 //             fraction, unless the fund's dividends are paid out (torvex.ini's "cash dividends
 //             = NAME"): then it pays units x fraction x the price on that date
 //   price on a date   the fund's stored (or archived) price of that date, else the nearest one
-//             before it
+//             before it; a stored price or fraction counts as the decimal that was typed
 //   value     units held at the end of the date x the price on it
 //   money in  purchases with their fees; money out: sales net of their fees, and cash dividends
 //   gain      value + money out - money in
@@ -47,7 +47,7 @@ struct HoldingEvent {
   double money = 0.0;
   double price = 0.0;  // the trade's price, or the price the dividend was valued at
   const Trade* trade = nullptr;
-  float fraction = 0.0f;  // a dividend's
+  double fraction = 0.0;  // a dividend's, as the decimal that was typed
   bool paid_out = false;  // a dividend of a fund with cash dividends
 };
 
@@ -84,9 +84,9 @@ class Holdings {
   PriceHistory history_;
   std::vector<int> slots_;
   std::vector<bool> paid_out_;
-  std::vector<std::vector<HoldingEvent>> by_fund_;               // [slot - 1], by day
-  std::vector<std::vector<std::pair<int, float>>> priced_days_;  // [slot - 1]: day, price
-  std::vector<int> record_days_;                                 // [record - 1]
+  std::vector<std::vector<HoldingEvent>> by_fund_;                // [slot - 1], by day
+  std::vector<std::vector<std::pair<int, double>>> priced_days_;  // [slot - 1]: day, price
+  std::vector<int> record_days_;                                  // [record - 1]
   std::vector<HoldingEvent> events_;
   std::vector<std::string> problems_;
 };

@@ -116,8 +116,8 @@ std::optional<Trade> ParseRow(const CsvRecord& row, std::string& why) {
     const std::optional<double> v = ParseNumber(f[3 + i]);
     // Units and a price are more than nothing; a trade may be free of fees.
     if (!v || (i < 2 && !(*v > 0))) {
-      why = std::string("the ") + kWhat[i] + " \"" + f[3 + i] + "\" " +
-            (i < 2 ? "is not a number above 0" : "is not a number of 0 or more") + " (at most " +
+      why = std::string("the ") + kWhat[i] + " \"" + f[3 + i] + (i == 0 ? "\" are " : "\" is ") +
+            (i < 2 ? "not a number above 0" : "not a number of 0 or more") + " (at most " +
             TradeNumberText(kTradeValueLimit) + ")";
       return std::nullopt;
     }

@@ -56,15 +56,15 @@ struct SetTrade {
 
 struct SetDividend {
   SetDate date;
-  float fraction = 0;
+  double fraction = 0;  // six decimals, as typed
 };
 
 struct TradeSet {
   std::vector<std::string> names{"Demo Growth Fund", "Demo Income Fund"};
-  std::vector<SetDate> month_ends;         // oldest first
-  std::vector<std::vector<float>> prices;  // [fund][month]; fund 2 is the index
-  std::vector<SetDividend> dividends;      // of fund 1, oldest first
-  std::vector<SetTrade> trades;            // oldest first
+  std::vector<SetDate> month_ends;          // oldest first
+  std::vector<std::vector<double>> prices;  // [fund][month] in cents; fund 2 is the index
+  std::vector<SetDividend> dividends;       // of fund 1, oldest first
+  std::vector<SetTrade> trades;             // oldest first
 };
 
 // The price of a fund on a day: that month end's, else the latest month end before it.
@@ -82,7 +82,7 @@ inline double SetUnits(const TradeSet& set, int fund, int days) {
   struct Event {
     int days, order;
     const SetTrade* trade;
-    float fraction;
+    double fraction;
   };
   std::vector<Event> events;
   for (size_t i = 0; i < set.trades.size(); ++i) {
@@ -100,7 +100,7 @@ inline double SetUnits(const TradeSet& set, int fund, int days) {
   for (const Event& e : events) {
     if (e.days > days) break;
     if (e.trade == nullptr) {
-      units = units * (1.0 + static_cast<double>(e.fraction));
+      units = units * (1.0 + e.fraction);
     } else {
       units += e.trade->sell ? -e.trade->units : e.trade->units;
     }
@@ -123,11 +123,10 @@ inline TradeSet MakeTradeSet(unsigned seed) {
       level[1] *= std::exp(move_b(rng));
       level[2] *= std::exp(move_x(rng));
     }
-    for (int f = 0; f < 3; ++f)
-      set.prices[f].push_back(static_cast<float>(std::round(level[f] * 100) / 100));
+    for (int f = 0; f < 3; ++f) set.prices[f].push_back(std::round(level[f] * 100) / 100);
     if (m > 0) {
       set.dividends.push_back(
-          {{year, month, 15}, static_cast<float>(0.002 + 0.002 * uniform(rng))});
+          {{year, month, 15}, std::round((0.002 + 0.002 * uniform(rng)) * 1e6) / 1e6});
     }
   }
   static const double kFees[] = {0.0, 4.95, 9.99};
@@ -220,15 +219,15 @@ inline void FillSetStore(const TradeSet& set, Store& s) {
   for (int m = 0; m < n; ++m) {
     const SetDate& d = set.month_ends[static_cast<size_t>(m)];
     s.PriceDate(n - m) = {DateValue(d.year, d.month, d.day), DateText::From(d.Mdy())};
-    s.Price(n - m, 1) = set.prices[0][static_cast<size_t>(m)];
-    s.Price(n - m, 2) = set.prices[1][static_cast<size_t>(m)];
-    s.Price(n - m, kIndexSeries) = set.prices[2][static_cast<size_t>(m)];
+    s.Price(n - m, 1) = static_cast<float>(set.prices[0][static_cast<size_t>(m)]);
+    s.Price(n - m, 2) = static_cast<float>(set.prices[1][static_cast<size_t>(m)]);
+    s.Price(n - m, kIndexSeries) = static_cast<float>(set.prices[2][static_cast<size_t>(m)]);
   }
   const int count = static_cast<int>(set.dividends.size());
   for (int i = 0; i < count; ++i) {
     const SetDividend& d = set.dividends[static_cast<size_t>(count - 1 - i)];  // newest first
-    DividendEntry e{d.fraction, DateValue(d.date.year, d.date.month, d.date.day),
-                    DateText::From(d.date.Mdy())};
+    DividendEntry e{static_cast<float>(d.fraction),
+                    DateValue(d.date.year, d.date.month, d.date.day), DateText::From(d.date.Mdy())};
     if (i < kDividendEntries) {
       s.Dividend(i + 1, 2) = e;
     } else {
@@ -259,7 +258,7 @@ inline std::string SetJournal(const TradeSet& set) {
     for (int f = 0; f < 2; ++f) {
       std::snprintf(line, sizeof line, "P %s \"%s\" %.2f USD\n", set.month_ends[m].Iso().c_str(),
                     set.names[static_cast<size_t>(f)].c_str(),
-                    static_cast<double>(set.prices[static_cast<size_t>(f)][m]));
+                    set.prices[static_cast<size_t>(f)][m]);
       out += line;
     }
   }
@@ -276,7 +275,7 @@ inline std::string SetJournal(const TradeSet& set) {
     out += "    assets:cash\n";
   }
   for (const SetDividend& d : set.dividends) {
-    const double units = SetUnits(set, 1, d.date.Days() - 1) * static_cast<double>(d.fraction);
+    const double units = SetUnits(set, 1, d.date.Days() - 1) * d.fraction;
     if (units <= 0) continue;
     std::snprintf(
         line, sizeof line,
@@ -294,7 +293,7 @@ inline double SetUnitsBeforeTrades(const TradeSet& set, int fund, int days) {
   double units = SetUnits(set, fund, days - 1);
   if (fund == 1) {
     for (const SetDividend& d : set.dividends) {
-      if (d.date.Days() == days) units *= 1.0 + static_cast<double>(d.fraction);
+      if (d.date.Days() == days) units *= 1.0 + d.fraction;
     }
   }
   return units;
@@ -375,8 +374,8 @@ inline std::map<int, double> SetIncome(const TradeSet& set, const SetDate& end) 
   std::map<int, double> by_year;
   for (const SetDividend& d : set.dividends) {
     if (d.date.Days() > end.Days()) continue;
-    by_year[d.date.year] += SetUnits(set, 1, d.date.Days() - 1) * static_cast<double>(d.fraction) *
-                            SetPriceOn(set, 1, d.date.Days());
+    by_year[d.date.year] +=
+        SetUnits(set, 1, d.date.Days() - 1) * d.fraction * SetPriceOn(set, 1, d.date.Days());
   }
   return by_year;
 }
