@@ -59,6 +59,12 @@ bool EventBefore(const HoldingEvent& a, const HoldingEvent& b) {
 
 }  // namespace
 
+std::string ProblemText(const HoldingProblem& problem) {
+  if (problem.trade == nullptr || problem.trade->line == 0) return problem.what;
+  return std::string("trades.csv: line ") + std::to_string(problem.trade->line) + ": " +
+         problem.what;
+}
+
 std::string HoldingIsoOfDay(int day) {
   int year = 1980;
   while (day >= (IsLeapYear(year) ? 366 : 365)) day -= IsLeapYear(year++) ? 366 : 365;
@@ -117,6 +123,51 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
                    });
 }
 
+bool Holdings::Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e) {
+  e.slot = slot;
+  e.kind = HoldingEvent::Kind::kDividend;
+  e.day = HoldingDayOf(entry.date_text);
+  // The units held at the end of the day before grow by the fraction, or earn it in cash.
+  if (!(units > 0) || e.day < 0) return false;
+  e.fraction = Decimal(entry.fraction);
+  e.paid_out = paid_out_[slot - 1];
+  e.price = PriceOn(slot, e.day);
+  if (!(e.price > 0)) {
+    problems_.push_back({nullptr, ArchiveNameOf(store_->FundName(slot).name) +
+                                      " has no price on or before " + HoldingIsoOfDay(e.day) +
+                                      " to value its dividend of that date"});
+  }
+  e.money = units * e.fraction * e.price;
+  if (!e.paid_out) units *= 1.0 + e.fraction;
+  e.units_after = units;
+  return true;
+}
+
+HoldingEvent Holdings::TradeEvent(int slot, const Trade& t, double& units) {
+  HoldingEvent e;
+  e.slot = slot;
+  e.kind = HoldingEvent::Kind::kTrade;
+  e.day = HoldingDayOf(t.date.date_text);
+  e.trade = &t;
+  e.price = t.price;
+  const double slack = 1e-9 * std::max(1.0, units);
+  if (t.action == TradeAction::kBuy) {
+    units += t.units;
+    e.money = t.units * t.price + t.fee;
+  } else {
+    if (t.units > units + slack) {
+      problems_.push_back({&t, "sells " + UnitsText(t.units) + " units of " + t.fund + " on " +
+                                   HoldingIsoOfDay(e.day) + ", when " + UnitsText(units) +
+                                   " are held"});
+    }
+    units -= t.units;
+    if (units < slack) units = 0.0;
+    e.money = -(t.units * t.price - t.fee);
+  }
+  e.units_after = units;
+  return e;
+}
+
 void Holdings::AddFund(int slot) {
   const std::string name = ArchiveNameOf(store_->FundName(slot).name);
   std::vector<const Trade*> trades;
@@ -128,70 +179,20 @@ void Holdings::AddFund(int slot) {
   std::reverse(dividends.begin(), dividends.end());  // oldest first
   std::vector<HoldingEvent>& events = by_fund_[slot - 1];
   double units = 0.0;
-  size_t i = 0, j = 0;
-  while (i < trades.size()) {
-    const int trade_day = HoldingDayOf(trades[i]->date.date_text);
-    const int dividend_day = j < dividends.size() ? HoldingDayOf(dividends[j].date_text) : -1;
-    HoldingEvent e;
-    e.slot = slot;
-    if (j < dividends.size() && dividend_day <= trade_day) {
-      // The units held at the end of the day before grow by the fraction, or earn it in cash.
-      ++j;
-      if (!(units > 0) || dividend_day < 0) continue;
-      e.kind = HoldingEvent::Kind::kDividend;
-      e.day = dividend_day;
-      e.fraction = Decimal(dividends[j - 1].fraction);
-      e.paid_out = paid_out_[slot - 1];
-      e.price = PriceOn(slot, dividend_day);
-      if (!(e.price > 0)) {
-        problems_.push_back(name + " has no price on or before " + HoldingIsoOfDay(dividend_day) +
-                            " to value its dividend of that date");
-      }
-      e.money = units * e.fraction * e.price;
-      if (!e.paid_out) units *= 1.0 + e.fraction;
-    } else {
-      const Trade& t = *trades[i++];
-      e.kind = HoldingEvent::Kind::kTrade;
-      e.day = trade_day;
-      e.trade = &t;
-      e.price = t.price;
-      const double slack = 1e-9 * std::max(1.0, units);
-      if (t.action == TradeAction::kBuy) {
-        units += t.units;
-        e.money = t.units * t.price + t.fee;
-      } else {
-        if (t.units > units + slack) {
-          problems_.push_back(std::string("trades.csv: line ") + std::to_string(t.line) +
-                              ": sells " + UnitsText(t.units) + " units of " + name + " on " +
-                              HoldingIsoOfDay(trade_day) + ", when " + UnitsText(units) +
-                              " are held");
-        }
-        units -= t.units;
-        if (units < slack) units = 0.0;
-        e.money = -(t.units * t.price - t.fee);
-      }
+  size_t j = 0;
+  for (const Trade* t : trades) {
+    // A dividend comes before the trades of its day.
+    const int day = HoldingDayOf(t->date.date_text);
+    for (; j < dividends.size() && HoldingDayOf(dividends[j].date_text) <= day; ++j) {
+      HoldingEvent e;
+      if (Dividend(slot, dividends[j], units, e)) events.push_back(e);
     }
-    e.units_after = units;
-    events.push_back(e);
+    events.push_back(TradeEvent(slot, *t, units));
   }
   // Dividends after the last trade still make the units grow.
-  for (; j < dividends.size() && units > 0; ++j) {
+  for (; j < dividends.size(); ++j) {
     HoldingEvent e;
-    e.slot = slot;
-    e.kind = HoldingEvent::Kind::kDividend;
-    e.day = HoldingDayOf(dividends[j].date_text);
-    if (e.day < 0) continue;
-    e.fraction = Decimal(dividends[j].fraction);
-    e.paid_out = paid_out_[slot - 1];
-    e.price = PriceOn(slot, e.day);
-    if (!(e.price > 0)) {
-      problems_.push_back(name + " has no price on or before " + HoldingIsoOfDay(e.day) +
-                          " to value its dividend of that date");
-    }
-    e.money = units * e.fraction * e.price;
-    if (!e.paid_out) units *= 1.0 + e.fraction;
-    e.units_after = units;
-    events.push_back(e);
+    if (Dividend(slot, dividends[j], units, e)) events.push_back(e);
   }
 }
 

@@ -51,6 +51,15 @@ struct HoldingEvent {
   bool paid_out = false;  // a dividend of a fund with cash dividends
 };
 
+// What the trades cannot mean: a sale of more units than were held, a holding that has no
+// price to value it or its dividend with.
+struct HoldingProblem {
+  const Trade* trade = nullptr;  // the trade it is about, when there is one
+  std::string what;              // what is wrong, without where
+};
+// "trades.csv: line N: what" for a trade read from that file, else what.
+std::string ProblemText(const HoldingProblem& problem);
+
 // The record's trades set out fund by fund, with the dividends and prices they need.
 class Holdings {
  public:
@@ -64,9 +73,7 @@ class Holdings {
   bool PaidOut(int slot) const { return paid_out_[slot - 1]; }
   // Every event of every fund, by day (a day's dividends first, then its trades in order).
   const std::vector<HoldingEvent>& Events() const { return events_; }
-  // What the trades cannot mean: a sale of more units than were held, a holding that has no
-  // price to value it or its dividend with. Each names trades.csv's line where it has one.
-  const std::vector<std::string>& Problems() const { return problems_; }
+  const std::vector<HoldingProblem>& Problems() const { return problems_; }
 
   // The units of a fund held at the end of a day.
   double UnitsAt(int slot, int day) const;
@@ -79,6 +86,8 @@ class Holdings {
 
  private:
   void AddFund(int slot);
+  bool Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e);
+  HoldingEvent TradeEvent(int slot, const Trade& t, double& units);
 
   const Store* store_;
   PriceHistory history_;
@@ -88,7 +97,7 @@ class Holdings {
   std::vector<std::vector<std::pair<int, double>>> priced_days_;  // [slot - 1]: day, price
   std::vector<int> record_days_;                                  // [record - 1]
   std::vector<HoldingEvent> events_;
-  std::vector<std::string> problems_;
+  std::vector<HoldingProblem> problems_;
 };
 
 // The money-weighted rate of dated flows (money in negative, money out and the final value

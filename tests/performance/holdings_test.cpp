@@ -264,7 +264,7 @@ TEST(HoldingsTest, ASaleOfMoreThanIsHeldIsAProblemNamingItsLine) {
   Holdings h(w.store, {});
   // The sale after it finds nothing held either.
   ASSERT_EQ(h.Problems().size(), 2u);
-  EXPECT_EQ(h.Problems()[0],
+  EXPECT_EQ(ProblemText(h.Problems()[0]),
             "trades.csv: line 3: sells 10.2 units of Alpha Fund on 2026-01-20, when 10.1 are held");
 }
 
