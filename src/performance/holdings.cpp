@@ -387,6 +387,25 @@ HoldingsTable ComputeHoldings(const Holdings& h, int record) {
   return table;
 }
 
+std::vector<ValuePoint> ValuesOverTime(const Holdings& h, int end_record) {
+  std::vector<ValuePoint> points;
+  if (h.Events().empty()) return points;
+  const int first = h.Events().front().day;
+  const int end = h.DayOfRecord(end_record);
+  Sums sums;
+  size_t next = 0;
+  const auto& events = h.Events();
+  for (int record = h.history().Length(); record >= end_record; --record) {
+    const int day = h.DayOfRecord(record);
+    if (day < first || day > end) continue;
+    for (; next < events.size() && events[next].day <= day; ++next) AddEvent(sums, events[next]);
+    ValuePoint p{record, day, 0.0, sums.money_in, sums.money_out};
+    for (int slot : h.Slots()) p.value += h.UnitsAt(slot, day) * h.PriceOn(slot, day);
+    points.push_back(p);
+  }
+  return points;
+}
+
 IncomeTable ComputeIncome(const Holdings& h, int end_record, int max_years) {
   const int end = h.DayOfRecord(end_record);
   std::map<int, std::map<int, double>> by_slot;  // slot -> year -> money

@@ -133,6 +133,15 @@ struct HoldingsTable {
 
 HoldingsTable ComputeHoldings(const Holdings& holdings, int record);
 
+// The value of the whole holding on each price date from the first one on or after the first
+// trade up to the record, with the money put in and taken out by then: what the page draws.
+struct ValuePoint {
+  int record = 0;
+  int day = 0;
+  double value = 0.0, money_in = 0.0, money_out = 0.0;
+};
+std::vector<ValuePoint> ValuesOverTime(const Holdings& holdings, int end_record);
+
 // --- What report --kind returns shows ---
 
 struct PeriodRate {
