@@ -86,6 +86,7 @@ void AddBlock(const CellRows& rows, size_t label_width, const std::vector<TextCo
     lines.push_back(line);
   }
   lines.push_back("");
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
 }
 
 // A note in lines of at most 79 characters, broken at blanks.
@@ -209,6 +210,12 @@ CellRows ReturnsCells(const Holdings& h, const std::vector<PeriodReturns>& perio
     rows.push_back(std::move(r));
   };
   for (int slot : h.Slots()) {
+    // A fund held in none of the periods (bought after the end date) has no row.
+    const bool held = std::any_of(shown.begin(), shown.end(), [slot](const PeriodReturns* p) {
+      return std::any_of(p->funds.begin(), p->funds.end(),
+                         [slot](const FundReturn& f) { return f.slot == slot; });
+    });
+    if (!held) continue;
     row(ReportName(h.store(), slot), "money-weighted", [slot](const PeriodReturns& p) {
       for (const FundReturn& f : p.funds) {
         if (f.slot == slot) return &f.money_weighted;
@@ -226,29 +233,34 @@ CellRows ReturnsCells(const Holdings& h, const std::vector<PeriodReturns>& perio
 
 std::vector<std::string> ReturnsNotes(const Holdings& h,
                                       const std::vector<PeriodReturns>& periods) {
-  std::vector<std::string> notes;
+  std::vector<std::string> notes = {
+      "Time-weighted: the whole holding's growth chained from price date to price date."};
   for (const PeriodReturns& p : periods) {
+    const std::string name = PeriodName(p.months);
     if (p.start_record == 0) {
-      notes.push_back(PeriodName(p.months) +
-                      ": the record reaches no price date near enough to its "
-                      "start.");
+      notes.push_back(name + ": the record reaches no price date near enough to its start.");
       continue;
     }
-    std::string how = PeriodName(p.months) + ": time-weighted from price date to price date";
-    if (p.split_days > 0)
-      how += ", split at " + std::to_string(p.split_days) + " trade date" +
-             (p.split_days == 1 ? "" : "s");
-    if (p.dietz_months > 0)
-      how += ", Modified Dietz in " + std::to_string(p.dietz_months) + " month" +
-             (p.dietz_months == 1 ? "" : "s") + " with a trade of a fund while another was held";
-    notes.push_back(how + ".");
+    std::vector<std::string> how;
+    if (p.split_days > 0) {
+      how.push_back("split at " + std::to_string(p.split_days) + " trade date" +
+                    (p.split_days == 1 ? "" : "s") + ", at the trades' prices");
+    }
+    if (p.dietz_months > 0) {
+      how.push_back("Modified Dietz in " + std::to_string(p.dietz_months) + " month" +
+                    (p.dietz_months == 1 ? "" : "s") +
+                    " in which a fund was traded while another, not traded that day, was held");
+    }
+    if (!how.empty()) {
+      notes.push_back(name + ": " + how[0] + (how.size() > 1 ? "; " + how[1] : "") + ".");
+    }
     if (p.total.from_day > p.start_day) {
-      notes.push_back(PeriodName(p.months) + ": the holding began on " +
-                      HoldingIsoOfDay(p.total.from_day) + "; its returns run from then.");
+      notes.push_back(name + ": the holding began on " + HoldingIsoOfDay(p.total.from_day) +
+                      "; its returns run from then.");
     }
     for (const FundReturn& f : p.funds) {
       if (f.from_day > p.start_day && f.from_day > p.total.from_day) {
-        notes.push_back(PeriodName(p.months) + ": " + Utf8ToCp437(ReportName(h.store(), f.slot)) +
+        notes.push_back(name + ": " + Utf8ToCp437(ReportName(h.store(), f.slot)) +
                         " was first bought on " + HoldingIsoOfDay(f.from_day) +
                         "; its return runs from then.");
       }

@@ -35,10 +35,14 @@ bool SameFundName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Units as a message gives them: up to six decimals, without trailing zeros.
 std::string UnitsText(double units) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.6g", units);
-  return text;
+  std::snprintf(text, sizeof text, "%.6f", units);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
 }
 
 // A stored price or fraction as the decimal that was typed (the shortest one that reads back

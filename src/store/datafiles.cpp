@@ -15,11 +15,13 @@
 #include "store/filesystem.h"
 #include "store/recovery.h"
 #include "store/store.h"
+#include "store/trades.h"
 
 namespace torvex {
 
 std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
   if (file == DataFile::kArchive) return ArchiveImage(store);
+  if (file == DataFile::kTrades) return EncodeTrades(store.trades);
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> out(kHeaderSize);
   out[0] = kFileMarker;
@@ -63,6 +65,7 @@ void LoadAllFiles(Store& store) {
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
   LoadArchive(loaded);
+  LoadTrades(loaded);
   store = std::move(loaded);
 }
 

@@ -80,9 +80,13 @@ struct TablesRecord {
   float index_annual_return = 0.0f;  // record 1 only; kept as read in the others
 };
 
-// kArchive is the archive beside the five files (store/archive.h): not one of kDataFiles, but
-// a save carries it in the same commit as the files it leaves.
-enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables, kArchive };
+// kArchive is the archive beside the five files (store/archive.h), kTrades the user's trades
+// (store/trades.h): not of kDataFiles, but a save carries each in the same commit as the others.
+enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables, kArchive, kTrades };
+// The archive and the trades are text of any size up to their limit, not tables of one size.
+inline constexpr bool IsTextFile(DataFile file) {
+  return file == DataFile::kArchive || file == DataFile::kTrades;
+}
 
 struct DataFileSpec {
   DataFile file;
@@ -101,6 +105,7 @@ inline constexpr std::array<DataFileSpec, 5> kDataFiles{{
 }};
 // The archive's entry: its size varies, so length is 0.
 inline constexpr DataFileSpec kArchiveSpec{DataFile::kArchive, "archive.csv", 0, 0};
+inline constexpr DataFileSpec kTradesSpec{DataFile::kTrades, "trades.csv", 0, 0};
 inline constexpr int kHeaderSize = 7;
 inline constexpr uint8_t kFileMarker = 0xFD;
 

@@ -20,6 +20,7 @@
 
 namespace torvex {
 
+static_assert(std::string_view(kTradesFile) == std::string_view(kTradesSpec.name));
 // A save keeps the old trades file as it keeps a data file.
 static_assert(kTradesLimit <= kKeptLimit);
 
@@ -290,6 +291,13 @@ bool TradesRenameFund(Store& store, const NameText& old_name, const NameText& ne
     }
   }
   return changed;
+}
+
+std::vector<DataFile> WithTrades(std::vector<DataFile> files, bool trades_changed) {
+  if (trades_changed && std::find(files.begin(), files.end(), DataFile::kTrades) == files.end()) {
+    files.push_back(DataFile::kTrades);
+  }
+  return files;
 }
 
 }  // namespace torvex

@@ -18,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "store/ownfiles.h"
 #include "store/store.h"
 
 namespace torvex {
 
-inline constexpr const char* kTradesFile = "trades.csv";
 // The largest trades file the loader reads: a trade a day for fifty years is a small part.
 inline constexpr size_t kTradesLimit = 16u << 20;
 // The largest number of units, price or fee that a trade may hold: far beyond any holding, and
@@ -60,5 +60,8 @@ void AddTrade(std::vector<Trade>& trades, Trade trade);
 // whether the trades changed (so that the save carries them).
 bool TradesEraseFund(Store& store, const NameText& name);
 bool TradesRenameFund(Store& store, const NameText& old_name, const NameText& new_name);
+
+// The files a save writes, with the trades among them when they changed.
+std::vector<DataFile> WithTrades(std::vector<DataFile> files, bool trades_changed);
 
 }  // namespace torvex

@@ -11,6 +11,7 @@
 
 #include "page/page.h"
 #include "page/pagerecords.h"
+#include "store/trades.h"
 
 namespace torvex {
 namespace {
@@ -132,12 +133,28 @@ unsigned PngNumber(const std::string& png, size_t at) {
 struct Record {
   const char* what;
   Store store;
+  size_t charts = 1;  // the pictures that show at each width
 };
+
+// The demo record with trades of three funds over five years: the page opens with the
+// holdings, their value over time and the share of each fund, two pictures more.
+Store TradesRecord() {
+  Store store = testing::DemoRecord();
+  EXPECT_TRUE(ParseTrades("date,fund,action,units,price,fee\r\n"
+                          "2021-11-30,Demo Growth Fund,buy,100,30,5\r\n"
+                          "2022-06-15,Demo Income Fund,buy,200,10,0\r\n"
+                          "2023-02-10,Demo Tech Fund,buy,12.5,80,9.99\r\n"
+                          "2024-03-10,Demo Growth Fund,sell,20,40,5\r\n",
+                          store.trades)
+                  .empty());
+  return store;
+}
 
 std::vector<Record> Records() {
   return {{"demo", testing::DemoRecord()},
           {"full", testing::FullRecord()},
-          {"long", testing::LongRecord()}};
+          {"long", testing::LongRecord()},
+          {"trades", TradesRecord(), 3}};
 }
 
 TEST(PageLayoutTest, ReadsFromASmallPhoneToAWideScreen) {
@@ -176,7 +193,7 @@ TEST(PageLayoutTest, ReadsFromASmallPhoneToAWideScreen) {
           ADD_FAILURE() << line;
         }
       }
-      EXPECT_EQ(charts, 1u);
+      EXPECT_EQ(charts, record.charts);
       // The risk tables do not fit a phone, and scroll.
       const std::string what = record.what;
       if (width <= 360) {

@@ -13,6 +13,7 @@
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
+#include "store/trades.h"
 
 namespace torvex {
 
@@ -40,10 +41,12 @@ RecordImage ImageOf(const std::vector<OriginalFile>& originals) {
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
     if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
   }
-  // An archive that holds nothing is as none: a put-back writes one where a record had none.
-  if (originals.back().there && originals.back().bytes != EncodeArchive(Archive{})) {
-    image.archive = originals.back().bytes;
-  }
+  // An archive or a trades file that holds nothing is as none: a put-back writes one where a
+  // record had none.
+  const OriginalFile& archive = originals[kArchiveOriginal];
+  if (archive.there && archive.bytes != EncodeArchive(Archive{})) image.archive = archive.bytes;
+  const OriginalFile& trades = originals[kTradesOriginal];
+  if (trades.there && trades.bytes != EncodeTrades({})) image.trades = trades.bytes;
   return image;
 }
 
@@ -74,23 +77,27 @@ std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool k
     }
     originals.push_back(std::move(o));
   }
-  OriginalFile archive(kArchiveFile);
-  std::string why = ReadOriginal(dir / kArchiveFile, kArchiveLimit, archive);
-  if (why == "is missing") {
-    archive = OriginalFile(kArchiveFile);
-  } else if (!why.empty()) {
-    if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
-      BackupFailed(kArchiveFile, why);
+  for (const auto& [name, limit] :
+       {std::pair{kArchiveFile, kArchiveLimit}, std::pair{kTradesFile, kTradesLimit}}) {
+    OriginalFile text(name);
+    const std::string why = ReadOriginal(dir / name, limit, text);
+    if (why == "is missing") {
+      text = OriginalFile(name);
+    } else if (!why.empty()) {
+      if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
+        BackupFailed(name, why);
+      }
+      text = OriginalFile(name);
+      text.missing = why;
     }
-    archive = OriginalFile(kArchiveFile);
-    archive.missing = why;
+    originals.push_back(std::move(text));
   }
-  originals.push_back(std::move(archive));
   return originals;
 }
 
 bool RecordImage::operator==(const RecordImage& other) const {
-  if (data.size() != other.data.size() || archive != other.archive) return false;
+  if (data.size() != other.data.size() || archive != other.archive || trades != other.trades)
+    return false;
   for (size_t i = 0; i < data.size(); ++i) {
     if (data[i].file != other.data[i].file || data[i].bytes != other.data[i].bytes) return false;
   }
@@ -106,6 +113,11 @@ std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const Re
     // written empty, which holds nothing and reads as none.
     const std::vector<uint8_t> empty = EncodeArchive(Archive{});
     files.push_back({DataFile::kArchive, empty});
+  }
+  if (image.trades) {
+    files.push_back({DataFile::kTrades, *image.trades});
+  } else if (NameExists(dir / kTradesFile) != 0) {
+    files.push_back({DataFile::kTrades, EncodeTrades({})});
   }
   return files;
 }
@@ -215,6 +227,14 @@ RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string&
     Store store;
     for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
     CheckContents(store);
+    std::vector<Trade> trades;
+    if (image.trades &&
+        !ParseTrades(std::string_view(reinterpret_cast<const char*>(image.trades->data()),
+                                      image.trades->size()),
+                     trades)
+             .empty()) {
+      throw LoadError("", "");
+    }
   } catch (const LoadError&) {
     LoadBackup(dir, name);
     throw LoadError(InBackupsFolder(name), "changed while it was read");

@@ -20,15 +20,17 @@
 namespace torvex {
 
 // The record's files as they lie on disk: the five data files in load order, and the archive
-// when the folder has one. A restore writes these bytes back as they are.
+// and the trades when the folder has them. A restore writes these bytes back as they are.
 struct RecordImage {
   std::vector<FileImage> data;
   std::optional<std::vector<uint8_t>> archive;
+  std::optional<std::vector<uint8_t>> trades;
   bool operator==(const RecordImage& other) const;
 };
 
 // The files a restore, an undo or a redo writes back into dir, in one commit: the five data
-// files and the archive (written empty where the backup has none and dir has one).
+// files, the archive and the trades (each written empty where the backup has none and dir has
+// one).
 std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image);
 
 // The current record's files of dir; a file that cannot be read as a plain file is left out
@@ -78,8 +80,12 @@ struct OriginalFile {
   std::string missing;  // why it could not be kept, when there is a reason
 };
 
-// The five files and the archive as they are on disk. A change's backup needs every data file
-// (the record was loaded from them); a restore's keeps what it can and says what it could not.
+// The five files, the archive and the trades as they are on disk, in that order. A change's
+// backup needs every data file (the record was loaded from them); a restore's keeps what it can
+// and says what it could not.
 std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool keep_what_can);
+// Where the archive and the trades are among the originals.
+inline constexpr size_t kArchiveOriginal = 5;
+inline constexpr size_t kTradesOriginal = 6;
 
 }  // namespace torvex

@@ -365,9 +365,11 @@ std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
         return !originals[i].there || image.bytes != originals[i].bytes;
       }
     }
-    // The archive comes last among the originals.
-    const OriginalFile& archive = originals.back();
-    return image.file != DataFile::kArchive || !archive.there || image.bytes != archive.bytes;
+    // The archive and the trades come after the five among the originals.
+    if (!IsTextFile(image.file)) return true;
+    const OriginalFile& text =
+        originals[image.file == DataFile::kArchive ? kArchiveOriginal : kTradesOriginal];
+    return !text.there || image.bytes != text.bytes;
   });
   if (!changes) return "";
   taken_ = WriteBackup(dir_, originals, note, std::time(nullptr), &spare_);
