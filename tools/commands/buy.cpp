@@ -11,8 +11,8 @@ const Command kBuyCommand = {
     "record units of a fund bought",
     kTradeDescription,
     TradeOptions(false),
-    "torvex-data buy ~/funds --fund \"Demo Growth Fund\" --units 10 --price 51.50 "
-    "--date 2026-12-15 --fee 1",
+    "torvex-data buy ~/funds --fund VTSAX -u 10 -p 51.50 -d 2026-12-15\n"
+    "torvex-data buy --fund \"Demo Bond Fund\" -u 3 -p 11 -d 1/5/27 --fee 1",
     RunBuy};
 
 int RunBuy(const Args& args) { return RunTrade(args, TradeAction::kBuy); }

@@ -133,7 +133,7 @@ const Command kExportCommand = {
      kOutputOption},
     "torvex-data export ~/funds --what prices --output prices.csv\n"
     "torvex-data export ~/funds --format ledger --currency USD\n"
-    "torvex-data export ~/funds --what trades --format ledger --output trades.journal",
+    "torvex-data export ~/funds -w trades -f ledger -o trades.journal",
     RunExport};
 
 int RunExport(const Args& args) {
@@ -159,8 +159,8 @@ int RunExport(const Args& args) {
       args.Has("--currency") ? args.Value("--currency", "") : settings.currency;
   if (format == "beancount" && currency.empty()) {
     return Usage(
-        "beancount needs a currency: give --currency CODE, or set currency = CODE in "
-        "torvex.ini",
+        std::string(trades ? "beancount's ledger needs" : "beancount's prices need") +
+            " a currency: give --currency CODE, or set currency = CODE in torvex.ini",
         "export");
   }
   WarnOfSharedNames(store);

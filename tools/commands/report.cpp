@@ -111,7 +111,7 @@ const Command kReportCommand = {
     "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
     "torvex-data report ~/funds --kind calendar --years all --format csv\n"
     "torvex-data report ~/funds --kind risk --months 60\n"
-    "torvex-data report ~/funds --kind holdings --date 2025-12-31 --format csv\n"
+    "torvex-data report ~/funds --kind holdings -d 2025-12-31 -f csv\n"
     "torvex-data report ~/funds --kind returns --months 12 36 120",
     RunReport};
 

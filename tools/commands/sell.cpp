@@ -11,7 +11,7 @@ const Command kSellCommand = {
     "record units of a fund sold",
     kTradeDescription,
     TradeOptions(true),
-    "torvex-data sell ~/funds --fund \"Demo Growth Fund\" --units 4 --price 60 --date 2027-03-10",
+    "torvex-data sell ~/funds --fund VTSAX -u 4 -p 60 -d 2027-03-10",
     RunSell};
 
 int RunSell(const Args& args) { return RunTrade(args, TradeAction::kSell); }
