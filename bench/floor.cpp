@@ -48,6 +48,7 @@
 #include "platform/terminal.h"
 #include "store/openrecord.h"
 #include "store/settings.h"
+#include "tradesdata.h"
 #include "ui/app.h"
 #include "ui/menubar.h"
 #include "ui/screen.h"
@@ -552,38 +553,110 @@ long MonthlySessionBytes(const Build& build, const std::filesystem::path& dir,
   return bytes;
 }
 
-// A command against /bin/true, started in turns: the median of the rounds' ratios.
-double CommandRatio(const std::vector<std::string>& command, int rounds) {
-  auto run = [](const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const Clock::time_point begin = Clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-      Die("cannot start " + argv[0]);
-    }
-    waitpid(pid, nullptr, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return Seconds(Clock::now() - begin);
-  };
+// The program of that name on the PATH, or "" when there is none.
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::filesystem::path candidate =
+        std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0)
+      return candidate.string();
+    start = end + 1;
+  }
+  return "";
+}
+
+// How long a command takes, its output thrown away.
+double RunSeconds(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const Clock::time_point begin = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    Die("cannot start " + argv[0]);
+  }
+  waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return Seconds(Clock::now() - begin);
+}
+
+// A command against another (/bin/true, or the peer a user would run instead), started in
+// turns: the median of the rounds' ratios.
+double CommandRatio(const std::vector<std::string>& command, int rounds,
+                    const std::vector<std::string>& floor = {"/bin/true"}) {
   std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
     double c = 0, t = 0;
     if (round % 2 == 0) {
-      c = run(command);
-      t = run({"/bin/true"});
+      c = RunSeconds(command);
+      t = RunSeconds(floor);
     } else {
-      t = run({"/bin/true"});
-      c = run(command);
+      t = RunSeconds(floor);
+      c = RunSeconds(command);
     }
     ratios.push_back(c / t);
   }
   return Median(ratios);
+}
+
+// The median time of a command over rounds.
+double MedianSeconds(const std::vector<std::string>& command, int rounds) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) times.push_back(RunSeconds(command));
+  return Median(times);
+}
+
+// The holdings, returns and income reports of 10,000 trades of the 16 funds, against /bin/true
+// (interleaved rounds) and against hledger's roi over the same trades as a journal. hledger
+// takes minutes over so many trades, so it runs once (TORVEX_FLOOR_PEER_ROUNDS for more) and
+// each report's median time is set against it.
+void HoldingsFigures(const std::string& data_tool, const std::filesystem::path& dir,
+                     const std::filesystem::path& work, int rounds) {
+  Store store;
+  store.dir = dir;
+  LoadAllFiles(store);
+  const std::filesystem::path journal_file = work / "trades.journal";
+  std::ofstream(journal_file) << WriteBenchTrades(dir, store);
+  const std::string hledger = FindOnPath("hledger");
+  double roi = 0;
+  if (!hledger.empty()) {
+    const char* peer_rounds = std::getenv("TORVEX_FLOOR_PEER_ROUNDS");
+    roi = MedianSeconds({hledger, "-f", journal_file.string(), "roi", "--inv", "assets:inv",
+                         "--pnl", "income|expenses", "--value=end,USD"},
+                        peer_rounds != nullptr ? std::max(1, std::atoi(peer_rounds)) : 1);
+  }
+  std::printf("\n  the reports of %d trades of 16 funds (at most 3 x /bin/true is the aim):\n",
+              kBenchTrades);
+  for (const char* kind : {"holdings", "returns", "income"}) {
+    const std::vector<std::string> report = {data_tool, "report", dir.string(), "--kind", kind};
+    std::printf("  report --kind %-8s %.2f x /bin/true", kind, CommandRatio(report, rounds));
+    if (roi > 0) std::printf("; %.5f x hledger roi", MedianSeconds(report, rounds) / roi);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  if (hledger.empty()) {
+    std::printf("  (hledger is not installed: no ratio against its roi)\n");
+  } else {
+    std::printf("  (hledger roi over the same trades: %.1f s)\n", roi);
+  }
+  std::filesystem::remove(dir / kTradesFile);
+}
+
+// TORVEX_FLOOR_ONLY=holdings: those figures alone.
+int HoldingsAlone(const std::string& data_tool, const std::filesystem::path& dir,
+                  const std::filesystem::path& work, int rounds) {
+  HoldingsFigures(data_tool, dir, work, rounds);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(work);
+  return 0;
 }
 
 }  // namespace
@@ -628,6 +701,7 @@ int main() {
   const char* only_text = std::getenv("TORVEX_FLOOR_ONLY");
   const std::string only = only_text != nullptr ? only_text : "";
   const bool first_only = only == "first";
+  if (only == "holdings") return HoldingsAlone(Installed(TORVEX_DATA_BIN, bin), dir, work, rounds);
   Bytes bytes;
   if (only.empty() || first_only) {
     std::printf("  %-18s", "first frame");
@@ -655,6 +729,7 @@ int main() {
   std::printf("  torvex-data check: %.2f x /bin/true; export: %.2f x /bin/true (at most 2)\n",
               CommandRatio({data_tool, "check", dir.string()}, rounds),
               CommandRatio({data_tool, "export", dir.string()}, rounds));
+  HoldingsFigures(data_tool, dir, work, rounds);
   clean();
   return 0;
 }

@@ -349,6 +349,45 @@ bool IsMetadata(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+// A line that is not a posting: a directive, a comment, or a transaction's first line.
+void ReadTopLine(JournalReader& reader, std::string_view t, int number,
+                 std::optional<Transaction>& open, bool& in_block) {
+  const char c = t[0];
+  if (c == ';' || c == '#' || c == '*' || c == '%' || c == '|') return;
+  if (t == "comment" || t == "test") {
+    in_block = true;
+  } else if (t.rfind("decimal-mark", 0) == 0) {
+    reader.mark = TrimBlanks(t.substr(12)) == "," ? ',' : '.';
+  } else if (t.rfind("include ", 0) == 0 || t.rfind("!include ", 0) == 0) {
+    reader.read.notes.push_back(reader.file + ":" + std::to_string(number) + ": " + Quoted(t) +
+                                " is not read for trades; give that file to --trades as well");
+  } else if (IsDigit(c)) {
+    std::string_view rest;
+    std::optional<std::string> date = LeadingDate(t, rest);
+    if (!date) {
+      reader.Problem(number, "a transaction's date is written YYYY-MM-DD (or YYYY/MM/DD)");
+    } else if (!IsBeancountDirective(rest)) {
+      open = Transaction{number, *date, {}};
+    }
+  }
+}
+
+void Tell(TradesRead& read, const std::string& file, int dividends, int transfers) {
+  if (dividends > 0) {
+    read.notes.push_back(file + ": " + std::to_string(dividends) +
+                         " purchases with income left aside: reinvested dividends, which the "
+                         "funds' dividend records count");
+  }
+  if (transfers > 0) {
+    read.notes.push_back(file + ": " + std::to_string(transfers) +
+                         " postings of units moved between accounts left aside");
+  }
+}
+
+}  // namespace
+
 void ReadTradesJournal(const TradeNames& names, const std::string& file, std::string_view text,
                        TradesRead& read) {
   JournalReader reader{names, file, read};
@@ -369,52 +408,23 @@ void ReadTradesJournal(const TradeNames& names, const std::string& file, std::st
     const std::string_view t = TrimBlanks(line);
     if (in_block) {
       in_block = !(t == "end comment" || t == "end test");
-      continue;
-    }
-    if (t.empty()) {
+    } else if (t.empty()) {
       finish();
-      continue;
-    }
-    if (IsBlank(line[0])) {
+    } else if (IsBlank(line[0])) {
       if (!open || t[0] == ';' || t[0] == '#' || IsMetadata(t)) continue;
       Posting p;
-      if (!ReadPosting(t, number, reader.mark, p)) {
+      if (ReadPosting(t, number, reader.mark, p)) {
+        open->postings.push_back(std::move(p));
+      } else {
         reader.Problem(number, "the amount of " + Quoted(t) + " cannot be read");
-        continue;
       }
-      open->postings.push_back(std::move(p));
-      continue;
-    }
-    finish();
-    const char c = t[0];
-    if (c == ';' || c == '#' || c == '*' || c == '%' || c == '|') continue;
-    if (t == "comment" || t == "test") {
-      in_block = true;
-    } else if (t.rfind("decimal-mark", 0) == 0) {
-      reader.mark = TrimBlanks(t.substr(12)) == "," ? ',' : '.';
-    } else if (t.rfind("include ", 0) == 0 || t.rfind("!include ", 0) == 0) {
-      read.notes.push_back(file + ":" + std::to_string(number) + ": " + Quoted(t) +
-                           " is not read for trades; give that file to --trades as well");
-    } else if (IsDigit(c)) {
-      std::string_view rest;
-      std::optional<std::string> date = LeadingDate(t, rest);
-      if (!date) {
-        reader.Problem(number, "a transaction's date is written YYYY-MM-DD (or YYYY/MM/DD)");
-      } else if (!IsBeancountDirective(rest)) {
-        open = Transaction{number, *date, {}};
-      }
+    } else {
+      finish();
+      ReadTopLine(reader, t, number, open, in_block);
     }
   }
   finish();
-  if (reader.dividends > 0) {
-    read.notes.push_back(file + ": " + std::to_string(reader.dividends) +
-                         " purchases with income left aside: reinvested dividends, which the "
-                         "funds' dividend records count");
-  }
-  if (reader.transfers > 0) {
-    read.notes.push_back(file + ": " + std::to_string(reader.transfers) +
-                         " postings of units moved between accounts left aside");
-  }
+  Tell(read, file, reader.dividends, reader.transfers);
 }
 
 }  // namespace torvex::exchange

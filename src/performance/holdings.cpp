@@ -80,13 +80,20 @@ std::string HoldingIsoOfDay(int day) {
 }
 
 int HoldingDayOf(const DateText& text) {
-  const std::optional<CalendarDate> d = ParseDateText(text.View());
-  if (!d) return -1;
-  const int year = FourDigitYear(d->two_digit_year);
-  int days = 0;
-  for (int y = 1980; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
-  for (int m = 1; m < d->month; ++m) days += MonthLength(year, m);
-  return days + d->day - 1;
+  // "MM/DD/YY", read here rather than through a parse that builds texts: ten thousand trades
+  // and their dividends ask for it many times.
+  const std::string_view v = text.View();
+  auto digit = [&](size_t i) { return v[i] >= '0' && v[i] <= '9' ? v[i] - '0' : -100; };
+  if (v[2] != '/' || v[5] != '/') return -1;
+  const int month = digit(0) * 10 + digit(1), day = digit(3) * 10 + digit(4);
+  const int two = digit(6) * 10 + digit(7);
+  if (month < 1 || month > 12 || two < 0 || day < 1) return -1;
+  const int year = FourDigitYear(two);
+  if (day > MonthLength(year, month)) return -1;
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  // Every fourth year from 1980 is a leap year, within the years the dates can take.
+  return 365 * (year - 1980) + (year - 1977) / 4 + kDaysBefore[month - 1] +
+         (month > 2 && IsLeapYear(year) ? 1 : 0) + day - 1;
 }
 
 Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_funds)
@@ -110,21 +117,45 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
       if (SameFundName(cash, name)) paid_out_[slot - 1] = true;
     }
   }
+  // Each fund's trades, oldest first as the record holds them.
+  std::map<std::string, int, std::less<>> slot_of;
+  for (int slot = 1; slot <= store.FundCount(); ++slot)
+    slot_of.emplace(ArchiveNameOf(store.FundName(slot).name), slot);
+  std::vector<std::vector<const Trade*>> trades_of(kMaxFunds);
+  for (const Trade& t : store.trades) {
+    auto at = slot_of.find(t.fund);
+    if (at != slot_of.end()) trades_of[at->second - 1].push_back(&t);
+  }
   for (int position = 1; position <= store.FundCount(); ++position) {
     const int slot = store.DisplayOrder(position);
-    AddFund(slot);
+    AddFund(slot, trades_of[slot - 1]);
     if (!by_fund_[slot - 1].empty()) slots_.push_back(slot);
   }
-  for (int slot : slots_) {
-    events_.insert(events_.end(), by_fund_[slot - 1].begin(), by_fund_[slot - 1].end());
+  MergeEvents();
+}
+
+void Holdings::MergeEvents() {
+  // The funds' lists are each in order: taken in turns by their next event, a day's dividends
+  // first, then its trades in the order they were made, whatever their funds.
+  size_t total = 0;
+  for (int slot : slots_) total += by_fund_[slot - 1].size();
+  events_.reserve(total);
+  std::vector<size_t> next(kMaxFunds, 0);
+  while (events_.size() < total) {
+    const HoldingEvent* best = nullptr;
+    for (int slot : slots_) {
+      const std::vector<HoldingEvent>& list = by_fund_[slot - 1];
+      if (next[slot - 1] == list.size()) continue;
+      const HoldingEvent& e = list[next[slot - 1]];
+      if (best == nullptr || EventBefore(e, *best) ||
+          (!EventBefore(*best, e) && e.trade != nullptr && best->trade != nullptr &&
+           e.trade < best->trade)) {
+        best = &e;
+      }
+    }
+    events_.push_back(*best);
+    ++next[best->slot - 1];
   }
-  // A day's trades keep the order in which they were made, whatever their funds.
-  std::stable_sort(events_.begin(), events_.end(),
-                   [](const HoldingEvent& a, const HoldingEvent& b) {
-                     if (EventBefore(a, b)) return true;
-                     if (EventBefore(b, a)) return false;
-                     return a.trade != nullptr && b.trade != nullptr && a.trade < b.trade;
-                   });
 }
 
 bool Holdings::Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e) {
@@ -172,16 +203,12 @@ HoldingEvent Holdings::TradeEvent(int slot, const Trade& t, double& units) {
   return e;
 }
 
-void Holdings::AddFund(int slot) {
-  const std::string name = ArchiveNameOf(store_->FundName(slot).name);
-  std::vector<const Trade*> trades;
-  for (const Trade& t : store_->trades) {
-    if (t.fund == name) trades.push_back(&t);
-  }
+void Holdings::AddFund(int slot, const std::vector<const Trade*>& trades) {
   if (trades.empty()) return;
   std::vector<DividendEntry> dividends = AllDividendsOf(*store_, slot);
   std::reverse(dividends.begin(), dividends.end());  // oldest first
   std::vector<HoldingEvent>& events = by_fund_[slot - 1];
+  events.reserve(trades.size() + dividends.size());
   double units = 0.0;
   size_t j = 0;
   for (const Trade* t : trades) {
@@ -267,11 +294,15 @@ std::optional<double> MoneyWeightedRate(const std::vector<DatedFlow>& flows) {
   int first = flows.front().day;
   for (const DatedFlow& f : flows) first = std::min(first, f.day);
   // One amount a day: the sum has as many terms as days, however many trades there were.
-  std::map<int, double> by_day;
-  for (const DatedFlow& f : flows) by_day[f.day] += f.amount;
+  std::vector<DatedFlow> by_day = flows;
+  std::stable_sort(by_day.begin(), by_day.end(),
+                   [](const DatedFlow& x, const DatedFlow& y) { return x.day < y.day; });
   std::vector<std::pair<double, double>> terms;
   bool in = false, out = false;
-  for (const auto& [day, amount] : by_day) {
+  for (size_t i = 0; i < by_day.size();) {
+    const int day = by_day[i].day;
+    double amount = 0;
+    for (; i < by_day.size() && by_day[i].day == day; ++i) amount += by_day[i].amount;
     if (amount == 0) continue;
     terms.emplace_back((day - first) / kDaysPerYear, amount);
     (amount < 0 ? in : out) = true;

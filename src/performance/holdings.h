@@ -85,7 +85,8 @@ class Holdings {
   std::vector<int> RecordsBetween(int start_record, int end_record) const;
 
  private:
-  void AddFund(int slot);
+  void AddFund(int slot, const std::vector<const Trade*>& trades);
+  void MergeEvents();
   bool Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e);
   HoldingEvent TradeEvent(int slot, const Trade& t, double& units);
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -33,21 +34,24 @@ std::string LineFault(int line, const std::string& what) {
 }
 
 // "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
-std::optional<PriceDateRecord> DateOfIso(const std::string& text) {
+std::optional<PriceDateRecord> DateOfIso(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   }
-  const int year = std::stoi(text.substr(0, 4));
-  const int month = std::stoi(text.substr(5, 2));
-  const int day = std::stoi(text.substr(8, 2));
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
   if (year < 1980 || year > 2079 || month < 1 || month > 12 || day < 1 ||
       day > MonthLength(year, month)) {
     return std::nullopt;
   }
-  char mdy[32];
-  std::snprintf(mdy, sizeof mdy, "%02d/%02d/%02d", month, day, year % 100);
-  return PriceDateRecord{DateValue(year, month, day), DateText::From(mdy)};
+  const char mdy[8] = {text[5], text[6], '/', text[8], text[9], '/', text[2], text[3]};
+  return PriceDateRecord{DateValue(year, month, day),
+                         DateText::From(std::string_view(mdy, sizeof mdy))};
 }
 
 bool WellFormed(std::string_view text) {
@@ -76,7 +80,7 @@ std::string NameFault(const std::string& name) {
 
 // A number of the file: digits with at most one point (an exponent as spreadsheets write it
 // is taken too), finite, not negative and within the limit.
-std::optional<double> ParseNumber(const std::string& text) {
+std::optional<double> ParseNumber(std::string_view text) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
   double v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -87,27 +91,39 @@ std::optional<double> ParseNumber(const std::string& text) {
   return v;
 }
 
+// What reading the rows shares: the faults of the names already looked at (a file names the
+// same few funds over and over).
+struct RowReader {
+  std::map<std::string, std::string, std::less<>> name_faults;
+
+  const std::string& NameFaultOf(std::string_view name) {
+    auto at = name_faults.find(name);
+    if (at == name_faults.end()) at = name_faults.emplace(name, NameFault(std::string(name))).first;
+    return at->second;
+  }
+  std::optional<Trade> Row(const std::vector<std::string_view>& f, int line, std::string& why);
+};
+
 // The trade of one row, or the row's fault.
-std::optional<Trade> ParseRow(const CsvRecord& row, std::string& why) {
-  std::vector<std::string> f;
-  for (const CsvField& field : row.fields) f.push_back(field.text);
+std::optional<Trade> RowReader::Row(const std::vector<std::string_view>& f, int line,
+                                    std::string& why) {
   if (f.size() != kColumns) {
     why = "a trade has 6 fields (date,fund,action,units,price,fee), this one " +
           std::to_string(f.size());
     return std::nullopt;
   }
   Trade t;
-  t.line = row.line;
+  t.line = line;
   const std::optional<PriceDateRecord> date = DateOfIso(f[0]);
   if (!date) {
-    why = "\"" + f[0] + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
+    why = "\"" + std::string(f[0]) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
     return std::nullopt;
   }
   t.date = *date;
-  if (why = NameFault(f[1]); !why.empty()) return std::nullopt;
+  if (why = NameFaultOf(f[1]); !why.empty()) return std::nullopt;
   t.fund = f[1];
   if (f[2] != "buy" && f[2] != "sell") {
-    why = "the action \"" + f[2] + "\" is neither buy nor sell";
+    why = "the action \"" + std::string(f[2]) + "\" is neither buy nor sell";
     return std::nullopt;
   }
   t.action = f[2] == "buy" ? TradeAction::kBuy : TradeAction::kSell;
@@ -117,7 +133,8 @@ std::optional<Trade> ParseRow(const CsvRecord& row, std::string& why) {
     const std::optional<double> v = ParseNumber(f[3 + i]);
     // Units and a price are more than nothing; a trade may be free of fees.
     if (!v || (i < 2 && !(*v > 0))) {
-      why = std::string("the ") + kWhat[i] + " \"" + f[3 + i] + (i == 0 ? "\" are " : "\" is ") +
+      why = std::string("the ") + kWhat[i] + " \"" + std::string(f[3 + i]) +
+            (i == 0 ? "\" are " : "\" is ") +
             (i < 2 ? "not a number above 0" : "not a number of 0 or more") + " (at most " +
             TradeNumberText(kTradeValueLimit) + ")";
       return std::nullopt;
@@ -128,9 +145,10 @@ std::optional<Trade> ParseRow(const CsvRecord& row, std::string& why) {
 }
 
 void SortOldestFirst(std::vector<Trade>& trades) {
-  std::stable_sort(trades.begin(), trades.end(), [](const Trade& a, const Trade& b) {
-    return a.date.date_value < b.date.date_value;
-  });
+  auto older = [](const Trade& a, const Trade& b) { return a.date.date_value < b.date.date_value; };
+  // The file holds them in order already: a sort would only copy them all once more.
+  if (std::is_sorted(trades.begin(), trades.end(), older)) return;
+  std::stable_sort(trades.begin(), trades.end(), older);
 }
 
 }  // namespace
@@ -146,30 +164,64 @@ std::string TradeNumberText(double value) {
   return std::string(text, end);
 }
 
+namespace {
+
+// The fields of one line: split at its commas, or read as CSV when it holds a quote (a name
+// with a comma is quoted). False when its quotes are broken, with the fault.
+bool LineFields(std::string_view line, int number, std::vector<std::string>& owned,
+                std::vector<std::string_view>& fields, std::vector<LoadError>& faults) {
+  fields.clear();
+  if (line.empty()) return true;
+  if (line.find('"') == std::string_view::npos) {
+    for (size_t start = 0;;) {
+      const size_t comma = line.find(',', start);
+      fields.push_back(line.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      if (comma == std::string_view::npos) return true;
+      start = comma + 1;
+    }
+  }
+  const CsvText csv = ReadCsv(line);
+  for (const Problem& p : csv.problems) faults.emplace_back(kTradesFile, LineFault(number, p.message));
+  if (!csv.problems.empty() || csv.records.empty()) return csv.problems.empty();
+  owned.clear();
+  for (const CsvField& f : csv.records[0].fields) owned.push_back(f.text);
+  for (const std::string& f : owned) fields.push_back(f);
+  return true;
+}
+
+}  // namespace
+
 std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& trades) {
   trades.clear();
   std::vector<LoadError> faults;
-  auto fault = [&](int line, const std::string& what) {
-    faults.emplace_back(kTradesFile, LineFault(line, what));
-  };
-  const CsvText csv = ReadCsv(bytes);
-  for (const Problem& p : csv.problems) fault(p.line, p.message);
-  if (!faults.empty()) return faults;
-  const std::vector<CsvRecord>& rows = csv.records;
-  std::vector<std::string> heading;
-  if (!rows.empty()) {
-    for (const CsvField& field : rows[0].fields) heading.push_back(field.text);
-  }
-  if (rows.empty() || CsvLine(heading) != std::string(kTradesHeading) + "\r\n") {
-    fault(1, "the first line must be the heading " + std::string(kTradesHeading));
-    return faults;
-  }
-  for (size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].fields.empty()) continue;  // an empty line holds no trade
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // A quoted field may not run over a line end: no name holds one.
+  RowReader reader;
+  trades.reserve(bytes.size() / 40);  // a row is some 40 bytes
+  std::vector<std::string> owned;
+  std::vector<std::string_view> fields;
+  int number = 0;
+  for (size_t pos = 0; pos < bytes.size() || number == 0;) {
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!LineFields(line, number, owned, fields, faults)) continue;
+    if (number == 1) {
+      if (line != kTradesHeading) {
+        faults.emplace_back(kTradesFile, LineFault(1, "the first line must be the heading " +
+                                                          std::string(kTradesHeading)));
+        return faults;
+      }
+      continue;
+    }
+    if (fields.empty()) continue;  // an empty line holds no trade
     std::string why;
-    std::optional<Trade> trade = ParseRow(rows[r], why);
+    std::optional<Trade> trade = reader.Row(fields, number, why);
     if (!trade) {
-      fault(rows[r].line, why);
+      faults.emplace_back(kTradesFile, LineFault(number, why));
       continue;
     }
     trades.push_back(std::move(*trade));
