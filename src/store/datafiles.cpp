@@ -148,6 +148,17 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
   return err;
 }
 
+// What a file made anew in dir takes: this process as its owner, the folder's group, the
+// folder's permissions without execution and without writing for others.
+struct stat NewFileLike(const std::filesystem::path& dir) {
+  struct stat folder {};
+  if (NameExists(dir / ".", &folder) <= 0) folder.st_mode = 0755;
+  struct stat like = folder;
+  like.st_uid = ::geteuid();
+  like.st_mode = 0666 & (folder.st_mode | S_IRUSR | S_IWUSR) & ~S_IWOTH;
+  return like;
+}
+
 // Writes the temporary of one file beside its target with the target's mode, owner and group.
 // On failure throws (the change not made); created tells whether the temporary was created.
 // A restore may replace a symbolic link that stands where a data file belongs (the link
@@ -168,11 +179,15 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
   if (exists > 0 && Files().Access((dir / name).c_str(), W_OK) != 0) {
     Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   }
-  // Private until it has the target's mode.
-  int fd = CreateFresh(TempPathFor(dir, file), exists > 0 ? 0600 : 0666);
+  // A file made anew (the first archive, the first trades) takes the data folder's group and
+  // never more permission than the folder, nor write permission for others, whatever the
+  // umask, as everything else the program makes.
+  if (exists == 0) target = NewFileLike(dir);
+  // Private until it has its mode.
+  int fd = CreateFresh(TempPathFor(dir, file), 0600);
   if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   created = true;
-  int err = exists > 0 ? MatchOwnerAndMode(fd, target) : 0;
+  int err = MatchOwnerAndMode(fd, target);
   if (err != 0) {
     Files().Close(fd);
   } else {

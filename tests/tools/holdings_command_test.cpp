@@ -5,6 +5,7 @@
 // killed, leaving the old record or the new one, trades file included.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +277,30 @@ TEST(TradeCommandTest, CheckNamesEveryFaultOfTheTradesByItsLine) {
   const Result start = testing::Torvex(d.dir.path());
   EXPECT_NE(start.err.find("trades.csv: line 2: a trade has 6 fields"), std::string::npos)
       << start.err;
+}
+
+// The first trade makes trades.csv: like everything else the program makes, it takes the data
+// folder's group and no more permission than the folder, never writing for others, whatever
+// the umask.
+TEST(TradeCommandTest, TheTradesFileIsNeverMoreOpenThanItsFolder) {
+  for (const mode_t folder : {mode_t{0750}, mode_t{0777}}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    Store demo;
+    FillDemo(demo);
+    demo.dir = dir.path();
+    SaveRecord(demo);
+    ASSERT_EQ(chmod(dir.path().c_str(), folder), 0);
+    const mode_t mask = umask(0);
+    const Result r = Data(dir.path(), "buy . --fund 'Demo Growth Fund' -u 1 -p 2 -d 2026-01-05");
+    umask(mask);
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st, dir_st;
+    ASSERT_EQ(stat((dir.path() / "trades.csv").c_str(), &st), 0);
+    ASSERT_EQ(stat(dir.path().c_str(), &dir_st), 0);
+    EXPECT_EQ(st.st_mode & 0777, folder == 0750 ? 0640u : 0664u);
+    EXPECT_EQ(st.st_gid, dir_st.st_gid);
+  }
 }
 
 // --- Failed and cut short at every call, and killed ---
