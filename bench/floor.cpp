@@ -570,7 +570,7 @@ std::string FindOnPath(const std::string& name) {
 }
 
 // How long a command takes, its output thrown away.
-double RunSeconds(const std::vector<std::string>& argv) {
+double RunSeconds(const std::vector<std::string>& argv, int* exit_status = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -583,8 +583,10 @@ double RunSeconds(const std::vector<std::string>& argv) {
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
     Die("cannot start " + argv[0]);
   }
-  waitpid(pid, nullptr, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
+  if (exit_status != nullptr) *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return Seconds(Clock::now() - begin);
 }
 
@@ -637,6 +639,10 @@ void HoldingsFigures(const std::string& data_tool, const std::filesystem::path& 
               kBenchTrades);
   for (const char* kind : {"holdings", "returns", "income"}) {
     const std::vector<std::string> report = {data_tool, "report", dir.string(), "--kind", kind};
+    // A report that refuses would be timed as a quick one.
+    int status = 0;
+    RunSeconds(report, &status);
+    if (status != 0) Die(std::string("report --kind ") + kind + " failed on the bench's trades");
     std::printf("  report --kind %-8s %.2f x /bin/true", kind, CommandRatio(report, rounds));
     if (roi > 0) std::printf("; %.5f x hledger roi", MedianSeconds(report, rounds) / roi);
     std::printf("\n");

@@ -56,11 +56,6 @@ double Decimal(float v) {
   return d;
 }
 
-bool EventBefore(const HoldingEvent& a, const HoldingEvent& b) {
-  if (a.day != b.day) return a.day < b.day;
-  return a.kind == HoldingEvent::Kind::kDividend && b.kind == HoldingEvent::Kind::kTrade;
-}
-
 }  // namespace
 
 std::string ProblemText(const HoldingProblem& problem) {
@@ -117,45 +112,66 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
       if (SameFundName(cash, name)) paid_out_[slot - 1] = true;
     }
   }
-  // Each fund's trades, oldest first as the record holds them.
+  // The trades of the record's funds, oldest first (the trades of a day in the order they were
+  // made), each with its fund's slot.
   std::map<std::string, int, std::less<>> slot_of;
   for (int slot = 1; slot <= store.FundCount(); ++slot)
     slot_of.emplace(ArchiveNameOf(store.FundName(slot).name), slot);
-  std::vector<std::vector<const Trade*>> trades_of(kMaxFunds);
+  std::vector<std::pair<const Trade*, int>> trades;
+  trades.reserve(store.trades.size());
+  std::vector<bool> traded(kMaxFunds, false);
   for (const Trade& t : store.trades) {
     auto at = slot_of.find(t.fund);
-    if (at != slot_of.end()) trades_of[at->second - 1].push_back(&t);
+    if (at == slot_of.end()) continue;
+    trades.emplace_back(&t, at->second);
+    traded[at->second - 1] = true;
   }
+  auto older = [](const auto& a, const auto& b) {
+    return a.first->date.date_value < b.first->date.date_value;
+  };
+  if (!std::is_sorted(trades.begin(), trades.end(), older))
+    std::stable_sort(trades.begin(), trades.end(), older);
   for (int position = 1; position <= store.FundCount(); ++position) {
-    const int slot = store.DisplayOrder(position);
-    AddFund(slot, trades_of[slot - 1]);
-    if (!by_fund_[slot - 1].empty()) slots_.push_back(slot);
+    if (traded[store.DisplayOrder(position) - 1]) slots_.push_back(store.DisplayOrder(position));
   }
-  MergeEvents();
+  Walk(trades);
 }
 
-void Holdings::MergeEvents() {
-  // The funds' lists are each in order: taken in turns by their next event, a day's dividends
-  // first, then its trades in the order they were made, whatever their funds.
-  size_t total = 0;
-  for (int slot : slots_) total += by_fund_[slot - 1].size();
-  events_.reserve(total);
-  std::vector<size_t> next(kMaxFunds, 0);
-  while (events_.size() < total) {
-    const HoldingEvent* best = nullptr;
-    for (int slot : slots_) {
-      const std::vector<HoldingEvent>& list = by_fund_[slot - 1];
-      if (next[slot - 1] == list.size()) continue;
-      const HoldingEvent& e = list[next[slot - 1]];
-      if (best == nullptr || EventBefore(e, *best) ||
-          (!EventBefore(*best, e) && e.trade != nullptr && best->trade != nullptr &&
-           e.trade < best->trade)) {
-        best = &e;
-      }
-    }
-    events_.push_back(*best);
-    ++next[best->slot - 1];
+void Holdings::Walk(const std::vector<std::pair<const Trade*, int>>& trades) {
+  // Every dividend of a fund traded, by day, those of one day in display order.
+  struct Due {
+    int day;
+    size_t order;
+    int slot;
+    DividendEntry entry;
+  };
+  std::vector<Due> dues;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    for (const DividendEntry& d : AllDividendsOf(*store_, slots_[i]))
+      dues.push_back({HoldingDayOf(d.date_text), i, slots_[i], d});
   }
+  std::sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) {
+    return a.day != b.day ? a.day < b.day : a.order < b.order;
+  });
+  events_.reserve(trades.size() + dues.size());
+  std::vector<double> units(kMaxFunds, 0.0);
+  auto push = [&](const HoldingEvent& e) {
+    by_fund_[e.slot - 1].push_back(static_cast<uint32_t>(events_.size()));
+    events_.push_back(e);
+  };
+  auto dividend = [&](const Due& d) {
+    HoldingEvent e;
+    if (Dividend(d.slot, d.entry, units[d.slot - 1], e)) push(e);
+  };
+  // A dividend comes before the trades of its day; those after a fund's last trade still make
+  // its units grow.
+  size_t j = 0;
+  for (const auto& [t, slot] : trades) {
+    const int day = HoldingDayOf(t->date.date_text);
+    for (; j < dues.size() && dues[j].day <= day; ++j) dividend(dues[j]);
+    push(TradeEvent(slot, *t, units[slot - 1]));
+  }
+  for (; j < dues.size(); ++j) dividend(dues[j]);
 }
 
 bool Holdings::Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e) {
@@ -203,35 +219,11 @@ HoldingEvent Holdings::TradeEvent(int slot, const Trade& t, double& units) {
   return e;
 }
 
-void Holdings::AddFund(int slot, const std::vector<const Trade*>& trades) {
-  if (trades.empty()) return;
-  std::vector<DividendEntry> dividends = AllDividendsOf(*store_, slot);
-  std::reverse(dividends.begin(), dividends.end());  // oldest first
-  std::vector<HoldingEvent>& events = by_fund_[slot - 1];
-  events.reserve(trades.size() + dividends.size());
-  double units = 0.0;
-  size_t j = 0;
-  for (const Trade* t : trades) {
-    // A dividend comes before the trades of its day.
-    const int day = HoldingDayOf(t->date.date_text);
-    for (; j < dividends.size() && HoldingDayOf(dividends[j].date_text) <= day; ++j) {
-      HoldingEvent e;
-      if (Dividend(slot, dividends[j], units, e)) events.push_back(e);
-    }
-    events.push_back(TradeEvent(slot, *t, units));
-  }
-  // Dividends after the last trade still make the units grow.
-  for (; j < dividends.size(); ++j) {
-    HoldingEvent e;
-    if (Dividend(slot, dividends[j], units, e)) events.push_back(e);
-  }
-}
-
 double Holdings::UnitsAt(int slot, int day) const {
-  const std::vector<HoldingEvent>& events = by_fund_.at(static_cast<size_t>(slot - 1));
-  auto after = std::upper_bound(events.begin(), events.end(), day,
-                                [](int d, const HoldingEvent& e) { return d < e.day; });
-  return after == events.begin() ? 0.0 : std::prev(after)->units_after;
+  const std::vector<uint32_t>& of_fund = by_fund_.at(static_cast<size_t>(slot - 1));
+  auto after = std::upper_bound(of_fund.begin(), of_fund.end(), day,
+                                [&](int d, uint32_t i) { return d < events_[i].day; });
+  return after == of_fund.begin() ? 0.0 : events_[*std::prev(after)].units_after;
 }
 
 double Holdings::PriceOn(int slot, int day) const {

@@ -21,8 +21,10 @@
 //             value the holding), Modified Dietz over the stretch otherwise
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/archive.h"
@@ -85,8 +87,7 @@ class Holdings {
   std::vector<int> RecordsBetween(int start_record, int end_record) const;
 
  private:
-  void AddFund(int slot, const std::vector<const Trade*>& trades);
-  void MergeEvents();
+  void Walk(const std::vector<std::pair<const Trade*, int>>& trades);
   bool Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e);
   HoldingEvent TradeEvent(int slot, const Trade& t, double& units);
 
@@ -94,7 +95,7 @@ class Holdings {
   PriceHistory history_;
   std::vector<int> slots_;
   std::vector<bool> paid_out_;
-  std::vector<std::vector<HoldingEvent>> by_fund_;                // [slot - 1], by day
+  std::vector<std::vector<uint32_t>> by_fund_;  // [slot - 1]: its events in events_, by day
   std::vector<std::vector<std::pair<int, double>>> priced_days_;  // [slot - 1]: day, price
   std::vector<int> record_days_;                                  // [record - 1]
   std::vector<HoldingEvent> events_;
