@@ -148,14 +148,19 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
   return err;
 }
 
-// What a file made anew in dir takes: this process as its owner, the folder's group, the
-// folder's permissions without execution and without writing for others.
-struct stat NewFileLike(const std::filesystem::path& dir) {
+// What a file made anew in dir takes: this process as its owner, the folder's group, the mode
+// the umask gives it, but never writing for others (the folder's own permissions keep out the
+// ones it keeps out).
+struct stat NewFileLike(const std::filesystem::path& dir, const char* name) {
   struct stat folder {};
-  if (NameExists(dir / ".", &folder) <= 0) folder.st_mode = 0755;
+  if (const int there = NameExists(dir / ".", &folder); there <= 0) {
+    Fail(name, SystemMessage(there < 0 ? -there : ENOENT), SaveError::Outcome::kNotMade);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
   struct stat like = folder;
   like.st_uid = ::geteuid();
-  like.st_mode = 0666 & (folder.st_mode | S_IRUSR | S_IWUSR) & ~S_IWOTH;
+  like.st_mode = 0666 & ~mask & ~S_IWOTH;
   return like;
 }
 
@@ -180,9 +185,8 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
     Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   }
   // A file made anew (the first archive, the first trades) takes the data folder's group and
-  // never more permission than the folder, nor write permission for others, whatever the
-  // umask, as everything else the program makes.
-  if (exists == 0) target = NewFileLike(dir);
+  // is never writable by others, whatever the umask, as everything else the program makes.
+  if (exists == 0) target = NewFileLike(dir, name);
   // Private until it has its mode.
   int fd = CreateFresh(TempPathFor(dir, file), 0600);
   if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);

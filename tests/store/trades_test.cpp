@@ -7,6 +7,7 @@
 
 #include "core/datevalue.h"
 #include "demodata.h"
+#include "funds/namelist.h"
 #include "store/archive.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -157,6 +158,28 @@ TEST(TradesFileTest, RenameCarriesAndEraseTakesAFundsTrades) {
   ASSERT_EQ(store.trades.size(), 1u);
   EXPECT_EQ(store.trades[0].fund, "Left Behind");
   EXPECT_FALSE(TradesEraseFund(store, NameText::From("Renamed")));
+}
+
+// Erasing a fund, as its screen does, takes its trades and says so, that its save carries
+// trades.csv.
+TEST(TradesFileTest, ErasingAFundTakesItsTrades) {
+  Store store;
+  FillDemo(store);
+  store.BuildDisplayOrder();
+  const std::string third = ArchiveNameOf(store.FundName(3).name);
+  ASSERT_TRUE(ParseTrades(std::string(kHeading) + "2026-01-15," + third + ",buy,1,2,0\r\n" +
+                              "2026-01-15,Demo Growth Fund,buy,1,2,0\r\n",
+                          store.trades)
+                  .empty());
+  bool traded = false;
+  EraseFund(store, 3, &traded);
+  EXPECT_TRUE(traded);
+  ASSERT_EQ(store.trades.size(), 1u);
+  EXPECT_EQ(store.trades[0].fund, "Demo Growth Fund");
+  EraseFund(store, 3, &traded);
+  EXPECT_FALSE(traded);
+  EXPECT_EQ(WithTrades({DataFile::kFundNames}, true),
+            (std::vector<DataFile>{DataFile::kFundNames, DataFile::kTrades}));
 }
 
 TEST(TradesFileTest, ATradeGoesAfterTheOthersOfItsDay) {

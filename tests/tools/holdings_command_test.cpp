@@ -242,6 +242,22 @@ TEST(TradeCommandTest, BuyThenUndoLeavesTheHoldingsAsBefore) {
   EXPECT_NE(none.err.find("the record holds no trades yet"), std::string::npos);
 }
 
+// A price date that dropped off into the archive is a date of the reports as a stored one is.
+TEST(TradeCommandTest, TheReportsTakeAnArchivedDate) {
+  DemoFolder d;
+  ASSERT_EQ(Data(d.dir.path(), "buy . --fund 'Demo Bond Fund' -u 4 -p 9 -d 2016-11-30").status, 0);
+  const std::string args = "report . --kind holdings -f csv --date 2016-11-30";
+  const Result stored = Data(d.dir.path(), args);
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  WriteFile(d.dir.path() / "new.csv", "date,Demo Growth Fund\n2026-12-31,52\n");
+  ASSERT_EQ(Data(d.dir.path(), "import . --prices new.csv").status, 0);
+  ASSERT_NE(testing::ReadFile(d.dir.path() / "archive.csv").find("2016-11-30"), std::string::npos);
+  const Result archived = Data(d.dir.path(), args);
+  EXPECT_EQ(archived.status, 0) << archived.err;
+  EXPECT_EQ(archived.out, stored.out);
+  EXPECT_NE(archived.out.find("Demo Bond Fund,4.0000,"), std::string::npos) << archived.out;
+}
+
 TEST(TradeCommandTest, CheckNamesEveryFaultOfTheTradesByItsLine) {
   DemoFolder d;
   const std::string heading = "date,fund,action,units,price,fee\r\n";
@@ -280,9 +296,8 @@ TEST(TradeCommandTest, CheckNamesEveryFaultOfTheTradesByItsLine) {
 }
 
 // The first trade makes trades.csv: like everything else the program makes, it takes the data
-// folder's group and no more permission than the folder, never writing for others, whatever
-// the umask.
-TEST(TradeCommandTest, TheTradesFileIsNeverMoreOpenThanItsFolder) {
+// folder's group and is never writable by others, whatever the umask.
+TEST(TradeCommandTest, TheTradesFileIsNeverWritableByOthers) {
   for (const mode_t folder : {mode_t{0750}, mode_t{0777}}) {
     SCOPED_TRACE(folder);
     TempDir dir;
@@ -298,7 +313,7 @@ TEST(TradeCommandTest, TheTradesFileIsNeverMoreOpenThanItsFolder) {
     struct stat st, dir_st;
     ASSERT_EQ(stat((dir.path() / "trades.csv").c_str(), &st), 0);
     ASSERT_EQ(stat(dir.path().c_str(), &dir_st), 0);
-    EXPECT_EQ(st.st_mode & 0777, folder == 0750 ? 0640u : 0664u);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
     EXPECT_EQ(st.st_gid, dir_st.st_gid);
   }
 }
