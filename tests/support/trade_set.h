@@ -231,7 +231,7 @@ inline void FillSetStore(const TradeSet& set, Store& s) {
     if (i < kDividendEntries) {
       s.Dividend(i + 1, 2) = e;
     } else {
-      s.archive.dividends[set.names[1]].push_back(e);
+      s.archive.Edit().dividends[set.names[1]].push_back(e);
     }
   }
 }
