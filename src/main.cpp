@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "core/lastword.h"
 #include "core/nearwords.h"
 #include "core/version.h"
+#include "exchange/unsaved.h"
 #include "platform/curses_terminal.h"
 #include "platform/printer.h"
 #include "store/backups/words.h"
+#include "store/commandtrust.h"
 #include "store/openrecord.h"
 #include "store/ownfiles.h"
 #include "ui/menubar.h"
@@ -113,13 +116,15 @@ std::optional<int> LoadFolder(Folder& folder, bool for_screens) {
   options.write = true;
   options.rest_later = for_screens;
   options.unwritable_notice = true;
+  options.holder = LockHolder::kProgram;
   std::string error;
   if (!OpenRecordAt(".", options, folder.record, error)) {
     folder.TellRecovery();
     return Fail(error);
   }
-  folder.notices = {folder.record.recovered, folder.record.newest_backup, folder.record.unwritable,
-                    folder.record.backups_unavailable};
+  folder.notices = {folder.record.recovered,  folder.record.newest_backup,
+                    folder.record.unwritable, folder.record.backups_unavailable,
+                    folder.record.low_space,  folder.record.settings_warning};
   return std::nullopt;
 }
 
@@ -159,14 +164,20 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
   } catch (const SaveError& e) {
     terminal.Close();
     Fail(e.what());
-    // Going back is advice only when the record on disk is not the one from before.
+    // Going back is advice only when the record on disk is not the one from before; when it
+    // is, what the user typed is kept beside it, to be brought in once there is room.
     if (e.outcome() != SaveError::Outcome::kNotMade) {
       if (std::string line = NewestBackupLine(folder.record.dir, ""); !line.empty()) Fail(line);
+    } else {
+      for (const std::string& line : exchange::KeepUnsavedValues(app.store, folder.record.dir)) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
     }
     return 1;
-  } catch (const std::exception& e) {
+  } catch (...) {
+    // Memory running out, say: the terminal is the user's again before the one line.
     terminal.Close();
-    return Fail(std::string("internal error: ") + e.what());
+    return TellEscapedException("torvex");
   }
   terminal.Close();
   return 0;
@@ -183,7 +194,8 @@ int StartScreens(Folder& folder) {
   const std::filesystem::path dir = record.dir;
   SettingsPrinter printer(
       record.dir, record.settings.printer,
-      [dir](const std::filesystem::path& path) { return OwnFileAt(dir, path); });
+      [dir](const std::filesystem::path& path) { return OwnFileAt(dir, path); },
+      CommandRefusal(record.settings, CommandSetting::kPrinter));
 
   std::unique_ptr<CursesTerminal> terminal;
   try {
@@ -198,12 +210,7 @@ int StartScreens(Folder& folder) {
   return RunScreens(*terminal, app, folder);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
-  // instead of ending the program on the spot with a temporary left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
+int Main(int argc, char** argv) {
   if (std::optional<int> status = AnswerArguments(argc, argv)) return *status;
   // Only the character type follows the user's locale: numbers are always written with a point.
   std::setlocale(LC_CTYPE, "");
@@ -217,4 +224,20 @@ int main(int argc, char** argv) {
                 std::to_string(folder.record.store.FundCount()) + " funds)");
   }
   return StartScreens(folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
+  // instead of ending the program on the spot with a temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  torvex::KeepMemoryForTheLastWord("torvex");
+  // What nothing caught before the screens are up (memory running out while the files load,
+  // say) ends the program with one line and status 1 all the same, never with an abort.
+  try {
+    return Main(argc, argv);
+  } catch (...) {
+    return torvex::TellEscapedException("torvex");
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "commands/commands.h"
 #include "commands/output.h"
+#include "core/lastword.h"
 #include "core/nearwords.h"
 #include "exchange/cells.h"
 
@@ -87,8 +88,20 @@ int main(int argc, char** argv) {
   // A write past the file size limit then fails (EFBIG) and is reported as any failed write is,
   // instead of ending the program on the spot with a temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  const int status = Dispatch(argc, argv);
+  torvex::KeepMemoryForTheLastWord("torvex-data");
+  // Whatever a command did not catch (memory running out, a file system error of the library)
+  // ends it with one line and status 1 all the same, never with an abort.
+  int status;
+  try {
+    status = Dispatch(argc, argv);
+  } catch (...) {
+    status = torvex::TellEscapedException("torvex-data");
+  }
   // Whatever a command printed must have reached its reader: a full disk or a closed file
   // behind the standard output is a failure, not an empty success.
-  return torvex::cli::FinishStandardOutput(status);
+  try {
+    return torvex::cli::FinishStandardOutput(status);
+  } catch (...) {
+    return torvex::TellEscapedException("torvex-data");
+  }
 }

@@ -1,5 +1,6 @@
 #include "exchange/fetch.h"
 
+#include "core/commandwords.h"
 #include "exchange/cells.h"
 
 namespace torvex::exchange {
@@ -10,37 +11,12 @@ constexpr std::string_view kPlaceholders[] = {"{symbol}", "{date}", "{start}", "
 constexpr size_t kLinesShown = 3;
 constexpr size_t kLineLength = 160;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::optional<std::vector<std::string>> FetchWords(std::string_view line, std::string& why) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) break;
-    std::string word;
-    while (i < line.size() && !IsBlank(line[i])) {
-      const char c = line[i++];
-      if (c != '"' && c != '\'') {
-        word += c;
-        continue;
-      }
-      const size_t close = line.find(c, i);
-      if (close == std::string_view::npos) {
-        why = std::string("a quote (") + c + ") is never closed";
-        return std::nullopt;
-      }
-      word += line.substr(i, close - i);
-      i = close + 1;
-    }
-    words.push_back(std::move(word));
-  }
-  if (words.empty()) {
-    why = "no command is given";
-    return std::nullopt;
-  }
+  std::optional<std::vector<std::string>> split = SplitCommandWords(line, why);
+  if (!split) return std::nullopt;
+  const std::vector<std::string>& words = *split;
   for (const std::string& w : words) {
     for (size_t open = w.find('{'); open != std::string::npos; open = w.find('{', open + 1)) {
       const size_t close = w.find('}', open);
@@ -54,7 +30,7 @@ std::optional<std::vector<std::string>> FetchWords(std::string_view line, std::s
       }
     }
   }
-  return words;
+  return split;
 }
 
 std::vector<std::string> FetchCommand(const std::vector<std::string>& words,

@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "core/cp437.h"
+#include "core/lastword.h"
 
 namespace torvex {
 
@@ -170,6 +171,15 @@ CursesTerminal::CursesTerminal(FILE* out, FILE* in, const char* term_type) {
   in_fd_ = fileno(in);
   screen_ = newterm(term_type, out, in);
   if (screen_ == nullptr) {
+    // Memory running out also keeps curses from reading the terminal's description: when not
+    // even a megabyte is to be had, that is what is said.
+    if (void* probe = std::malloc(size_t{1} << 20); probe != nullptr) {
+      std::free(probe);
+    } else {
+      char text[200];
+      OutOfMemoryText(text, sizeof text);
+      throw TerminalRefused(text);
+    }
     throw TerminalRefused("the terminal type TERM=" + TermName(term_type) +
                           " is unknown here; set TERM to the type of your terminal "
                           "(xterm-256color, say)");

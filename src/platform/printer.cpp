@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/commandwords.h"
 #include "core/cp437.h"
 #include "platform/filekind.h"
 
@@ -79,7 +80,8 @@ int OpenPrintFile(const std::filesystem::path& file, bool& created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = ::open(file.c_str(), kFlags);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    // Never writable by others, whatever the umask: anyone could add to the print-outs.
+    fd = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0664);
     if (fd >= 0 || errno != EEXIST) {
       created = fd >= 0;
       return fd;
@@ -291,10 +293,11 @@ int Spawn(std::vector<std::string>& words, int in_fd, FILE* messages, pid_t& pid
 
 std::string PipeToCommand(const std::string& command_line, const std::string& text,
                           const PrintWatch& watch) {
-  std::vector<std::string> words;
-  std::istringstream split(command_line);
-  for (std::string w; split >> w;) words.push_back(w);
-  if (words.empty()) return "no printer command is set";
+  // Split as the fetch line is: a quoted word may hold blanks (lp -d "Office Printer").
+  std::string why;
+  std::optional<std::vector<std::string>> split = SplitCommandWords(command_line, why);
+  if (!split) return "the printer command: " + why;
+  std::vector<std::string> words = std::move(*split);
   int in_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0) return std::strerror(errno);
   FileDescriptor input(in_pipe[1]);
@@ -317,8 +320,10 @@ std::string PipeToCommand(const std::string& command_line, const std::string& te
 
 std::string SettingsPrinter::Print(const std::vector<std::string>& lines, const PrintWatch& watch) {
   std::string text = PrintText(lines);
-  if (!setting_.empty() && setting_[0] == '|')
+  if (!setting_.empty() && setting_[0] == '|') {
+    if (!refusal_.empty()) return refusal_;
     return PipeToCommand(setting_.substr(1), text, watch);
+  }
   std::filesystem::path file = setting_;
   if (file.is_relative()) file = dir_ / file;
   return AppendToPrintFile(file, text, own_file_);

@@ -31,15 +31,22 @@ using OwnFileCheck = std::function<std::string(const std::filesystem::path&)>;
 
 class SettingsPrinter : public PrintSink {
  public:
-  // setting: a file name (relative to dir) or "|command words".
-  SettingsPrinter(std::filesystem::path dir, std::string setting, OwnFileCheck own_file)
-      : dir_(std::move(dir)), setting_(std::move(setting)), own_file_(std::move(own_file)) {}
+  // setting: a file name (relative to dir) or "|command words". refusal: why a command the
+  // setting names may not run (a settings file that someone else can write), or "": then
+  // every print-out to it fails with that reason and nothing is run.
+  SettingsPrinter(std::filesystem::path dir, std::string setting, OwnFileCheck own_file,
+                  std::string refusal = "")
+      : dir_(std::move(dir)),
+        setting_(std::move(setting)),
+        own_file_(std::move(own_file)),
+        refusal_(std::move(refusal)) {}
   std::string Print(const std::vector<std::string>& lines, const PrintWatch& watch) override;
 
  private:
   std::filesystem::path dir_;
   std::string setting_;
   OwnFileCheck own_file_;
+  std::string refusal_;
 };
 
 // The lines as the printer gets them: UTF-8, each ended by a line break.

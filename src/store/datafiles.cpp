@@ -148,20 +148,21 @@ int FinishFile(int fd, const uint8_t* data, size_t size) {
   return err;
 }
 
-// What a file made anew in dir takes: this process as its owner, the folder's group, the mode
-// the umask gives it, but never writing for others (the folder's own permissions keep out the
-// ones it keeps out).
-struct stat NewFileLike(const std::filesystem::path& dir, const char* name) {
-  struct stat folder {};
-  if (const int there = NameExists(dir / ".", &folder); there <= 0) {
-    Fail(name, SystemMessage(there < 0 ? -there : ENOENT), SaveError::Outcome::kNotMade);
+// What a file that the record did not have takes (the first archive.csv, say): the mode, owner
+// and group of the record's other files. A new record has none yet: then the mode that the
+// umask gave the new file at fd, in the folder's group (never writable by others either way).
+// Returns 0 or the errno.
+int NewFileLike(const std::filesystem::path& dir, DataFile file, int fd, struct stat& like) {
+  for (const DataFileSpec& spec : kDataFiles) {
+    if (spec.file == file) continue;
+    const int there = NameExists(dir / spec.name, &like);
+    if (there < 0) return -there;
+    if (there == 1 && S_ISREG(like.st_mode)) return 0;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat like = folder;
-  like.st_uid = ::geteuid();
-  like.st_mode = 0666 & ~mask & ~S_IWOTH;
-  return like;
+  struct stat folder;
+  if (Files().Fstat(fd, &like) != 0 || Files().Lstat(dir.c_str(), &folder) != 0) return errno;
+  like.st_gid = folder.st_gid;
+  return 0;
 }
 
 // Writes the temporary of one file beside its target with the target's mode, owner and group.
@@ -184,14 +185,14 @@ void WriteTemp(const std::filesystem::path& dir, DataFile file, const std::vecto
   if (exists > 0 && Files().Access((dir / name).c_str(), W_OK) != 0) {
     Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   }
-  // A file made anew (the first archive, the first trades) takes the data folder's group and
-  // is never writable by others, whatever the umask, as everything else the program makes.
-  if (exists == 0) target = NewFileLike(dir, name);
-  // Private until it has its mode.
-  int fd = CreateFresh(TempPathFor(dir, file), 0600);
+  // Private until it has the target's mode; a new file starts from what the umask gives.
+  int fd = CreateFresh(TempPathFor(dir, file), exists > 0 ? 0600 : 0666);
   if (fd < 0) Fail(name, SystemMessage(errno), SaveError::Outcome::kNotMade);
   created = true;
-  int err = MatchOwnerAndMode(fd, target);
+  int err = exists > 0 ? 0 : NewFileLike(dir, file, fd, target);
+  // Writable by others it never is, whatever an earlier copy of the file allowed.
+  target.st_mode &= ~S_IWOTH;
+  if (err == 0) err = MatchOwnerAndMode(fd, target);
   if (err != 0) {
     Files().Close(fd);
   } else {
@@ -356,6 +357,27 @@ void SaveCommit(const std::filesystem::path& dir, const std::vector<FileImage>& 
   FinishCommit(dir, files, kept);
 }
 
+// A put-back of a record that had no archive (or no trades) writes it empty in the commit (a
+// commit replaces files and removes none), then removes it: only as the commit wrote it, never
+// one that holds anything.
+void RemoveEmptyFile(const std::filesystem::path& dir, const DataFileSpec& spec,
+                     const std::vector<uint8_t>& empty) {
+  const std::filesystem::path path = dir / spec.name;
+  std::vector<uint8_t> bytes;
+  struct stat st;
+  int err = ReadPlainFile(path, empty.size() + 1, bytes, st);
+  if (err != 0 || bytes != empty) return;
+  if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) err = errno;
+  if (err == 0) err = SyncFolder(dir);
+  if (err != 0) {
+    throw SaveError(std::string(spec.name) + ": " + SystemMessage(err) +
+                        ". The change is complete; only the empty " + spec.name +
+                        " that the record put back did not have may still be there (it holds "
+                        "nothing and reads as none).",
+                    SaveError::Outcome::kUnsynced);
+  }
+}
+
 }  // namespace
 
 void SaveFiles(const Store& store, std::initializer_list<DataFile> files, const SaveNote& note) {
@@ -402,6 +424,8 @@ void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& 
     throw;
   }
   if (!taken.empty()) run->AfterSave(taken, note, std::nullopt);
+  if (note.drop_archive) RemoveEmptyFile(dir, kArchiveSpec, EncodeArchive(Archive{}));
+  if (note.drop_trades) RemoveEmptyFile(dir, kTradesSpec, EncodeTrades({}));
 }
 
 std::string UnwritableNotice(const std::filesystem::path& dir) {
@@ -424,6 +448,38 @@ std::string UnwritableNotice(const std::filesystem::path& dir) {
     list += names[i];
   }
   return list + " cannot" + " be written (" + SystemMessage(err) + ")" + tail;
+}
+
+namespace {
+
+std::string Kilobytes(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
+}  // namespace
+
+std::string LowSpaceNotice(const std::filesystem::path& dir, bool backups) {
+  uint64_t free_bytes = 0, free_files = 0;
+  if (Files().FreeSpace(dir.c_str(), free_bytes, free_files) != 0) return "";
+  // Each file in whole blocks, once as the save's new file and once in the backup; then the
+  // commit record, the backup's folder and its change.txt.
+  constexpr uint64_t kBlock = 4096;
+  uint64_t need = 3 * kBlock, files = 3;
+  for (const DataFileSpec& spec : kDataFiles) {
+    need += (backups ? 2 : 1) * ((kHeaderSize + spec.length + kBlock - 1) / kBlock * kBlock);
+    files += backups ? 2 : 1;
+  }
+  struct stat st;
+  if (NameExists(dir / kArchiveSpec.name, &st) == 1 && S_ISREG(st.st_mode)) {
+    need +=
+        (backups ? 2 : 1) * ((static_cast<uint64_t>(st.st_size) + kBlock - 1) / kBlock * kBlock);
+    files += backups ? 2 : 1;
+  }
+  if (free_bytes >= need && free_files >= files) return "";
+  return "The disk has " +
+         (free_bytes < need ? Kilobytes(free_bytes) + " free" : "no room for new files") +
+         ", less than a change and " + (backups ? "its backup need" : "its new files need") + " (" +
+         Kilobytes(need) +
+         "): no change can be saved until there is room. You can look at "
+         "everything.";
 }
 
 }  // namespace torvex

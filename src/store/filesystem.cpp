@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -71,6 +73,16 @@ int FileSystem::ListFolder(const char* path, std::vector<std::string>& names) {
   return err == 0 ? 0 : -1;
 }
 
+int FileSystem::FreeSpace(const char* path, uint64_t& bytes, uint64_t& files) {
+  struct statvfs st;
+  if (::statvfs(path, &st) != 0) return -1;
+  // The blocks kept for the system are the administrator's to use.
+  const bool root = ::geteuid() == 0;
+  bytes = static_cast<uint64_t>(root ? st.f_bfree : st.f_bavail) * st.f_frsize;
+  files = root ? st.f_ffree : st.f_favail;
+  return 0;
+}
+
 namespace {
 FileSystem real_files;
 FileSystem* current_files = &real_files;
@@ -134,7 +146,14 @@ int NameExists(const std::filesystem::path& path, struct stat* st) {
 int ReadPlainFile(const std::filesystem::path& path, size_t limit, std::vector<uint8_t>& out,
                   struct stat& st) {
   int fd = Files().Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int err = errno;
+    // A socket cannot be opened at all, nor a device that is not there: what is it?
+    if (err == ENXIO && Files().Lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return kNotPlainFile;
+    }
+    return err;
+  }
   int err = 0;
   if (Files().Fstat(fd, &st) != 0) {
     err = errno;
@@ -159,7 +178,20 @@ std::string KindOfFile(const struct stat& st) {
   return "not a plain file";
 }
 
-std::string SystemMessage(int err) { return std::strerror(err); }
+std::string SystemMessage(int err) {
+  // A limit of the process is named, so that the user knows which one to raise.
+  struct rlimit limit {};
+  if (err == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    return std::string(std::strerror(err)) + " (the limit of " + std::to_string(limit.rlim_cur) +
+           " open files for this process, ulimit -n, is reached)";
+  }
+  if (err == ENOMEM && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    return std::string(std::strerror(err)) + " (the limit of " +
+           std::to_string(limit.rlim_cur / 1024) +
+           " KiB of memory for this process, ulimit -v, is reached)";
+  }
+  return std::strerror(err);
+}
 
 int MatchOwnerAndMode(int fd, const struct stat& target) {
   // Only a privileged process may give a file away, but a member of the file's group may give

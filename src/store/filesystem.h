@@ -40,6 +40,8 @@ class FileSystem {
   virtual int Rmdir(const char* path);
   // The names in a folder, without "." and "..", in no particular order.
   virtual int ListFolder(const char* path, std::vector<std::string>& names);
+  // What this process may still put on the file system that holds path: bytes and new files.
+  virtual int FreeSpace(const char* path, uint64_t& bytes, uint64_t& files);
 };
 
 // The file system in use: the real one unless a test has put another in place.

@@ -8,6 +8,7 @@
 #include "store/archive.h"
 #include "store/backups/names.h"
 #include "store/backups/words.h"
+#include "store/commandtrust.h"
 #include "store/contentcheck.h"
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
@@ -50,18 +51,32 @@ bool LockForReading(OpenRecord& record, const OpenOptions& options, std::string&
   if (busy.empty()) {
     if (!RecoveryNeeded(record.dir)) return true;
     record.lock.Release();
-    busy = record.lock.Acquire(record.dir);
+    busy = record.lock.Acquire(record.dir, LockHolder::kCommand);
     if (busy.empty()) return Recover(record, options, error);
   }
-  if (busy == kFolderInUse && CommitRecordPresent(record.dir)) {
-    error = kSaveInProgress;
+  const bool in_use = busy == kFolderInUse || busy.starts_with(kFolderInUseByCommand);
+  if (in_use && CommitRecordPresent(record.dir)) {
+    error = SaveInProgress(record.dir);
     return false;
   }
   return true;
 }
 
+// How long a writer waits for a torvex-data command that holds the folder: torvex.ini's lock
+// wait, read only when it comes to that.
+int WriterWaitMs(const std::filesystem::path& dir) {
+  try {
+    return ReadSettings(dir).writer_wait * 1000;
+  } catch (const LoadError&) {
+    return kDefaultWriterWait * 1000;  // the fault is reported once the folder is had
+  }
+}
+
 bool LockForWriting(OpenRecord& record, const OpenOptions& options, std::string& error) {
-  if (std::string busy = record.lock.Acquire(record.dir); !busy.empty()) {
+  const std::filesystem::path dir = record.dir;
+  if (std::string busy =
+          record.lock.Acquire(dir, options.holder, [&] { return WriterWaitMs(dir); });
+      !busy.empty()) {
     error = busy;
     return false;
   }
@@ -88,11 +103,20 @@ bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
     if (record.unwritable.empty() && options.write && options.backups) {
       record.backups_unavailable = BackupsUnavailableNotice(record.dir, record.settings.backups);
     }
+    if (record.unwritable.empty() && record.backups_unavailable.empty()) {
+      record.low_space = LowSpaceNotice(record.dir, record.settings.backups > 0);
+    }
+    record.settings_warning = SettingsWarning(record.settings, record.dir);
   }
   return true;
 }
 
 }  // namespace
+
+std::string SaveInProgress(const std::filesystem::path& dir) {
+  return FolderLock::HolderOf(dir) == LockHolder::kCommand ? kCommandSaveInProgress
+                                                           : kSaveInProgress;
+}
 
 std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir) {
   std::vector<FileIdentity> ids;
@@ -111,7 +135,7 @@ bool OpenRecord::SavedMeanwhile(std::string& error) const {
   // A save renames new files over the old ones: a data file that is another file now, or a
   // commit record still there, means that what was read may be half old and half new.
   if (CommitRecordPresent(dir) || DataFileIdentities(dir) != identities) {
-    error = kSaveInProgress;
+    error = SaveInProgress(dir);
     return true;
   }
   return false;

@@ -55,6 +55,13 @@ std::vector<FileIdentity> DataFileIdentities(const std::filesystem::path& dir);
 inline constexpr const char* kSaveInProgress =
     "a save is in progress in this folder (TORVEX is running on it); nothing was read, try "
     "again in a moment";
+// The same when a torvex-data command is the one saving.
+inline constexpr const char* kCommandSaveInProgress =
+    "a save is in progress in this folder (a torvex-data command is saving in it); nothing was "
+    "read, try again in a moment";
+
+// kSaveInProgress, or kCommandSaveInProgress when a torvex-data command holds dir.
+std::string SaveInProgress(const std::filesystem::path& dir);
 
 struct OpenOptions {
   // Exclusive lock, and a backup before the first change.
@@ -77,6 +84,8 @@ struct OpenOptions {
   bool backups = true;
   // How the newest-backup line names the folder: empty for the current one.
   std::string folder_word;
+  // Writing: who holds the folder, as the others are told (TORVEX sets kProgram).
+  LockHolder holder = LockHolder::kCommand;
 };
 
 // An open record. It holds the lock (when it could be had) for as long as it lives.
@@ -94,6 +103,10 @@ struct OpenRecord {
   // all the same, and backups_unavailable says so.
   std::string unwritable;
   std::string backups_unavailable;
+  // The start's notices of a disk too full for a save, and of a torvex.ini or data folder that
+  // anyone can write; empty when there is none (or when not asked for).
+  std::string low_space;
+  std::string settings_warning;
   // Writing: the backups of this run.
   std::optional<BackupRun> backups;
   // Reading without the lock (a writer holds it): the data files as they were before reading.

@@ -93,6 +93,12 @@ bool ParseSize(const std::string& text, uint32_t& value) {
 }
 
 [[noreturn]] void CannotFinish(const std::string& name, int err) {
+  // A limit of the process met while merely looking says nothing of an interrupted save.
+  if (err == EMFILE || err == ENFILE || err == ENOMEM) {
+    throw LoadError(name, SystemMessage(err) +
+                              " (while looking whether an interrupted save left this file; "
+                              "nothing was changed)");
+  }
   throw LoadError(name, SystemMessage(err) +
                             " (while finishing a save that was interrupted; TORVEX must be able "
                             "to write in this folder once to finish it)");

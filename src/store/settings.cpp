@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/commandwords.h"
 #include "core/cp437.h"
 #include "platform/filekind.h"
 #include "store/ownfiles.h"
@@ -108,6 +110,8 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
   } else if (key == "printer") {
     if (value.empty() || value == "|") return "printer needs a file name or |command";
     if (std::string own = OwnFileNamed(value); !own.empty()) return OwnFileFault(own);
+    std::string why;
+    if (value[0] == '|' && !SplitCommandWords(value.substr(1), why)) return "printer: " + why;
     settings.printer = value;
     settings.printer_line = number;
   } else if (key == "backups") {
@@ -125,6 +129,12 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
       return "fetch timeout needs a whole number of seconds from 1 to 3600";
     }
     settings.fetch_timeout = *seconds;
+  } else if (key == "lock wait") {
+    std::optional<int> seconds = BackupCount(value);
+    if (!seconds || *seconds > kMaxWriterWait) {
+      return "lock wait needs a whole number of seconds from 0 to 3600";
+    }
+    settings.writer_wait = *seconds;
   } else if (key == "currency") {
     if (!IsCurrencyCode(value)) return kCurrencyRule;
     settings.currency = value;
@@ -138,7 +148,7 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
   } else {
     return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
            "\" (known: title, printer, backups, symbol, currency, fetch, fetch timeout, "
-           "cash dividends)";
+           "lock wait, cash dividends)";
   }
   return "";
 }
@@ -222,28 +232,30 @@ Settings ParseSettings(const std::string& text) {
   return settings;
 }
 
-std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
-  const std::filesystem::path path = dir / kSettingsFile;
+namespace {
+
+// The text of the settings file at path (shown by that name in faults), or nothing when there is
+// none; source learns whose the file and its folder were.
+std::optional<std::string> ReadSettingsAt(const std::filesystem::path& path,
+                                          const std::string& shown, SettingsSource& source) {
+  source.shown = shown;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) return std::nullopt;
-    if (err == ELOOP) {
-      throw LoadError(kSettingsFile, "a symbolic link; TORVEX reads only a regular file");
-    }
-    throw LoadError(kSettingsFile, std::strerror(err));
+    if (err == ELOOP) throw LoadError(shown, "a symbolic link; TORVEX reads only a regular file");
+    throw LoadError(shown, std::strerror(err));
   }
-  struct stat st {};
+  struct stat& st = source.file;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
-    throw LoadError(kSettingsFile, std::strerror(err));
+    throw LoadError(shown, std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw LoadError(kSettingsFile, std::string(FileKindOf(st.st_mode)) +
-                                       ", not a regular file; TORVEX reads only "
-                                       "a regular file");
+    throw LoadError(shown, std::string(FileKindOf(st.st_mode)) +
+                               ", not a regular file; TORVEX reads only a regular file");
   }
   std::string text;
   char buf[4096];
@@ -253,18 +265,86 @@ std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      throw LoadError(kSettingsFile, std::strerror(err));
+      throw LoadError(shown, std::strerror(err));
     }
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > kMaxSettingsBytes) {
       ::close(fd);
-      throw LoadError(kSettingsFile, "larger than " + std::to_string(kMaxSettingsBytes / 1024) +
-                                         " KiB; not a settings file");
+      throw LoadError(shown, "larger than " + std::to_string(kMaxSettingsBytes / 1024) +
+                                 " KiB; not a settings file");
     }
   }
   ::close(fd);
+  // Whose the folder is matters as much as whose the file: who may write the folder may put
+  // another file in its place.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (::stat(folder.c_str(), &source.folder) != 0) throw LoadError(shown, std::strerror(errno));
+  source.folder_shown = folder.string();
+  source.read = true;
   return text;
+}
+
+// The settings that a user's own file may hold: the commands run as the user, and the fetch
+// timeout that goes with the fetch line.
+bool OwnSettingKey(const std::string& key) {
+  return key == "fetch" || key == "fetch timeout" || key == "printer";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir,
+                                            SettingsSource* source) {
+  SettingsSource scratch;
+  return ReadSettingsAt(dir / kSettingsFile, kSettingsFile, source ? *source : scratch);
+}
+
+std::filesystem::path OwnSettingsPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') {
+    return std::filesystem::path(config) / "torvex" / kSettingsFile;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return std::filesystem::path(home) / ".config" / "torvex" / kSettingsFile;
+}
+
+void ReadOwnSettings(Settings& settings, std::vector<LoadError>& faults) {
+  const std::filesystem::path path = OwnSettingsPath();
+  if (path.empty()) return;
+  std::optional<std::string> text = ReadSettingsAt(path, path.string(), settings.own_source);
+  if (!text) return;
+  std::vector<LoadError> found;
+  Settings own = ParseSettings(*text, found);
+  // The faults name the file they are in; a line of another setting is one.
+  for (const LoadError& e : found) {
+    faults.emplace_back(path.string(), std::string(e.what()).substr(e.file().size() + 2));
+  }
+  int number = 0;
+  for (size_t start = 0; start <= text->size();) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const std::string t = Trim(text->substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (t.empty() || t[0] == '#' || t[0] == ';' || t.find('=') == std::string::npos) continue;
+    if (OwnSettingKey(Trim(t.substr(0, t.find('='))))) continue;
+    faults.emplace_back(path.string(),
+                        LineFault(number,
+                                  "only fetch, fetch timeout and printer lines belong in your own "
+                                  "settings file; the others are each data folder's torvex.ini"));
+  }
+  if (!own.fetch.empty()) {
+    settings.fetch = own.fetch;
+    settings.fetch_line = own.fetch_line;
+    settings.fetch_timeout = own.fetch_timeout;
+    settings.fetch_own = true;
+  }
+  if (own.printer_line > 0) {
+    settings.printer = own.printer;
+    settings.printer_line = own.printer_line;
+    settings.printer_own = true;
+  }
 }
 
 void CheckPrintFile(const Settings& settings, const std::filesystem::path& dir,
@@ -273,7 +353,8 @@ void CheckPrintFile(const Settings& settings, const std::filesystem::path& dir,
   if (settings.printer_line == 0 || settings.printer[0] == '|') return;
   std::string own = OwnFileAt(dir, PrintFilePath(dir, settings.printer));
   if (own.empty()) return;
-  faults.emplace_back(kSettingsFile, LineFault(settings.printer_line, OwnFileFault(own)));
+  faults.emplace_back(settings.printer_own ? settings.own_source.shown : kSettingsFile,
+                      LineFault(settings.printer_line, OwnFileFault(own)));
 }
 
 std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std::string& printer) {
@@ -282,8 +363,14 @@ std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std:
 }
 
 Settings ReadSettings(const std::filesystem::path& dir) {
-  std::optional<std::string> text = ReadSettingsText(dir);
-  return text ? ParseSettings(*text) : Settings{};
+  SettingsSource source;
+  std::optional<std::string> text = ReadSettingsText(dir, &source);
+  Settings settings = text ? ParseSettings(*text) : Settings{};
+  settings.source = source;
+  std::vector<LoadError> faults;
+  ReadOwnSettings(settings, faults);
+  if (!faults.empty()) throw faults.front();
+  return settings;
 }
 
 Settings LoadSettings(const std::filesystem::path& dir) {

@@ -8,11 +8,14 @@
 //   currency = USD
 //   fetch = bean-price -e USD:yahoo/{symbol} -d {date}
 //   fetch timeout = 60
+//   lock wait = 5
 //   cash dividends = Demo Income Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -31,6 +34,24 @@ inline constexpr const char* kDefaultPrintFile = "printout.txt";
 inline constexpr int kDefaultBackups = 100;
 inline constexpr int kDefaultFetchTimeout = 60;  // seconds
 inline constexpr int kMaxFetchTimeout = 3600;
+
+// Where a settings file lay and whose it was when it was read: a command it names runs only
+// when no one else could have written it there (store/commandtrust.h).
+struct SettingsSource {
+  std::string shown = kSettingsFile;  // as messages name it
+  std::string folder_shown = ".";     // the folder that holds it, as a shell names it
+  bool read = false;                  // false: there was no such file
+  struct stat file {};                // the file that was read
+  struct stat folder {};              // the folder that holds it
+};
+
+// The user's own settings file, $XDG_CONFIG_HOME/torvex/torvex.ini (XDG_CONFIG_HOME is
+// ~/.config unless set): a fetch, fetch timeout or printer line there is the one used in every
+// data folder, and the folder's own torvex.ini cannot override it. Empty when there is no home.
+std::filesystem::path OwnSettingsPath();
+
+inline constexpr int kDefaultWriterWait = 5;  // seconds
+inline constexpr int kMaxWriterWait = 3600;
 
 struct Settings {
   // The user's title in PC characters, trailing blanks removed, at most 72 characters.
@@ -53,6 +74,15 @@ struct Settings {
   int fetch_line = 0;
   // How long one run of it may take, in seconds.
   int fetch_timeout = kDefaultFetchTimeout;
+  // How long a command that changes the record waits for another one that is saving in the
+  // folder ("lock wait"), in seconds; a running TORVEX is never waited for.
+  int writer_wait = kDefaultWriterWait;
+  // The data folder's torvex.ini, and the user's own settings file; which of them set the
+  // fetch line (with its timeout) and the printer.
+  SettingsSource source;
+  SettingsSource own_source;
+  bool fetch_own = false;
+  bool printer_own = false;
   // Lines "cash dividends = NAME": the funds (by name, UTF-8) whose dividends are paid out to
   // the user rather than bought more units with; their lines of the file.
   std::vector<std::string> cash_dividends;
@@ -88,10 +118,17 @@ std::filesystem::path PrintFilePath(const std::filesystem::path& dir, const std:
 
 // The text of dir/torvex.ini, or nothing when there is no such file. Throws LoadError when it
 // cannot be read or is not a regular file (a FIFO, a device, a folder, a symbolic link): it is
-// opened without waiting, so such a file never blocks the start.
-std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir);
-// Reads and parses dir/torvex.ini; a missing file gives the defaults. Throws LoadError.
+// opened without waiting, so such a file never blocks the start. With source given, it is
+// told whose the file and its folder were.
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& dir,
+                                            SettingsSource* source = nullptr);
+// Reads and parses dir/torvex.ini (a missing file gives the defaults), then the user's own
+// settings file, whose fetch, fetch timeout and printer lines take the place of the folder's
+// (it may hold no other). Throws LoadError.
 Settings ReadSettings(const std::filesystem::path& dir);
+// The faults of the user's own settings file (a line of another setting among them), each
+// naming the file; the settings it gives go into settings.
+void ReadOwnSettings(Settings& settings, std::vector<LoadError>& faults);
 // The same, and checks its print file (CheckPrintFile).
 Settings LoadSettings(const std::filesystem::path& dir);
 

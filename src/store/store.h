@@ -321,6 +321,13 @@ struct SaveNote {
   // The backup whose record this save puts back (restore, undo, redo): the pruning after the
   // save keeps it.
   std::string source{};
+  // Undo and redo: the words of the change they take back or put back, which undo and redo
+  // name whatever was pruned.
+  std::string change{};
+  // A put-back of a record that had no archive: archive.csv goes once the files are written;
+  // the same for trades.csv.
+  bool drop_archive = false;
+  bool drop_trades = false;
 };
 
 // One file's whole image for a save that writes bytes as they are (restore, undo, redo).
@@ -348,6 +355,10 @@ void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& 
 // One line for the start when the folder or a data file cannot be written (changes could not
 // be saved); empty when all can be.
 std::string UnwritableNotice(const std::filesystem::path& dir);
+// One line for the start when the disk that holds dir has less room than the largest save of
+// the record takes (every file written anew, with a backup of each first when backups are
+// on): a change then would not be saved. Empty when there is room, or when it cannot be told.
+std::string LowSpaceNotice(const std::filesystem::path& dir, bool backups);
 void SaveFundNames(const Store& store, const SaveNote& note = {});
 void SaveDividends(const Store& store, const SaveNote& note = {});
 void SaveSharePrices(const Store& store, const SaveNote& note = {});

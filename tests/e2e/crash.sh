@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real save of five files (torvex-data init) killed with SIGKILL at each of its writes,
 # syncs, renames and removals in turn: after the next start's recovery the folder holds all five
-# new files or none of them, and nothing is left over. Then a save that replaces files, killed
-# the same way, and one whose temporaries are harmed after the kill.
+# new files or none of them, and nothing is left over; the next init makes the whole record.
+# Then a save that replaces files, killed the same way, and one whose temporaries are harmed
+# after the kill.
 source "$(dirname "$0")/lib.sh" "$@"
 command -v strace >/dev/null || { echo "strace is not installed"; exit 77; }
 strace -o /dev/null true 2>/dev/null || { echo "strace cannot trace here"; exit 77; }
@@ -45,6 +46,16 @@ for call in openat write fsync rename unlink; do
     fi
     left=$(ls -A "$d" 2>/dev/null | grep -E '^\.' || true)
     [ -z "$left" ] || fail "$call $n: left over after recovery: $left"
+    # The next init finishes what the killed one began, or finds it done.
+    if [ -s "$d/torvex.ini" ]; then
+      again=$("$TORVEX_DATA" init --demo "$d" 2>&1) && fail "$call $n: a second init of a whole record"
+      [[ $again == *"already exists"* ]] || fail "$call $n: the next init: $again"
+    else
+      again=$("$TORVEX_DATA" init --demo "$d" 2>&1) || fail "$call $n: the next init: $again"
+    fi
+    for f in $FILES torvex.ini; do
+      cmp -s "$d/$f" "$WORK/new/$f" || fail "$call $n: $f is not the new one after the next init"
+    done
     rm -rf "$d"
     n=$((n + 1))
   done

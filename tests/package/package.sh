@@ -140,6 +140,39 @@ run_make install PREFIX="$prefix"
 for file in "${installed_files[@]}"; do
   [ -f "$prefix/$file" ] || fail "make install put no $file"
 done
+
+# However little memory a command is given, it is done or ends with one line and status 1,
+# never with an abort (the release programs: the test build's sanitizers cannot run under a
+# memory limit). A limit too small for the system's loader is not the programs' to tell.
+limited=$work/limited
+"$prefix/bin/torvex-data" init --demo "$limited" >/dev/null
+printf 'date,Demo Growth Fund\n2026-11-30,50.99\n' >"$work/p.csv"
+"$prefix/bin/torvex-data" import --prices "$work/p.csv" "$limited" >/dev/null
+out_of_memory=0
+# Every 100 KiB from below what the loader needs to above what the commands need: the tables
+# the programs build before main run out too.
+for kb in $(seq 5000 100 8000); do
+  for words in "undo --dry-run" check "restore --latest --dry-run" undo torvex; do
+    status=0
+    if [ "$words" = torvex ]; then
+      (cd "$limited" && ulimit -v $kb && exec "$prefix/bin/torvex") </dev/null >/dev/null \
+        2>"$work/err" || status=$?
+    else
+      # shellcheck disable=SC2086
+      (ulimit -v $kb && exec "$prefix/bin/torvex-data" $words "$limited") >/dev/null \
+        2>"$work/err" || status=$?
+    fi
+    said=$(cat "$work/err")
+    case $status in
+      0) ;;
+      1) [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$words in $kb KiB: $said"
+         [[ $said == torvex*": out of memory: the limit of $kb KiB"* ]] && out_of_memory=1 ;;
+      127) [[ $said == *"error while loading shared libraries"* ]] || fail "$words in $kb KiB: $said" ;;
+      *) fail "$words in $kb KiB: exit status $status: $said" ;;
+    esac
+  done
+done
+[ $out_of_memory -eq 1 ] || fail "no command ran out of memory under any of the limits"
 for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps cpack lintian man gzip readelf hardening-check git ar; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed (the Debian package is not checked)"

@@ -59,6 +59,27 @@ TEST(PrinterTest, SendsTheLinesToACommandWithoutAShell) {
   EXPECT_EQ(ReadFile(out), "line 1\nline 2\n");
 }
 
+// The words of a printer pipe are split as the fetch line's are: a quoted word holds blanks.
+// A pipe whose settings file someone else could have written runs nothing at all.
+TEST(PrinterTest, APipesQuotedWordsStayWholeAndARefusedPipeRunsNothing) {
+  testing::TempDir dir;
+  const std::filesystem::path out = dir.path() / "Office One.txt";
+  EXPECT_EQ(PrintIn(dir.path(), "|tee '" + out.string() + "'", {"line 1"}), "");
+  EXPECT_EQ(ReadFile(out), "line 1\n");
+  EXPECT_EQ(PrintIn(dir.path(), "|tee \"" + out.string(), {"x"}),
+            "the printer command: a quote (\") is never closed");
+  SettingsPrinter refused(dir.path(), "|tee '" + out.string() + "'", nullptr, "not yours");
+  EXPECT_EQ(refused.Print({"line 2"}, nullptr), "not yours");
+  EXPECT_EQ(ReadFile(out), "line 1\n");
+  // A print file is never writable by others, whatever the umask.
+  const mode_t mask = ::umask(0);
+  EXPECT_EQ(PrintIn(dir.path(), "printout.txt"), "");
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "printout.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 TEST(PrinterTest, FailuresSayWhy) {
   testing::TempDir dir;
   EXPECT_EQ(PrintIn(dir.path(), "|false"), "false exited with status 1");

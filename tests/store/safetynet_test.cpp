@@ -172,8 +172,8 @@ TEST_F(SafetyNetTest, ABackupHoldsTheArchiveAsItIs) {
 }
 
 // A put-back writes the archive the backup holds, in the same commit as the five files; where
-// the backup had none, the folder's archive is emptied, and the record then reads as the
-// backup, "same".
+// the backup had none, the folder's archive goes once the commit is done, and the record then
+// is the backup's, file for file.
 TEST_F(SafetyNetTest, APutBackCarriesTheArchive) {
   const std::string held =
       "date,Demo Growth Fund,Demo Stock Index\r\n2016-10-31,9.5,1000\r\n\r\n"
@@ -188,10 +188,13 @@ TEST_F(SafetyNetTest, APutBackCarriesTheArchive) {
   EXPECT_EQ(testing::ReadFile(dir.path() / kArchiveFile), held);
   EXPECT_EQ(DataFiles(dir.path()), old_files);
 
+  // A record that had none: the archive goes, once the files are written.
   const RecordImage before = LoadBackupImage(dir.path(), none);
-  SaveImages(dir.path(), FilesToPutBack(dir.path(), before));
-  const std::vector<uint8_t> empty = EncodeArchive(Archive{});
-  EXPECT_EQ(testing::ReadFile(dir.path() / kArchiveFile), std::string(empty.begin(), empty.end()));
+  bool drop = false;
+  const std::vector<FileImage> files = FilesToPutBack(dir.path(), before, &drop);
+  EXPECT_TRUE(drop);
+  SaveImages(dir.path(), files, {.drop_archive = drop});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / kArchiveFile));
   EXPECT_EQ(ReadRecordImage(dir.path()), before);
   Store loaded;
   loaded.dir = dir.path();

@@ -102,6 +102,51 @@ TEST_F(FetchCommandTest, TheSameFilesAsTheUpdateFromTheQuotesItPrints) {
   EXPECT_EQ(DataFiles("fetched"), DataFiles("typed"));
 }
 
+// A fetch line in a torvex.ini that someone else could have written is not run as the user:
+// another user's file, or one its group may write. The user's own settings file names a
+// fetcher that runs in any folder, and the folder's line cannot take its place.
+TEST_F(FetchCommandTest, AFetchLineThatSomeoneElseCouldHaveWrittenIsNotRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  Settings("typed", "");
+  const std::filesystem::path ini = work.path() / "typed" / "torvex.ini";
+  const auto before = Snapshot(work.path() / "typed");
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    const char* why;
+  } cases[] = {
+      {54321, 0644,
+       "torvex.ini: line 1: the fetch command is not run: torvex.ini belongs to user id 54321, not "
+       "to you, so it may be someone else's command"},
+      {0, 0666,
+       "torvex.ini: line 1: the fetch command is not run: torvex.ini can be written by anyone "
+       "(mode 0666)"},
+  };
+  const std::string none = "env XDG_CONFIG_HOME=" + (work.path() / "config").string() + " ";
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chown(ini.c_str(), c.owner, 0), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), c.mode), 0);
+    Result r = testing::Shell(work.path() / "typed", none + testing::Quote(TORVEX_DATA_BIN) +
+                                                         " update -d 2026-12-31 --fetch");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("torvex-data: " + std::string(c.why), 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" Nothing was fetched or written.\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "runs.log")) << c.why;
+    EXPECT_EQ(Snapshot(work.path() / "typed"), before);
+  }
+  // The same fetcher, named in the user's own file: run, beside the other user's torvex.ini.
+  std::filesystem::create_directories(work.path() / "config" / "torvex");
+  WriteFile(work.path() / "config" / "torvex" / "torvex.ini",
+            "fetch = " + fetcher.string() + " {symbol} {date} {start} {end}\n");
+  ASSERT_EQ(::chown(ini.c_str(), 54321, 0), 0);
+  ASSERT_EQ(::chmod(ini.c_str(), 0644), 0);
+  Result r =
+      testing::Shell(work.path() / "typed", none + testing::Quote(TORVEX_DATA_BIN) +
+                                                " update -d 2026-12-31 --fetch --allow-missing");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Log().find("[DGF][2026-12-31]"), std::string::npos);
+}
+
 TEST_F(FetchCommandTest, AFailingSlowOrSilentFetcherIsRefusedByNameWithNothingWritten) {
   struct Case {
     const char* symbol;

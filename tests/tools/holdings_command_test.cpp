@@ -234,9 +234,9 @@ TEST(TradeCommandTest, BuyThenUndoLeavesTheHoldingsAsBefore) {
             "redo takes it back).\n");
   EXPECT_EQ(d.Holdings(), before);
   EXPECT_EQ(testing::ReadFile(d.dir.path() / "trades.csv"), trades);
-  // The first trade's own undo leaves a trades file that holds none, which reads as none.
+  // The first trade's own undo puts back a record without trades: trades.csv goes.
   ASSERT_EQ(Data(d.dir.path(), "undo .").status, 0);
-  EXPECT_EQ(testing::ReadFile(d.dir.path() / "trades.csv"), "date,fund,action,units,price,fee\r\n");
+  EXPECT_FALSE(std::filesystem::exists(d.dir.path() / "trades.csv"));
   const Result none = Data(d.dir.path(), "report . --kind holdings");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("the record holds no trades yet"), std::string::npos);
@@ -295,8 +295,8 @@ TEST(TradeCommandTest, CheckNamesEveryFaultOfTheTradesByItsLine) {
       << start.err;
 }
 
-// The first trade makes trades.csv: like everything else the program makes, it takes the data
-// folder's group and is never writable by others, whatever the umask.
+// The first trade makes trades.csv: like every data file a save creates, it takes the mode and
+// group of the record's other files and is never writable by others, whatever the umask.
 TEST(TradeCommandTest, TheTradesFileIsNeverWritableByOthers) {
   for (const mode_t folder : {mode_t{0750}, mode_t{0777}}) {
     SCOPED_TRACE(folder);
@@ -310,11 +310,12 @@ TEST(TradeCommandTest, TheTradesFileIsNeverWritableByOthers) {
     const Result r = Data(dir.path(), "buy . --fund 'Demo Growth Fund' -u 1 -p 2 -d 2026-01-05");
     umask(mask);
     ASSERT_EQ(r.status, 0) << r.err;
-    struct stat st, dir_st;
+    struct stat st, prices;
     ASSERT_EQ(stat((dir.path() / "trades.csv").c_str(), &st), 0);
-    ASSERT_EQ(stat(dir.path().c_str(), &dir_st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0664u);
-    EXPECT_EQ(st.st_gid, dir_st.st_gid);
+    ASSERT_EQ(stat((dir.path() / "shrprc.dta").c_str(), &prices), 0);
+    EXPECT_EQ(st.st_mode & 0777, prices.st_mode & 0777);
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u);
+    EXPECT_EQ(st.st_gid, prices.st_gid);
   }
 }
 

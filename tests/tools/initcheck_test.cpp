@@ -2,6 +2,7 @@
 // results too wide or beyond the range of a float.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -10,10 +11,11 @@
 
 #include "commands/commands.h"
 #include "commands/init.h"
-#include "store/store.h"
 #include "core/datevalue.h"
-#include "store/settings.h"
 #include "demodata.h"
+#include "store/filesystem.h"
+#include "store/settings.h"
+#include "store/store.h"
 #include "support/fault_files.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -179,6 +181,94 @@ TEST(InitTest, AnExistingTorvexIniAndOtherFilesAreNeverRemoved) {
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
+// What init makes is never writable by others, whatever the umask: the folders, the five files
+// and torvex.ini. A data file that a later save adds (the first archive.csv) takes the mode of
+// the record's other files, and a command's new output file is not writable by others either.
+TEST(InitTest, NothingIsWritableByOthersWhateverTheUmask) {
+  TempDir dir;
+  ASSERT_EQ(testing::Shell(dir.path(), "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) +
+                                           " init --demo new/funds")
+                .status,
+            0);
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path() / "new")) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    made.push_back(e.path().filename().string());
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << e.path();
+  }
+  EXPECT_EQ(made.size(), 7u);  // funds, the five files, torvex.ini
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0775u);
+  const std::filesystem::path funds = dir.path() / "new" / "funds";
+  for (const DataFileSpec& spec : kDataFiles) {
+    ASSERT_EQ(::chmod((funds / spec.name).c_str(), 0640), 0);
+  }
+  // A date past the 121 of the demo record pushes the oldest into a new archive.
+  testing::WriteFile(funds / "p.csv", "date,Demo Growth Fund\n2026-12-31,52\n");
+  ASSERT_EQ(testing::Shell(
+                funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) + " import --prices p.csv")
+                .status,
+            0);
+  ASSERT_EQ(::stat((funds / kArchiveFile).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // Nor is a new output file of a command.
+  ASSERT_EQ(testing::Shell(
+                funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) + " export -o prices.csv")
+                .status,
+            0);
+  ASSERT_EQ(::stat((funds / "prices.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+// A folder that a stopped init left half made (some of the five files, or all of them but no
+// torvex.ini, holding what an init writes) is made anew by the next init, with a word of it; a
+// file that holds something else stops it, and nothing in the folder changes.
+TEST(InitTest, WhatAStoppedInitLeftIsFinishedAndNothingTypedIsRemoved) {
+  TempDir fresh;
+  ASSERT_EQ(Init(fresh.path(), cli::RealInitSteps()).status, 0);
+  const auto made = Snapshot(fresh.path());
+  struct Case {
+    const char* name;
+    std::vector<std::string> left;  // of a fresh init's files
+    const char* says;
+  } cases[] = {
+      {"two of the five",
+       {"fundnam.dta", "div.dta"},
+       "An init that was stopped had left fundnam.dta and div.dta in "},
+      {"the five, no torvex.ini",
+       {"fundnam.dta", "div.dta", "shrprc.dta", "shrdts.dta", "tables.dta"},
+       "An init that was stopped had left the data files but no torvex.ini in "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& name : c.left) {
+      std::filesystem::copy_file(fresh.path() / name, dir.path() / name);
+    }
+    Result r = Init(dir.path(), cli::RealInitSteps());
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << c.name << ": " << r.out;
+    EXPECT_EQ(Snapshot(dir.path()), made) << c.name;
+  }
+  // A stopped init's file beside one that holds what the user typed: nothing is written.
+  TempDir typed;
+  std::filesystem::copy_file(fresh.path() / "fundnam.dta", typed.path() / "fundnam.dta");
+  Store store;
+  FillDemo(store);
+  store.Price(1, 1) = 99.5f;  // typed
+  const std::vector<uint8_t> prices = EncodeFile(store, DataFile::kSharePrices);
+  testing::WriteFile(typed.path() / "shrprc.dta", std::string(prices.begin(), prices.end()));
+  const auto before = Snapshot(typed.path());
+  Result r = Init(typed.path(), cli::RealInitSteps());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("shrprc.dta already exists; init never overwrites data files (the folder "
+                       "lacks div.dta, shrdts.dta and tables.dta"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Snapshot(typed.path()), before);
+}
+
 TEST(InitTest, ATitleIsOneLineThatFits) {
   TempDir dir;
   // A title that cannot be written is bad usage: the parser refuses the value, and init
@@ -230,7 +320,7 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
             "torvex-data: shrdts.dta: price date 4 (\"02/30/26\"): the date text is not a "
             "calendar date MM/DD/YY\n"
             "torvex-data: torvex.ini: line 2: unknown setting \"colours\" (known: title, "
-            "printer, backups, symbol, currency, fetch, fetch timeout, cash dividends)\n"
+            "printer, backups, symbol, currency, fetch, fetch timeout, lock wait, cash dividends)\n"
             "torvex-data: torvex.ini: line 4: not of the form name = value\n");
   // The program refuses the same files, naming the first fault.
   std::filesystem::remove(dir.path() / "torvex.ini");
@@ -238,6 +328,55 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
   EXPECT_EQ(Data(dir.path(), "report --table 1 --date 11/30/26").err,
             "torvex-data: div.dta: fund slot 1, dividend 2 (\"ab/cd/ef\"): the date text is not "
             "a calendar date MM/DD/YY (and 2 more faults; torvex-data check lists them all)\n");
+}
+
+// Check says what keeps a change from being saved in a sound record (a folder that cannot be
+// written, a disk without room), and what anyone could change: warnings, status 0.
+TEST(CheckTest, WarnsOfWhatKeepsAChangeFromBeingSaved) {
+  TempDir dir;
+  ASSERT_EQ(Data(dir.path(), "init --demo .").status, 0);
+  struct Limited : FileSystem {
+    int err = 0;
+    uint64_t free = 1u << 30;
+    int Access(const char* path, int how) override {
+      if (err == 0) return FileSystem::Access(path, how);
+      errno = err;
+      return -1;
+    }
+    int FreeSpace(const char*, uint64_t& bytes, uint64_t& files) override {
+      bytes = free;
+      files = 1000;
+      return 0;
+    }
+  } limited;
+  const auto check = [&] {
+    cli::Args args{{dir.path().string()}, {}};
+    ScopedFileSystem use(limited);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = cli::RunCheck(args);
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    return err;
+  };
+  EXPECT_EQ(check(), "");
+  limited.err = EROFS;
+  EXPECT_EQ(check(),
+            "torvex-data: warning: This folder cannot be written (Read-only file system). You can "
+            "look at everything, but no change can be saved.\n");
+  limited.err = 0;
+  limited.free = 20000;
+  EXPECT_EQ(check(),
+            "torvex-data: warning: The disk has 20 KB free, less than a change and its backup "
+            "need (92 KB): no change can be saved until there is room. You can look at "
+            "everything.\n");
+  limited.free = 1u << 30;
+  ASSERT_EQ(::chmod((dir.path() / "torvex.ini").c_str(), 0666), 0);
+  EXPECT_EQ(check(),
+            "torvex-data: warning: torvex.ini can be written by anyone (mode 0666): anyone could "
+            "change these settings, and TORVEX runs no command it names (chmod o-w torvex.ini "
+            "mends it).\n");
 }
 
 // A symbol line whose fund was renamed (or never was) leaves its quotes unused: a warning

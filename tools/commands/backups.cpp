@@ -80,12 +80,15 @@ const Command kBackupsCommand = {
     "date, and in a few words what it holds that the current record does not, for example "
     "\"same\", \"2 price dates fewer, 17 prices differ\" or \"4 dividends differ\", and for "
     "a fund that the backup holds and the record does not, \"1 fund more\" with the fund's "
-    "name. \"same\" means the same bytes. A backup that does not load is listed as damaged; "
-    "it is never counted among those kept, and never removed.\n\n"
+    "name. \"same\" means the same files, byte for byte. A backup that does not load is "
+    "listed as damaged; it is never counted among those kept, and never removed.\n\n"
     "TORVEX, and each command that writes the record, takes a backup before every change "
     "of the record; a save that changes nothing takes none, and a save that fails leaves "
-    "none. The line backups = N of torvex.ini says how many are kept: 100 without such a "
-    "line, and 0 takes none; the oldest go once the change is saved.",
+    "none. The line backups = N of torvex.ini says how many changes stay undoable: 100 "
+    "without such a line, and 0 takes none. Once a change is saved, the pruning keeps "
+    "every backup that undo or redo may still need (those of the newest N changes not "
+    "undone, and of every undone change), then, while fewer than N are kept, the newest of "
+    "the others; the rest go.",
     {{"--format", 'f', "F",
       "text (the default) or csv: name, funds, price_dates, newest (YYYY-MM-DD), "
       "difference and change, RFC 4180 with CRLF line ends.",

@@ -13,6 +13,8 @@
 #include "exchange/quotefill.h"
 #include "performance/holdings.h"
 #include "store/archive.h"
+#include "store/backups/words.h"
+#include "store/commandtrust.h"
 #include "store/ownfiles.h"
 #include "store/settings.h"
 #include "store/store.h"
@@ -28,13 +30,16 @@ Settings SettingsFaults(const std::filesystem::path& dir, std::vector<std::strin
   std::vector<LoadError> warnings;
   Settings settings;
   try {
-    if (std::optional<std::string> text = ReadSettingsText(dir)) {
-      std::vector<LoadError> settings_faults;
+    SettingsSource source;
+    std::vector<LoadError> settings_faults;
+    if (std::optional<std::string> text = ReadSettingsText(dir, &source)) {
       settings = ParseSettings(*text, settings_faults, &warnings);
-      CheckPrintFile(settings, dir, settings_faults);
-      for (const LoadError& e : settings_faults) faults.push_back(e.what());
-      for (const std::string& p : SymbolLineProblems(settings)) faults.push_back(p);
     }
+    settings.source = source;
+    ReadOwnSettings(settings, settings_faults);
+    CheckPrintFile(settings, dir, settings_faults);
+    for (const LoadError& e : settings_faults) faults.push_back(e.what());
+    for (const std::string& p : SymbolLineProblems(settings)) faults.push_back(p);
   } catch (const LoadError& e) {
     faults.push_back(e.what());
   }
@@ -85,6 +90,21 @@ void AddHoldingFaults(const Store& store, const Settings& settings,
   if (store.trades.empty()) return;
   const Holdings holdings(store, settings.cash_dividends);
   for (const HoldingProblem& p : holdings.Problems()) faults.push_back(ProblemText(p));
+}
+
+// What keeps a change from being saved here (a folder that cannot be written, no room on the
+// disk), and what anyone could change: warnings, for the record itself is sound.
+void WarnOfTheFolder(const std::filesystem::path& dir, const Settings& settings) {
+  std::vector<std::string> lines = {UnwritableNotice(dir)};
+  if (lines.back().empty()) lines.push_back(BackupsUnavailableNotice(dir, settings.backups));
+  if (lines.back().empty()) lines.push_back(LowSpaceNotice(dir, settings.backups > 0));
+  lines.push_back(SettingsWarning(settings, dir));
+  for (CommandSetting which : {CommandSetting::kFetch, CommandSetting::kPrinter}) {
+    lines.push_back(CommandRefusal(settings, which));
+  }
+  for (const std::string& line : lines) {
+    if (!line.empty()) std::fprintf(stderr, "torvex-data: warning: %s\n", line.c_str());
+  }
 }
 
 // A line per fund in display order: position, name, slot, its dividends with the newest, and
@@ -163,6 +183,7 @@ int RunCheck(const Args& args) {
     return 1;
   }
   WarnOfStraySymbols(store, settings);
+  WarnOfTheFolder(dir, settings);
   int dates = 0;
   while (dates < kPriceDates && store.PriceDate(dates + 1).date_text != kEmptyDateMarker) ++dates;
   std::string newest = dates > 0 ? store.PriceDate(1).date_text.Str() : "none";

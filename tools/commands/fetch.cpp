@@ -8,6 +8,7 @@
 #include "commands/quoteargs.h"
 #include "exchange/ledger.h"
 #include "platform/runcommand.h"
+#include "store/commandtrust.h"
 
 namespace torvex::cli {
 
@@ -69,10 +70,15 @@ int FetchQuotes(const Settings& settings, const Store& store, const FetchDays& d
         "--fetch needs a fetch line in torvex.ini, such as fetch = bean-price -e "
         "USD:yahoo/{symbol} -d {date}; nothing was written");
   }
+  // Whoever else can write the file that names the command could have it run as this user.
+  if (std::string refusal = CommandRefusal(settings, CommandSetting::kFetch); !refusal.empty()) {
+    return Fail(refusal + " Nothing was fetched or written.");
+  }
   std::string why;
   std::optional<std::vector<std::string>> words = exchange::FetchWords(settings.fetch, why);
   if (!words) {
-    return Fail("torvex.ini: line " + std::to_string(settings.fetch_line) + ": fetch: " + why);
+    return Fail((settings.fetch_own ? settings.own_source.shown : std::string("torvex.ini")) +
+                ": line " + std::to_string(settings.fetch_line) + ": fetch: " + why);
   }
   const std::vector<std::pair<std::string, std::string>> runs = SymbolRuns(store, in);
   if (runs.empty()) {

@@ -89,7 +89,8 @@ int WriteThroughTemporary(const std::filesystem::path& target, const std::string
                 " is written aside in its folder and renamed into place)");
   }
   // The new file gets the permissions of the one it replaces and, as far as this process may
-  // give them, its group and owner; or those a new file would get.
+  // give them, its group and owner; or those a new file would get, never writable by others
+  // whatever the umask.
   struct stat st {};
   int error = 0;
   if (stat(target.c_str(), &st) == 0) {
@@ -97,7 +98,7 @@ int WriteThroughTemporary(const std::filesystem::path& target, const std::string
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) error = errno;
+    if (fchmod(fd, 0666 & ~mask & ~S_IWOTH) != 0) error = errno;
   }
   bool ok = error == 0 && WriteAll(fd, text, error);
   if (ok && fsync(fd) != 0) ok = (error = errno, false);

@@ -12,7 +12,9 @@ const Command kRedoCommand = {
     "put back the newest undone change",
     "Puts back the newest change that undo took back, and says which. Run again after "
     "several undos, it puts them back one by one. A change of the record made after an "
-    "undo ends what can be redone. Like undo, redo is one save with a backup of its own.",
+    "undo ends what can be redone; one made without a backup (by hand, or with backups = "
+    "0) makes redo refuse, naming the files that changed, for redo would overwrite it. Like "
+    "undo, redo is one save with a backup of its own.",
     {{"--dry-run", 'n', nullptr, "Say what would be redone and write nothing."}},
     "torvex-data redo ~/funds",
     RunRedo};

@@ -35,15 +35,24 @@ int RunHistoryStep(const Args& args, bool redo) {
   }
   std::optional<HistoryStep> step;
   RecordImage image;
+  std::string fault;
+  bool refused = false;
   try {
-    step = redo ? NextRedo(dir, error) : NextUndo(dir, error);
+    step = redo ? NextRedo(dir, error, &refused) : NextUndo(dir, error, &refused);
     if (step) image = LoadBackupImage(dir, step->source);
   } catch (const LoadError& e) {
-    error = e.what();
+    // The history cannot be told (a backup or its line unreadable, the newest one unknown):
+    // never a guess at an older step, never the other command.
+    fault = e.what();
     step.reset();
   }
   if (record.SavedMeanwhile(error)) return Fail(error);
-  if (!step) return Fail("nothing to " + std::string(command) + ": " + error);
+  if (!fault.empty()) return Fail(fault + "; nothing was changed");
+  if (!step) {
+    return Fail((refused ? std::string(command) + " refused: "
+                         : "nothing to " + std::string(command) + ": ") +
+                error);
+  }
   if (dry_run) {
     std::printf("%s %s (the record would become backup %s).\nDry run: nothing was written.\n",
                 redo ? "Would redo:" : "Would undo:", step->words.c_str(), step->source.c_str());
@@ -54,6 +63,7 @@ int RunHistoryStep(const Args& args, bool redo) {
   note.kind = redo ? SaveNote::Kind::kRedo : SaveNote::Kind::kUndo;
   note.target = step->target;
   note.source = step->source;
+  note.change = step->words;
   const std::string folder = dir == "." ? "" : dir.string();
   return PutBack(dir, image, note,
                  std::string(redo ? "Redone: " : "Undone: ") + step->words + " (" +
@@ -70,8 +80,13 @@ const Command kUndoCommand = {
     "byte for byte, the backup taken before that change. Run again, it goes one change "
     "further back. The undo is one more save under the folder lock, with a backup of its "
     "own, so that redo can put the change back; the history lives in DIR/backups and "
-    "survives anything that stops the program. Changes older than the oldest backup kept "
-    "cannot be undone.",
+    "survives anything that stops the program. With backups = N in torvex.ini the last N "
+    "changes can be undone, whatever undos and redos come between; older ones only "
+    "restored, while their backups are kept.\n\n"
+    "Undo takes back one change or none: when the record is not the one the newest change "
+    "left (it was changed without a backup, or that change's backup is missing), or a "
+    "backup or its change line cannot be read, it says so and changes nothing; restore "
+    "puts a backup back by its name all the same.",
     {{"--dry-run", 'n', nullptr, "Say what would be undone and write nothing."}},
     "torvex-data undo ~/funds\n"
     "torvex-data undo --dry-run",

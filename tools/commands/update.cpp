@@ -139,7 +139,10 @@ const Command kUpdateCommand = {
     "none of them is named with its status and its messages, and then nothing is written, "
     "unless --allow-missing goes on without its prices; never when not one run gave quotes. "
     "Ctrl-C, or a signal that ends torvex-data, stops the fetcher and all it started, and "
-    "nothing is written.",
+    "nothing is written. The fetch line is run only from a file that you (or root) own and "
+    "no one else can write, in a folder no one else can write; in a shared folder, put it "
+    "in your own ~/.config/torvex/torvex.ini, whose fetch line takes the place of the "
+    "folder's.",
     {{"--date", 'd', "DATE",
       "The new price date, as YYYY-MM-DD, YYYY/MM/DD, MM/DD/YY or MM/DD/YYYY.", nullptr,
       DateProblem},

@@ -242,8 +242,13 @@ std::string BackupsUnavailableNotice(const std::filesystem::path& dir, int keep)
     return "No backup can be made (backups is " + KindOfFile(st) + ", not a folder)" + tail;
   }
   if (Files().Access(backups.c_str(), W_OK | X_OK) != 0) {
-    return "No backup can be made (the folder backups cannot be written: " + SystemMessage(errno) +
-           ")" + tail;
+    const int err = errno;
+    // Turning backups off helps only where they alone cannot be written.
+    return "No backup can be made (the folder backups cannot be written: " + SystemMessage(err) +
+           ")" +
+           (err == EACCES || err == EPERM
+                ? tail
+                : std::string(", so no change can be saved. You can look at everything."));
   }
   return "";
 }

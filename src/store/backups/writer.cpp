@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "store/backups/folder.h"
+#include "store/backups/history.h"
 #include "store/backups/names.h"
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
@@ -151,32 +152,60 @@ bool Whole(const std::filesystem::path& folder) {
   });
 }
 
-// Keeps the keep newest whole backups, and every one that is not whole (it is reported by the
-// listing, never removed without a word); never one of those kept. seen, when given, holds
-// what the run already knows of each backup (whole or not) and learns the rest.
+// Keeps every backup that a possible undo or redo still needs (those of the newest keep
+// changes not undone and of every undone change, by the history their change lines tell),
+// then, while fewer than keep are kept, the newest of the others; and every one that is not
+// whole or whose change line cannot be read (it is reported by the listing, never removed
+// without a word). Never one of kept_ones. known, when given, holds what the run already knows
+// of each backup and learns the rest.
 void Prune(const std::filesystem::path& dir, int keep, const std::set<std::string>& kept_ones,
-           std::map<std::string, bool>* seen = nullptr, std::string* spare = nullptr) {
+           std::map<std::string, bool>* seen = nullptr, std::string* spare = nullptr,
+           std::map<std::string, KnownBackup>* known = nullptr) {
   std::vector<std::string> names;
   try {
     names = ListBackupsKnown(dir, seen);
   } catch (const LoadError&) {
     return;  // tried again after the next save
   }
+  std::map<std::string, bool> scratch_seen;
+  std::map<std::string, bool>& whole = seen != nullptr ? *seen : scratch_seen;
   const std::filesystem::path backups = dir / kBackupsFolder;
-  int whole = 0;
+  int wholes = 0;
   for (const std::string& name : names) {
-    bool is_whole;
-    if (seen == nullptr) {
-      is_whole = Whole(backups / name);
-    } else {
-      auto [known, added] = seen->try_emplace(name, false);
-      if (added) known->second = Whole(backups / name);
-      is_whole = known->second;
+    auto [it, added] = whole.try_emplace(name, false);
+    if (added) it->second = Whole(backups / name);
+    wholes += it->second ? 1 : 0;
+  }
+  // Nothing to remove: no change line needs reading.
+  if (wholes <= keep) return;
+  std::map<std::string, KnownBackup> scratch;
+  std::map<std::string, KnownBackup>& about = known != nullptr ? *known : scratch;
+  std::vector<HistoryEvent> events;  // oldest first
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    auto [it, added] = about.try_emplace(*name);
+    if (added) it->second = {whole.at(*name), ReadBackupChange(dir, *name)};
+    if (it->second.whole) events.emplace_back(*name, it->second.change);
+  }
+  // A change line says the record the backup holds: one the same as the next backup's holds
+  // a change that was never made.
+  const auto never_made = [&](size_t i) {
+    const RecordSums& before = events[i].second.before;
+    return i + 1 < events.size() && !before.empty() && before == events[i + 1].second.before;
+  };
+  std::set<std::string> kept = NeededBackups(ReplayHistory(events, never_made), keep);
+  kept.insert(kept_ones.begin(), kept_ones.end());
+  int count = 0;
+  for (const auto& [name, event] : events) count += kept.count(name) > 0 ? 1 : 0;
+  for (const std::string& name : names) {
+    const KnownBackup& k = about.at(name);
+    if (!k.whole || !k.change.fault.empty() || kept.count(name) > 0) continue;
+    if (count < keep) {
+      ++count;
+      continue;
     }
-    if (!is_whole) continue;
-    if (++whole <= keep || kept_ones.count(name) > 0) continue;
     RemoveBackup(dir, name, spare);
-    if (seen != nullptr) seen->erase(name);
+    about.erase(name);
+    whole.erase(name);
   }
 }
 
@@ -187,7 +216,32 @@ std::string OneLine(const std::string& words) {
   return line;
 }
 
-std::string ChangeText(const SaveNote& note, const std::vector<OriginalFile>& originals) {
+// The record as the save of images leaves it.
+RecordImage ImageAfter(RecordImage image, const std::vector<FileImage>& images,
+                       const SaveNote& note) {
+  for (const FileImage& saved : images) {
+    if (saved.file == DataFile::kArchive || saved.file == DataFile::kTrades) {
+      (saved.file == DataFile::kArchive ? image.archive : image.trades) = saved.bytes;
+      continue;
+    }
+    auto it = std::find_if(image.data.begin(), image.data.end(),
+                           [&](const FileImage& f) { return f.file == saved.file; });
+    if (it != image.data.end()) {
+      it->bytes = saved.bytes;
+    } else {
+      image.data.push_back(saved);
+    }
+  }
+  if (note.drop_archive) image.archive.reset();
+  if (note.drop_trades) image.trades.reset();
+  return image;
+}
+
+// change.txt: the kind of the change and its words; for an undo or a redo the change it takes
+// back or puts back; the files the backup could not keep; and, file by file, the record the
+// backup holds and the one the save leaves.
+std::string ChangeText(const SaveNote& note, const std::vector<OriginalFile>& originals,
+                       const RecordImage& after) {
   const char* kind = note.kind == SaveNote::Kind::kUndo   ? "undo"
                      : note.kind == SaveNote::Kind::kRedo ? "redo"
                                                           : "change";
@@ -195,9 +249,14 @@ std::string ChangeText(const SaveNote& note, const std::vector<OriginalFile>& or
   text += std::string("kind ") + kind + "\n";
   if (note.target > 0) text += "target " + std::to_string(note.target) + "\n";
   text += "words " + OneLine(note.words.empty() ? "a change" : note.words) + "\n";
+  if (!note.change.empty()) text += "change " + OneLine(note.change) + "\n";
   for (const OriginalFile& o : originals) {
     if (!o.missing.empty()) text += "not kept " + o.name + " " + OneLine(o.missing) + "\n";
   }
+  for (const auto& [name, sum] : SumsOf(ImageOfOriginals(originals))) {
+    text += "before " + name + " " + sum + "\n";
+  }
+  for (const auto& [name, sum] : SumsOf(after)) text += "after " + name + " " + sum + "\n";
   return text;
 }
 
@@ -270,7 +329,7 @@ bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
 // Writes a backup of originals, whole or not at all, over the spare where one is named;
 // returns its name. Nothing is pruned.
 std::string WriteBackupOnce(const std::filesystem::path& dir,
-                            const std::vector<OriginalFile>& originals, const SaveNote& note,
+                            const std::vector<OriginalFile>& originals, const std::string& change,
                             std::time_t when, const std::string& spare) {
   const struct stat dir_st = DataFolderStat(dir);
   NeedBackupsFolder(dir, dir_st);
@@ -287,8 +346,7 @@ std::string WriteBackupOnce(const std::filesystem::path& dir,
     present.emplace();
   }
   // A spare whose files were all written over holds the names it held, synced before.
-  const bool made_names =
-      WriteFiles(temp, shown, originals, ChangeText(note, originals), dir_st, *present);
+  const bool made_names = WriteFiles(temp, shown, originals, change, dir_st, *present);
   if (int err = made_names ? SyncFolder(temp) : 0; err != 0) {
     RemoveLeftoverBackup(temp);
     BackupFailed(shown, SystemMessage(err));
@@ -309,17 +367,17 @@ std::string WriteBackupOnce(const std::filesystem::path& dir,
 // The same, taking the run's spare when it has one (spare is "" afterwards); a spare that will
 // not serve (something in it that cannot be written over) gives way to a folder of its own.
 std::string WriteBackup(const std::filesystem::path& dir,
-                        const std::vector<OriginalFile>& originals, const SaveNote& note,
+                        const std::vector<OriginalFile>& originals, const std::string& change,
                         std::time_t when, std::string* spare = nullptr) {
   if (spare != nullptr && !spare->empty()) {
     const std::string taken = std::exchange(*spare, "");
     try {
-      return WriteBackupOnce(dir, originals, note, when, taken);
+      return WriteBackupOnce(dir, originals, change, when, taken);
     } catch (const SaveError&) {
       // Tried once more below, as every backup is first made.
     }
   }
-  return WriteBackupOnce(dir, originals, note, when, "");
+  return WriteBackupOnce(dir, originals, change, when, "");
 }
 
 BackupRun* current_run = nullptr;
@@ -328,7 +386,10 @@ BackupRun* current_run = nullptr;
 
 std::string TakeBackup(const std::filesystem::path& dir, int keep, std::time_t when,
                        const SaveNote& note) {
-  std::string name = WriteBackup(dir, ReadOriginals(dir, false), note, when);
+  const std::vector<OriginalFile> originals = ReadOriginals(dir, false);
+  // Taken alone, the backup's save is not known: the record it leaves is the one it holds.
+  std::string name =
+      WriteBackup(dir, originals, ChangeText(note, originals, ImageOfOriginals(originals)), when);
   Prune(dir, keep, {name});
   return name;
 }
@@ -372,7 +433,9 @@ std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
     return !text.there || image.bytes != text.bytes;
   });
   if (!changes) return "";
-  taken_ = WriteBackup(dir_, originals, note, std::time(nullptr), &spare_);
+  const RecordImage after = ImageAfter(ImageOfOriginals(originals), images, note);
+  taken_ =
+      WriteBackup(dir_, originals, ChangeText(note, originals, after), std::time(nullptr), &spare_);
   return taken_;
 }
 
@@ -381,10 +444,11 @@ void BackupRun::AfterSave(const std::string& taken, const SaveNote& note,
   if (!failure) {
     std::set<std::string> kept_ones{taken};
     if (!note.source.empty()) kept_ones.insert(note.source);
-    Prune(dir_, keep_, kept_ones, &seen_, &spare_);
+    Prune(dir_, keep_, kept_ones, &seen_, &spare_, &known_);
   } else if (*failure == SaveError::Outcome::kNotMade) {
     RemoveBackup(dir_, taken);
     seen_.erase(taken);
+    known_.erase(taken);
     if (taken_ == taken) taken_.clear();
   }
 }

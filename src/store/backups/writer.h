@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "store/backups/folder.h"
 #include "store/store.h"
 
 namespace torvex {
@@ -28,6 +29,12 @@ namespace torvex {
 // backups off.
 std::string TakeBackup(const std::filesystem::path& dir, int keep, std::time_t when,
                        const SaveNote& note = {});
+
+// What the pruning knows of a backup: whether it is whole, and what its change line says.
+struct KnownBackup {
+  bool whole = false;
+  BackupChange change;
+};
 
 // The backups of a run. While one is in place, every save on its folder that changes the
 // record takes a backup first; when that fails, the save is refused. keep = 0 takes none.
@@ -60,6 +67,8 @@ class BackupRun {
   // written again and, under the folder lock, only this run adds or removes one, so the
   // pruning after each save looks only at the backups that are new to it.
   std::map<std::string, bool> seen_;
+  // What the pruning knows of each backup it has looked at: its change line, beside seen_.
+  std::map<std::string, KnownBackup> known_;
   // A backup removed by the pruning, renamed out of the list (".NAME.old"): the next backup
   // writes over its files instead of making new ones; what is left of it goes with the run.
   std::string spare_;
