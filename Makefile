@@ -89,7 +89,7 @@ fuzz:
 	@cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTORVEX_FUZZ=ON -DTORVEX_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target torvex_loader_fuzz torvex_quotes_fuzz \
-	  torvex_prices_fuzz torvex_dividends_fuzz torvex_funds_fuzz torvex_fuzz_seeds \
+	  torvex_prices_fuzz torvex_dividends_fuzz torvex_funds_fuzz torvex_trades_fuzz torvex_fuzz_seeds \
 	  -- --no-print-directory
 	@bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_TIME)
 

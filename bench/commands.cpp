@@ -7,13 +7,20 @@
 // prices read by update --dry-run against hledger reading the same file (at least 20 times
 // faster is the aim).
 //
+// Last, the holdings, returns and income reports of 10,000 trades of the 16 funds against
+// /bin/true (at most 3 times is the aim) and against hledger's roi over the same trades as a
+// journal.
+//
 // TORVEX_FLOOR_ROUNDS sets the rounds (100 unless given); TORVEX_FLOOR_NO_ARCHIVE takes the
-// archive away, to show what reading it costs.
+// archive away, to show what reading it costs; TORVEX_FLOOR_ONLY=holdings times the reports of
+// the trades alone, and TORVEX_FLOOR_PEER_ROUNDS how often hledger's roi runs (once unless
+// given: it takes minutes over so many trades).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +32,7 @@
 #include "session.h"
 #include "store/ownfiles.h"
 #include "store/store.h"
+#include "tradesdata.h"
 
 extern char** environ;
 
@@ -157,6 +165,42 @@ std::filesystem::path QuoteFile(const std::filesystem::path& path, const Store& 
   return path;
 }
 
+// The three reports of the trades, written into dir for them and taken away after: against
+// /bin/true, and each report's own time against one of hledger's roi over the same trades.
+void HoldingsFigures(const std::string& tool, const std::filesystem::path& dir,
+                     const std::filesystem::path& work, const Store& store, int rounds) {
+  const std::filesystem::path journal = work / "trades.journal";
+  std::ofstream(journal) << WriteBenchTrades(dir, store);
+  double roi = 0;
+  if (RunOnce({"hledger", "--version"}, -1).status == 0) {
+    const char* peer_rounds = std::getenv("TORVEX_FLOOR_PEER_ROUNDS");
+    std::vector<double> times;
+    for (int i = 0, n = peer_rounds != nullptr ? std::max(1, std::atoi(peer_rounds)) : 1; i < n;
+         ++i) {
+      times.push_back(RunOnce({"hledger", "-f", journal.string(), "roi", "--inv", "assets:inv",
+                               "--pnl", "income|expenses", "--value=end,USD"},
+                              -1)
+                          .seconds);
+    }
+    roi = Median(times);
+  }
+  std::printf("\n  the reports of %d trades of 16 funds (at most 3 x /bin/true):\n", kBenchTrades);
+  for (const char* kind : {"holdings", "returns", "income"}) {
+    const Figure f = Against({tool, "report", dir.string(), "--kind", kind}, rounds);
+    std::printf("  %-28s %6.2f %8.2f %9.3f", (std::string("report --kind ") + kind).c_str(), f.time,
+                f.memory, f.ms);
+    if (roi > 0) std::printf("   %.5f x hledger roi", f.ms / 1000 / roi);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  if (roi > 0) {
+    std::printf("  (hledger roi over the same trades: %.1f s)\n", roi);
+  } else {
+    std::printf("  (hledger is not installed: no ratio against its roi)\n");
+  }
+  std::filesystem::remove(dir / kTradesFile);
+}
+
 }  // namespace
 }  // namespace torvex
 
@@ -175,6 +219,13 @@ int main() {
   const std::string date = NextMonthEnd(store);
   const std::string quotes = QuoteFile(work / "month.journal", store, date, 0).string();
   const std::string d = dir.string();
+  const char* only = std::getenv("TORVEX_FLOOR_ONLY");
+  if (only != nullptr && std::string(only) == "holdings") {
+    HoldingsFigures(tool, dir, work, store, rounds);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(work);
+    return 0;
+  }
   const std::string long_view = std::filesystem::exists(dir / kArchiveFile) ? "240" : "120";
   const std::string svg = (work / "chart.svg").string(), html = (work / "page.html").string();
   RunOnce({tool, "chart", d, "--months", "120", "--index", "--output", svg}, -1);
@@ -239,6 +290,7 @@ int main() {
   } else {
     std::printf("\n  hledger is not installed: no figure for the quotes\n");
   }
+  HoldingsFigures(tool, dir, work, store, rounds);
   if (std::getenv("TORVEX_FLOOR_DEBUG") == nullptr) {
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(work);

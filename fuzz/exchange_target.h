@@ -1,4 +1,5 @@
-// One fuzz input through the quote reader or one of the CSV imports, over the demo record.
+// One fuzz input through the quote reader, one of the CSV imports or a reader of trades, over
+// the demo record.
 // Whatever the text, the reader and the imports either say what is wrong with it or accept it;
 // an import with problems leaves the record as it was, one without keeps every rule of the
 // loader (each file it would save loads again, byte for byte). A broken rule aborts. Shared by
@@ -13,10 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/datevalue.h"
 #include "demodata.h"
 #include "exchange/quotes.h"
 #include "exchange/records.h"
+#include "exchange/trades.h"
+#include "store/archive.h"
 #include "store/store.h"
+#include "store/trades.h"
 
 namespace torvex::fuzz {
 
@@ -132,6 +137,52 @@ inline int ImportDividendsOne(const uint8_t* data, size_t size) {
 
 inline int ImportFundsOne(const uint8_t* data, size_t size) {
   CheckImport(exchange::ImportFunds(DemoRecord(), TextOf(data, size)));
+  return 0;
+}
+
+// Trades that can be recorded: of a fund of the record (for an import), on a date, of units and
+// a price above 0 and a fee of 0 or more, within the limit; written, they read back the same.
+inline void CheckTrades(const std::vector<Trade>& trades, bool of_record) {
+  for (const Trade& t : trades) {
+    Must(t.units > 0 && t.units <= kTradeValueLimit && t.price > 0 && t.price <= kTradeValueLimit &&
+         t.fee >= 0 && t.fee <= kTradeValueLimit);
+    Must(!IsoDate(t.date.date_text.View()).empty());
+    if (of_record) {
+      bool named = false;
+      for (int s = 1; s <= DemoRecord().FundCount(); ++s)
+        named = named || ArchiveNameOf(DemoRecord().FundName(s).name) == t.fund;
+      Must(named);
+    }
+  }
+  // The file holds them oldest first, a day's in the order they came.
+  std::vector<Trade> sorted;
+  for (const Trade& t : trades) AddTrade(sorted, t);
+  const std::vector<uint8_t> bytes = EncodeTrades(trades);
+  std::vector<Trade> again;
+  Must(ParseTrades(TextOf(bytes.data(), bytes.size()), again).empty());
+  Must(again.size() == sorted.size());
+  for (size_t i = 0; i < sorted.size(); ++i) Must(again[i] == sorted[i]);
+}
+
+// Trades: the first byte picks the record's reader of trades.csv (0) or an import's, of a
+// file named as CSV, a journal or a beancount ledger.
+inline int ReadTradesOne(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text = TextOf(data + 1, size - 1);
+  if (data[0] % 4 == 0) {
+    std::vector<Trade> trades;
+    const std::vector<LoadError> faults = ParseTrades(text, trades);
+    for (const LoadError& e : faults) Must(e.file() == kTradesFile);
+    if (faults.empty()) CheckTrades(trades, false);
+    Must(faults.empty() || trades.empty());
+    return 0;
+  }
+  static const char* const kNames[] = {"trades.csv", "main.journal", "main.beancount"};
+  static const exchange::TradeNames names =
+      exchange::NamesOf(DemoRecord(), {{"VTSAX", "Demo Growth Fund"}}, "USD");
+  exchange::TradesRead read;
+  exchange::ReadTradesFile(names, kNames[data[0] % 4 - 1], text, read);
+  CheckTrades(read.trades, true);
   return 0;
 }
 

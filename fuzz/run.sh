@@ -13,7 +13,7 @@ seeds="$build/seeds"
 "$build/fuzz/torvex_fuzz_seeds" "$seeds"
 mkdir -p "$build/crashes"
 cd "$(dirname "$0")/.."
-for name in loader quotes prices dividends funds; do
+for name in loader quotes prices dividends funds trades; do
   mkdir -p "$build/corpus/$name"
   kept=fuzz/regressions
   [ "$name" = loader ] || kept="fuzz/exchange-regressions/$name"

@@ -1,7 +1,8 @@
 // Writes the fuzzers' seeds into a folder, one folder a target: for the loader each demo data
 // file, the demo torvex.ini and a commit record, each behind the byte that picks its loader (see
 // loader_target.h); for the quote reader a file of each form, and for the imports the CSV
-// files that export writes of the demo record (see exchange_target.h).
+// files that export writes of the demo record, and for the readers of trades a file of each
+// form (see exchange_target.h).
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,29 @@
 #include "store/settings.h"
 #include "store/store.h"
 
+// Trades: the byte in front picks trades.csv's reader (0) or an import's form (1 to 3).
+bool WriteTradeSeeds(const std::filesystem::path& dir) {
+  const char* trade_files[] = {
+      "date,fund,action,units,price,fee\r\n2026-11-30,Demo Growth Fund,buy,10,51.5,1\r\n"
+      "2026-12-15,Demo Growth Fund,sell,2.5,52,0\r\n",
+      "Date,Action,Symbol,Quantity,Price,Commission\n12/15/2026,Buy,VTSAX,10,$51.50,1.00\n"
+      "12/20/2026,Sell,VTSAX,-2.5,52,0\n",
+      "2026-12-15 bought\n    assets:broker  10 \"Demo Growth Fund\" @ $51.50\n"
+      "    expenses:fees  $1\n    assets:cash\n\n2026-12-20 sold\n"
+      "    assets:broker  -2.5 VTSAX @@ $130\n    assets:cash\n",
+      "2026-12-15 * \"bought\"\n  Assets:Broker  10 VTSAX {51.50 USD}\n  Assets:Cash\n\n"
+      "2026-12-20 * \"sold\"\n  Assets:Broker  -2.5 VTSAX {} @ 52.00 USD\n  Assets:Cash\n"
+      "  Income:Gains\n",
+  };
+  bool ok = true;
+  for (int i = 0; i < 4; ++i) {
+    std::ofstream out(dir / ("form-" + std::to_string(i)), std::ios::binary);
+    out << static_cast<char>(i) << trade_files[i];
+    ok = static_cast<bool>(out) && ok;
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   using namespace torvex;
   if (argc != 2) {
@@ -24,7 +48,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path top = argv[1];
   const std::filesystem::path dir = top / "loader";
-  for (const char* name : {"loader", "quotes", "prices", "dividends", "funds"}) {
+  for (const char* name : {"loader", "quotes", "prices", "dividends", "funds", "trades"}) {
     std::filesystem::create_directories(top / name);
   }
   Store store;
@@ -102,5 +126,6 @@ int main(int argc, char** argv) {
   ok = write(top / "prices" / "demo-drop", std::string(1, '\1') + exchange::PricesCsv(store)) && ok;
   ok = write(top / "dividends" / "demo", exchange::DividendsCsv(store)) && ok;
   ok = write(top / "funds" / "demo", exchange::FundsCsv(store)) && ok;
+  ok = WriteTradeSeeds(top / "trades") && ok;
   return ok ? 0 : 1;
 }

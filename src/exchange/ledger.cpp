@@ -135,14 +135,17 @@ std::string CommodityName(const NameText& name) {
   return out + "\"";
 }
 
+std::string LedgerCommodity(const Store& store, int series, const SymbolNames& symbols) {
+  const std::string symbol =
+      LedgerSymbol(SymbolOfName(NameOf(store.FundName(series).name), symbols));
+  return symbol.empty() ? CommodityName(store.FundName(series).name) : symbol;
+}
+
 std::string PriceDirectives(const Store& store, const std::string& currency,
                             const SymbolNames& symbols, bool archive) {
   std::vector<int> series = SeriesShown(store);
   std::vector<std::string> names;
-  for (int s : series) {
-    const std::string symbol = LedgerSymbol(SymbolOfName(NameOf(store.FundName(s).name), symbols));
-    names.push_back(symbol.empty() ? CommodityName(store.FundName(s).name) : symbol);
-  }
+  for (int s : series) names.push_back(LedgerCommodity(store, s, symbols));
   std::string out = Header(store, currency, archive);
   EachStoredPrice(store, series, archive, [&](const std::string& iso, size_t i, float price) {
     out += "P " + iso + " " + names[i] + " ";

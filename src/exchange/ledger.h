@@ -39,6 +39,10 @@ std::string SymbolOfName(std::string_view name, const SymbolNames& symbols);
 // back as the same fund, from the file and from what the tools print of it.
 std::string CommodityName(const NameText& name);
 
+// The commodity a series is written under for ledger and hledger: its symbol, when a symbol
+// line maps it and the symbol can be written, else its quoted name.
+std::string LedgerCommodity(const Store& store, int series, const SymbolNames& symbols = {});
+
 // Beancount's commodities are 2 to 24 characters of capital letters, digits and ' . _ -,
 // starting with a letter and ending with a letter or a digit. A name (PC characters) becomes
 // one: letters upper-cased (accents dropped), digits kept, every run of other characters a

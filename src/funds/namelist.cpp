@@ -8,6 +8,7 @@
 #include "funds/nameentry.h"
 #include "store/archive.h"
 #include "store/changewords.h"
+#include "store/trades.h"
 
 namespace torvex {
 namespace {
@@ -56,9 +57,10 @@ bool RenameFund(App& app, int slot) {
   const std::string before = FundInWords(store, slot);
   const NameText old_name = store.FundName(slot).name;
   store.FundName(slot).name = NameText::From(result.text);
-  // The fund's archived rows follow its new name, in the same save.
+  // The fund's archived rows and its trades follow its new name, in the same save.
   const bool archived = ArchiveRenameFund(store, old_name, store.FundName(slot).name);
-  SaveFileList(store, WithArchive({DataFile::kFundNames}, archived),
+  const bool traded = TradesRenameFund(store, old_name, store.FundName(slot).name);
+  SaveFileList(store, WithTrades(WithArchive({DataFile::kFundNames}, archived), traded),
                {.words = "renamed fund " + before + " to " + FundInWords(store, slot)});
   return true;
 }
@@ -76,13 +78,16 @@ void ConfirmErasure(App& app, int slot) {
   screen.Write(21, 21, "Please wait while files are adjusted.");
   screen.Present();
   const std::string erased = FundInWords(store, slot);
-  const bool archived = EraseFund(store, slot);
-  // One commit of all four files (and the archive, when the fund had rows there): a failed save
-  // leaves the old fund list with its own prices and dividends, never a mix.
+  bool traded = false;
+  const bool archived = EraseFund(store, slot, &traded);
+  // One commit of all four files (and the archive and the trades, when the fund had rows
+  // there): a failed save leaves the old fund list with its own prices and dividends, never a
+  // mix.
   SaveFileList(store,
-               WithArchive({DataFile::kFundNames, DataFile::kDividends, DataFile::kSharePrices,
-                            DataFile::kDates},
-                           archived),
+               WithTrades(WithArchive({DataFile::kFundNames, DataFile::kDividends,
+                                       DataFile::kSharePrices, DataFile::kDates},
+                                      archived),
+                          traded),
                {.words = "erased fund " + erased});
 }
 
@@ -164,11 +169,13 @@ void NameListScreen(App& app, NameListMode mode) {
   }
 }
 
-bool EraseFund(Store& store, int slot) {
+bool EraseFund(Store& store, int slot, bool* trades_changed) {
   if (slot < 1 || slot > store.FundCount())
     BadStoreIndex("fund to erase", slot, 1, store.FundCount());
-  // Its archived rows go with it (the backup keeps them).
+  // Its archived rows and its trades go with it (the backup keeps them).
   bool archived = ArchiveEraseFund(store, store.FundName(slot).name);
+  const bool traded = TradesEraseFund(store, store.FundName(slot).name);
+  if (trades_changed != nullptr) *trades_changed = traded;
   const int position = store.FundName(slot).position;
   const int count = store.FundCount() - 1;
   store.SetFundCount(count);

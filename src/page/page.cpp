@@ -11,6 +11,7 @@
 #include "exchange/cells.h"
 #include "exchange/tablereport.h"
 #include "page/blocks.h"
+#include "page/holdings.h"
 #include "page/monthgrid.h"
 #include "page/pagestyle.h"
 #include "performance/performance.h"
@@ -338,7 +339,8 @@ std::string PageHeader(const Store& store, const std::string& heading, const std
 
 }  // namespace
 
-std::string PerformancePage(const Store& store, const std::string& title, int end_record) {
+std::string PerformancePage(const Store& store, const std::string& title, int end_record,
+                            const std::vector<std::string>& cash_funds) {
   const std::string end = DateOf(store, end_record);
   const std::string heading = title.empty() ? "Fund performance" : title;
   std::vector<Section> tables;
@@ -349,6 +351,9 @@ std::string PerformancePage(const Store& store, const std::string& title, int en
     if (table == 1) table1 = std::move(result);
   }
   std::vector<Section> sections = {ChartSection(store, end_record, table1)};
+  if (Section holdings = page::HoldingsSection(store, cash_funds, end_record);
+      !holdings.html.empty())
+    sections.insert(sections.begin(), std::move(holdings));
   sections.insert(sections.end(), tables.begin(), tables.end());
   sections.push_back(CalendarSection(store, end_record));
   sections.push_back(RiskSection(store, end_record));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -14,7 +15,10 @@ namespace torvex {
 
 inline constexpr std::array<int, 3> kPageRiskMonths = {12, 36, 60};
 
-// title: the user's title in UTF-8 (may be empty); end_record: a price date in use.
-std::string PerformancePage(const Store& store, const std::string& title, int end_record);
+// title: the user's title in UTF-8 (may be empty); end_record: a price date in use. With trades
+// the page opens with the holdings (page/holdings.h); cash_funds names the funds whose
+// dividends are paid out.
+std::string PerformancePage(const Store& store, const std::string& title, int end_record,
+                            const std::vector<std::string>& cash_funds = {});
 
 }  // namespace torvex

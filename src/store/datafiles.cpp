@@ -15,11 +15,13 @@
 #include "store/filesystem.h"
 #include "store/recovery.h"
 #include "store/store.h"
+#include "store/trades.h"
 
 namespace torvex {
 
 std::vector<uint8_t> EncodeFile(const Store& store, DataFile file) {
   if (file == DataFile::kArchive) return ArchiveImage(store);
+  if (file == DataFile::kTrades) return EncodeTrades(store.trades);
   const DataFileSpec& spec = SpecOf(file);
   std::vector<uint8_t> out(kHeaderSize);
   out[0] = kFileMarker;
@@ -66,6 +68,7 @@ Store LoadedRecord(const std::filesystem::path& dir, bool with_archive) {
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
   if (with_archive) LoadArchive(loaded);
+  LoadTrades(loaded);
   return loaded;
 }
 
@@ -345,23 +348,23 @@ void SaveCommit(const std::filesystem::path& dir, const std::vector<FileImage>& 
   FinishCommit(dir, files, kept);
 }
 
-// A put-back of a record that had no archive writes it empty in the commit (a commit replaces
-// files and removes none), then removes it: only as the commit wrote it, never one that holds
-// anything.
-void RemoveEmptyArchive(const std::filesystem::path& dir) {
-  const std::filesystem::path archive = dir / kArchiveSpec.name;
+// A put-back of a record that had no archive (or no trades) writes it empty in the commit (a
+// commit replaces files and removes none), then removes it: only as the commit wrote it, never
+// one that holds anything.
+void RemoveEmptyFile(const std::filesystem::path& dir, const DataFileSpec& spec,
+                     const std::vector<uint8_t>& empty) {
+  const std::filesystem::path path = dir / spec.name;
   std::vector<uint8_t> bytes;
   struct stat st;
-  const std::vector<uint8_t> empty = EncodeArchive(Archive{});
-  int err = ReadPlainFile(archive, empty.size() + 1, bytes, st);
+  int err = ReadPlainFile(path, empty.size() + 1, bytes, st);
   if (err != 0 || bytes != empty) return;
-  if (Files().Unlink(archive.c_str()) != 0 && errno != ENOENT) err = errno;
+  if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) err = errno;
   if (err == 0) err = SyncFolder(dir);
   if (err != 0) {
-    throw SaveError(std::string(kArchiveSpec.name) + ": " + SystemMessage(err) +
-                        ". The change is complete; only the empty archive.csv that the record "
-                        "put back did not have may still be there (it holds nothing and reads "
-                        "as none).",
+    throw SaveError(std::string(spec.name) + ": " + SystemMessage(err) +
+                        ". The change is complete; only the empty " + spec.name +
+                        " that the record put back did not have may still be there (it holds "
+                        "nothing and reads as none).",
                     SaveError::Outcome::kUnsynced);
   }
 }
@@ -412,7 +415,8 @@ void SaveImages(const std::filesystem::path& dir, const std::vector<FileImage>& 
     throw;
   }
   if (!taken.empty()) run->AfterSave(taken, note, std::nullopt);
-  if (note.drop_archive) RemoveEmptyArchive(dir);
+  if (note.drop_archive) RemoveEmptyFile(dir, kArchiveSpec, EncodeArchive(Archive{}));
+  if (note.drop_trades) RemoveEmptyFile(dir, kTradesSpec, EncodeTrades({}));
 }
 
 std::string UnwritableNotice(const std::filesystem::path& dir) {

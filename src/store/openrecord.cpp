@@ -13,6 +13,7 @@
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
+#include "store/trades.h"
 
 namespace torvex {
 
@@ -186,6 +187,7 @@ std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& s
                         ": the file was changed since TORVEX wrote it (the checksum of its first "
                         "line is not the file's); every line of it was checked");
   }
+  for (const LoadError& e : TradesFaults(dir)) faults.push_back(e.what());
   store.dir = dir;
   if (!faults.empty()) return faults;
   try {

@@ -95,6 +95,9 @@ std::vector<std::string> OwnFileNames() {
   names.push_back(kArchiveFile);
   names.push_back(TempNameFor(DataFile::kArchive));
   names.push_back(KeptNameFor(DataFile::kArchive));
+  names.push_back(kTradesFile);
+  names.push_back(TempNameFor(DataFile::kTrades));
+  names.push_back(KeptNameFor(DataFile::kTrades));
   return names;
 }
 

@@ -21,6 +21,8 @@ inline constexpr const char* kBackupsFolder = "backups";
 // What the five files cannot hold (price dates beyond 121, dividends beyond 51 a fund) is kept
 // here, a CSV file beside them; a record that never dropped anything has none.
 inline constexpr const char* kArchiveFile = "archive.csv";
+// The user's own trades (store/trades.h); a folder without trades has none.
+inline constexpr const char* kTradesFile = "trades.csv";
 
 // The temporary file that a save of this data file writes first.
 std::filesystem::path TempPathFor(const std::filesystem::path& dir, DataFile file);

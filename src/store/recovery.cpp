@@ -56,17 +56,18 @@ const DataFileSpec* SpecNamed(const std::string& name) {
     if (name == spec.name) return &spec;
   }
   if (name == kArchiveSpec.name) return &kArchiveSpec;
+  if (name == kTradesSpec.name) return &kTradesSpec;
   return nullptr;
 }
 
-// The files a commit may list: the five and the archive.
-constexpr std::array<DataFileSpec, 6> kCommitFiles{
-    {kDataFiles[0], kDataFiles[1], kDataFiles[2], kDataFiles[3], kDataFiles[4], kArchiveSpec}};
+// The files a commit may list: the five, the archive and the trades.
+constexpr std::array<DataFileSpec, 7> kCommitFiles{{kDataFiles[0], kDataFiles[1], kDataFiles[2],
+                                                    kDataFiles[3], kDataFiles[4], kArchiveSpec,
+                                                    kTradesSpec}};
 
 // The largest a file of a commit can be.
 uint32_t LargestOf(const DataFileSpec& spec) {
-  return spec.file == DataFile::kArchive ? kKeptLimit
-                                         : static_cast<uint32_t>(kHeaderSize + spec.length);
+  return IsTextFile(spec.file) ? kKeptLimit : static_cast<uint32_t>(kHeaderSize + spec.length);
 }
 
 bool ParseHex8(const std::string& text, uint32_t& value) {
@@ -121,8 +122,8 @@ std::optional<CommitEntry> ParseEntry(const std::string& line, bool first_form) 
   const DataFileSpec* spec = SpecNamed(name);
   if (spec == nullptr) return std::nullopt;
   CommitEntry entry{spec->file, static_cast<uint32_t>(kHeaderSize + spec->length), 0};
-  // A data file has its one size; the archive any up to the limit.
-  if (spec->file == DataFile::kArchive) {
+  // A data file has its one size; the archive and the trades any up to the limit.
+  if (IsTextFile(spec->file)) {
     if (!ParseSize(size_text, entry.size) || entry.size > kKeptLimit) return std::nullopt;
   } else if (size_text != std::to_string(entry.size)) {
     return std::nullopt;
@@ -407,7 +408,7 @@ std::string Holds(const std::filesystem::path& path, DataFile file) {
   localtime_r(&st.st_mtime, &local);
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  if (file == DataFile::kArchive) return "holds " + size + " (written " + when + ")";
+  if (IsTextFile(file)) return "holds " + size + " (written " + when + ")";
   Store store;
   try {
     LoadFileImage(store, file, bytes);

@@ -138,12 +138,17 @@ std::string ApplySetting(const std::string& key, const std::string& value, int n
   } else if (key == "currency") {
     if (!IsCurrencyCode(value)) return kCurrencyRule;
     settings.currency = value;
+  } else if (key == "cash dividends") {
+    if (value.empty())
+      return "cash dividends needs the name of the fund whose dividends are paid out";
+    settings.cash_dividends.push_back(value);
+    settings.cash_dividend_lines.push_back(number);
   } else if (key == "symbol" || IsSymbolLine(key)) {
     return "symbol needs the form symbol SYMBOL = NAME";
   } else {
     return "unknown setting \"" + Cp437ToUtf8(Utf8ToCp437(key)) +
            "\" (known: title, printer, backups, symbol, currency, fetch, fetch timeout, "
-           "lock wait)";
+           "lock wait, cash dividends)";
   }
   return "";
 }

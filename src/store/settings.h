@@ -9,6 +9,7 @@
 //   fetch = bean-price -e USD:yahoo/{symbol} -d {date}
 //   fetch timeout = 60
 //   lock wait = 5
+//   cash dividends = Demo Income Fund
 // A line whose first character other than a blank is "#" or ";" is a comment; anywhere else
 // these characters belong to the value, so a title may hold "#". A UTF-8 byte-order mark at
 // the start of the file is skipped. No screen writes the file.
@@ -82,6 +83,10 @@ struct Settings {
   SettingsSource own_source;
   bool fetch_own = false;
   bool printer_own = false;
+  // Lines "cash dividends = NAME": the funds (by name, UTF-8) whose dividends are paid out to
+  // the user rather than bought more units with; their lines of the file.
+  std::vector<std::string> cash_dividends;
+  std::vector<int> cash_dividend_lines;
 };
 
 // "SYMBOL = NAME" as a symbol line (after its word "symbol") and --symbol give it: the symbol

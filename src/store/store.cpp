@@ -51,7 +51,9 @@ void WriteU16(uint8_t* p, uint16_t v) {
 }
 
 const DataFileSpec& SpecOf(DataFile file) {
-  return file == DataFile::kArchive ? kArchiveSpec : kDataFiles[static_cast<int>(file)];
+  if (file == DataFile::kArchive) return kArchiveSpec;
+  if (file == DataFile::kTrades) return kTradesSpec;
+  return kDataFiles[static_cast<int>(file)];
 }
 
 Store::Store() {
@@ -149,7 +151,8 @@ std::vector<uint8_t> EncodeTable(const Store& store, DataFile file) {
         WriteF32(p + 12, t.index_annual_return);
       }
       break;
-    case DataFile::kArchive: throw std::logic_error("EncodeTable: the archive has no table");
+    case DataFile::kArchive:
+    case DataFile::kTrades: throw std::logic_error("EncodeTable: a text file has no table");
   }
   return out;
 }
@@ -196,7 +199,8 @@ void DecodeTable(Store& store, DataFile file, const uint8_t* data, size_t size) 
         t.index_annual_return = ReadF32(p + 12);
       }
       break;
-    case DataFile::kArchive: throw std::logic_error("DecodeTable: the archive has no table");
+    case DataFile::kArchive:
+    case DataFile::kTrades: throw std::logic_error("DecodeTable: a text file has no table");
   }
 }
 

@@ -80,9 +80,13 @@ struct TablesRecord {
   float index_annual_return = 0.0f;  // record 1 only; kept as read in the others
 };
 
-// kArchive is the archive beside the five files (store/archive.h): not one of kDataFiles, but
-// a save carries it in the same commit as the files it leaves.
-enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables, kArchive };
+// kArchive is the archive beside the five files (store/archive.h), kTrades the user's trades
+// (store/trades.h): not of kDataFiles, but a save carries each in the same commit as the others.
+enum class DataFile { kFundNames, kDividends, kSharePrices, kDates, kTables, kArchive, kTrades };
+// The archive and the trades are text of any size up to their limit, not tables of one size.
+inline constexpr bool IsTextFile(DataFile file) {
+  return file == DataFile::kArchive || file == DataFile::kTrades;
+}
 
 struct DataFileSpec {
   DataFile file;
@@ -101,6 +105,7 @@ inline constexpr std::array<DataFileSpec, 5> kDataFiles{{
 }};
 // The archive's entry: its size varies, so length is 0.
 inline constexpr DataFileSpec kArchiveSpec{DataFile::kArchive, "archive.csv", 0, 0};
+inline constexpr DataFileSpec kTradesSpec{DataFile::kTrades, "trades.csv", 0, 0};
 inline constexpr int kHeaderSize = 7;
 inline constexpr uint8_t kFileMarker = 0xFD;
 
@@ -197,6 +202,23 @@ class RecordArchive {
   mutable bool prices_unread_ = false, dividends_unread_ = false;
 };
 
+// One trade of the user's own (store/trades.h): units of a fund bought or sold on a day, at a
+// price per unit, with the fee paid on it.
+enum class TradeAction { kBuy, kSell };
+struct Trade {
+  PriceDateRecord date;
+  std::string fund;  // the fund's name in UTF-8, as the archive keys it
+  TradeAction action = TradeAction::kBuy;
+  double units = 0.0;
+  double price = 0.0;
+  double fee = 0.0;
+  int line = 0;  // where trades.csv holds it, when it was read from there; not compared
+  bool operator==(const Trade& o) const {
+    return date == o.date && fund == o.fund && action == o.action && units == o.units &&
+           price == o.price && fee == o.fee;
+  }
+};
+
 // Throws std::out_of_range for an index outside low..high.
 [[noreturn]] void BadStoreIndex(const char* what, int index, int low, int high);
 
@@ -246,6 +268,9 @@ class Store {
   std::array<uint16_t, 5> segments{};
   // What dropped off the tables; empty when nothing ever did.
   RecordArchive archive;
+  // The user's trades, oldest first (a day's in the order they were made); empty when the
+  // folder has none.
+  std::vector<Trade> trades;
 
  private:
   std::array<FundNameRecord, 17> names_;
@@ -296,8 +321,10 @@ struct SaveNote {
   // Undo and redo: the words of the change they take back or put back, which undo and redo
   // name whatever was pruned.
   std::string change{};
-  // A put-back of a record that had no archive: archive.csv goes once the files are written.
+  // A put-back of a record that had no archive: archive.csv goes once the files are written;
+  // the same for trades.csv.
   bool drop_archive = false;
+  bool drop_trades = false;
 };
 
 // One file's whole image for a save that writes bytes as they are (restore, undo, redo).

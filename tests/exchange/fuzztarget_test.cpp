@@ -26,6 +26,17 @@ TEST(ExchangeFuzzTargetTest, ReadersRefuseOrAcceptWhatEverTheyAreGiven) {
        std::string(1, '\1') + exchange::PricesCsv(demo)},
       {"dividends", fuzz::ImportDividendsOne, exchange::DividendsCsv(demo)},
       {"funds", fuzz::ImportFundsOne, exchange::FundsCsv(demo)},
+      {"trades.csv", fuzz::ReadTradesOne,
+       std::string(1, '\0') +
+           "date,fund,action,units,price,fee\r\n2026-11-30,Demo Growth Fund,buy,10,51.5,1\r\n"},
+      {"a broker's trades", fuzz::ReadTradesOne,
+       std::string(1, '\1') +
+           "Date,Action,Symbol,Quantity,Price,Fee\n12/15/2026,Buy,VTSAX,10,51.5,1\n"},
+      {"a journal's trades", fuzz::ReadTradesOne,
+       std::string(1, '\2') +
+           "2026-12-15 b\n    a:b  10 \"Demo Growth Fund\" @ $51.50\n    expenses:f  $1\n    c\n"},
+      {"a beancount ledger's trades", fuzz::ReadTradesOne,
+       std::string(1, '\3') + "2026-12-20 * \"s\"\n  A:B  -2.5 VTSAX {} @ 52.00 USD\n  A:C\n"},
       {"quotes", fuzz::ReadQuotesOne,
        std::string(1, '\1') + "P 2026-11-30 VTSAX 112.34 USD\nP 2026/11/27 \"Demo\" $18.40\n"},
       {"quotes in pieces of three bytes, in a currency", fuzz::ReadQuotesOne,

@@ -11,6 +11,7 @@
 
 #include "page/page.h"
 #include "page/pagerecords.h"
+#include "store/trades.h"
 
 namespace torvex {
 namespace {
@@ -132,12 +133,28 @@ unsigned PngNumber(const std::string& png, size_t at) {
 struct Record {
   const char* what;
   Store store;
+  size_t charts = 1;  // the pictures that show at each width
 };
+
+// The demo record with trades of three funds over five years: the page opens with the
+// holdings, their value over time and the share of each fund, two pictures more.
+Store TradesRecord() {
+  Store store = testing::DemoRecord();
+  EXPECT_TRUE(ParseTrades("date,fund,action,units,price,fee\r\n"
+                          "2021-11-30,Demo Growth Fund,buy,100,30,5\r\n"
+                          "2022-06-15,Demo Income Fund,buy,200,10,0\r\n"
+                          "2023-02-10,Demo Tech Fund,buy,12.5,80,9.99\r\n"
+                          "2024-03-10,Demo Growth Fund,sell,20,40,5\r\n",
+                          store.trades)
+                  .empty());
+  return store;
+}
 
 std::vector<Record> Records() {
   return {{"demo", testing::DemoRecord()},
           {"full", testing::FullRecord()},
-          {"long", testing::LongRecord()}};
+          {"long", testing::LongRecord()},
+          {"trades", TradesRecord(), 3}};
 }
 
 TEST(PageLayoutTest, ReadsFromASmallPhoneToAWideScreen) {
@@ -176,7 +193,7 @@ TEST(PageLayoutTest, ReadsFromASmallPhoneToAWideScreen) {
           ADD_FAILURE() << line;
         }
       }
-      EXPECT_EQ(charts, 1u);
+      EXPECT_EQ(charts, record.charts);
       // The risk tables do not fit a phone, and scroll.
       const std::string what = record.what;
       if (width <= 360) {
@@ -274,29 +291,34 @@ TEST(PageLayoutTest, DarkModeReadsAndPrintsLight) {
   TempDir dir;
   const std::string html = PerformancePage(testing::FullRecord(), "Smith & Sons <funds>", 1);
   const std::string dark = "--blink-settings=preferredColorScheme=0 ";
+  // The holdings' pictures and tables too, on the page of a record with trades.
+  const std::string trades = PerformancePage(TradesRecord(), "", 1);
   for (const bool is_dark : {true, false}) {
     for (int width : {360, 1366}) {
-      SCOPED_TRACE(std::string(is_dark ? "dark " : "light ") + std::to_string(width));
-      const std::vector<std::string> measured =
-          Drawn(dir.path(), html, kContrast, width, is_dark ? dark : "");
-      ASSERT_GE(measured.size(), 3u);
-      EXPECT_EQ(measured[0], is_dark ? "DARK true" : "DARK false");
-      const double body = std::stod(measured[1].substr(5));
-      if (is_dark) {
-        EXPECT_LT(body, 0.02);
-      } else {
-        EXPECT_GT(body, 0.9);
+      for (const std::string* page : {&html, &trades}) {
+        SCOPED_TRACE(std::string(is_dark ? "dark " : "light ") + std::to_string(width) +
+                     (page == &trades ? " with trades" : ""));
+        const std::vector<std::string> measured =
+            Drawn(dir.path(), *page, kContrast, width, is_dark ? dark : "");
+        ASSERT_GE(measured.size(), 3u);
+        EXPECT_EQ(measured[0], is_dark ? "DARK true" : "DARK false");
+        const double body = std::stod(measured[1].substr(5));
+        if (is_dark) {
+          EXPECT_LT(body, 0.02);
+        } else {
+          EXPECT_GT(body, 0.9);
+        }
+        // The light page's row rules are pale on purpose; every text must still read.
+        for (size_t i = 2; i + 1 < measured.size(); ++i) {
+          if (is_dark || measured[i].rfind("LINE ", 0) != 0) ADD_FAILURE() << measured[i];
+        }
+        ASSERT_EQ(measured.back().rfind("COUNTED ", 0), 0u) << measured.back();
+        std::istringstream counted(measured.back().substr(8));
+        size_t texts = 0, strokes = 0;
+        counted >> texts >> strokes;
+        EXPECT_GT(texts, 1000u);
+        EXPECT_GT(strokes, 1000u);
       }
-      // The light page's row rules are pale on purpose; every text must still read.
-      for (size_t i = 2; i + 1 < measured.size(); ++i) {
-        if (is_dark || measured[i].rfind("LINE ", 0) != 0) ADD_FAILURE() << measured[i];
-      }
-      ASSERT_EQ(measured.back().rfind("COUNTED ", 0), 0u) << measured.back();
-      std::istringstream counted(measured.back().substr(8));
-      size_t texts = 0, strokes = 0;
-      counted >> texts >> strokes;
-      EXPECT_GT(texts, 1000u);
-      EXPECT_GT(strokes, 1000u);
     }
   }
   // Printed from a screen set to dark: the first sheet is white paper with dark print.

@@ -651,19 +651,29 @@ TEST_F(BackupTest, AKilledBackupLeavesItWholeOrGone) {
   std::mt19937 random(22);
   int mid_backup = 0;
   for (int round = 0; round < 60; ++round) {
+    // The child says when its first save begins, so that the kill's moment is counted from
+    // there: on a loaded machine a fork alone can take longer than the longest wait.
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       // One run after another, each a backup and a save of the other record.
+      close(started[0]);
       try {
         for (int i = 0;; ++i) {
           BackupRun run(dir.path(), 3);
+          if (i == 0 && (write(started[1], "s", 1) != 1 || close(started[1]) != 0)) _exit(2);
           SaveFileList(i % 2 == 0 ? other : old_store, files);
         }
       } catch (...) {
       }
       _exit(1);
     }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the child never began its saves";
+    close(started[0]);
     usleep(std::uniform_int_distribution<useconds_t>(200, 20000)(random));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;

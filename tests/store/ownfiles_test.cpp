@@ -70,15 +70,16 @@ TEST(OwnFilesTest, AnOwnFileIsKnownByIdentityUnderEveryName) {
 }
 
 TEST(OwnFilesTest,
-     TheNamesAreTheDataFilesTheArchiveTheirTemporariesAndKeptFilesTheSettingsAndTheRecord) {
+     TheNamesAreTheDataFilesTheArchiveTheTradesTheirTemporariesAndKeptFilesTheSettingsAndTheRecord) {
   std::vector<std::string> names = OwnFileNames();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{
                        ".archive.csv.new", ".archive.csv.old", ".div.dta.new",    ".div.dta.old",
                        ".fundnam.dta.new", ".fundnam.dta.old", ".shrdts.dta.new", ".shrdts.dta.old",
                        ".shrprc.dta.new",  ".shrprc.dta.old",  ".tables.dta.new", ".tables.dta.old",
-                       ".torvex-commit",   "archive.csv",      "div.dta",         "fundnam.dta",
-                       "shrdts.dta",       "shrprc.dta",       "tables.dta",      "torvex.ini"}));
+                       ".torvex-commit",   ".trades.csv.new",  ".trades.csv.old", "archive.csv",
+                       "div.dta",          "fundnam.dta",      "shrdts.dta",      "shrprc.dta",
+                       "tables.dta",       "torvex.ini",       "trades.csv"}));
 }
 
 }  // namespace

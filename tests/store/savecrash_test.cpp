@@ -14,6 +14,7 @@
 #include "store/historyedits.h"
 #include "store/recovery.h"
 #include "store/store.h"
+#include "store/trades.h"
 #include "support/fault_files.h"
 #include "support/test_app.h"
 
@@ -68,13 +69,23 @@ void Change(Store& store, DataFile file) {
       store.archive.Edit().dividends["Demo Income Fund"].push_back(
           {0.0071f, 2.5f, DateText::From("02/15/80")});
       break;
+    case DataFile::kTrades: {
+      Trade t;
+      t.date = {DateValue(2026, 12, 15), DateText::From("12/15/26")};
+      t.fund = "Demo Growth Fund";
+      t.units = 10;
+      t.price = 51.5;
+      t.fee = 1;
+      AddTrade(store.trades, t);
+      break;
+    }
   }
 }
 
 struct SaveRow {
   const char* change;
   std::vector<DataFile> files;
-  bool archive_before = false;  // the folder holds an archive before the save
+  bool archive_before = false;  // the folder holds an archive and trades before the save
   // The change itself where it is one of the program's own (else each file's Change).
   void (*edit)(Store&) = nullptr;
 };
@@ -134,6 +145,11 @@ const std::vector<SaveRow>& Rows() {
        {F::kDividends, F::kArchive},
        true,
        EraseTakingADividendBack},
+      {"buy or sell, the first trade", {F::kTrades}},
+      {"buy or sell", {F::kTrades}, true},
+      {"erase or rename a fund with archived rows and trades",
+       {F::kFundNames, F::kDividends, F::kSharePrices, F::kDates, F::kArchive, F::kTrades},
+       true},
   };
   return rows;
 }
@@ -152,7 +168,8 @@ class SaveCrashTest : public ::testing::Test {
         {{1.0f / 31, DateText::From("01/01/80")}, {1.0f}, 0.0f});
     archived_store.archive.Edit().dividends["Demo Growth Fund"].push_back(
         {0.002f, 0.5f, DateText::From("01/16/80")});
-    SaveFiles(archived_store, {DataFile::kArchive});
+    Change(archived_store, DataFile::kTrades);
+    SaveFiles(archived_store, {DataFile::kArchive, DataFile::kTrades});
     archived_folder = Snapshot(dir.path());
     Restore(dir.path(), old_folder);
   }
@@ -216,7 +233,7 @@ TEST_F(SaveCrashTest, AFailureAtAnyCallLeavesTheOldRecordOrOneTheNextStartComple
       const bool named =
           std::any_of(kDataFiles.begin(), kDataFiles.end(),
                       [&](const auto& s) { return message.rfind(s.name, 0) == 0; }) ||
-          message.rfind(kArchiveSpec.name, 0) == 0;
+          message.rfind(kArchiveSpec.name, 0) == 0 || message.rfind(kTradesSpec.name, 0) == 0;
       EXPECT_TRUE(named || message.rfind(kCommitRecordName, 0) == 0);
       switch (outcome) {
         case SaveError::Outcome::kNotMade:

@@ -100,7 +100,7 @@ TEST(SettingsTest, EveryMalformedLineIsListedByItsNumber) {
   EXPECT_STREQ(faults[0].what(), "torvex.ini: line 2: not of the form name = value");
   EXPECT_STREQ(faults[1].what(),
                "torvex.ini: line 4: unknown setting \"colour\" (known: title, printer, backups, "
-               "symbol, currency, fetch, fetch timeout, lock wait)");
+               "symbol, currency, fetch, fetch timeout, lock wait, cash dividends)");
   EXPECT_STREQ(faults[2].what(), "torvex.ini: line 5: printer needs a file name or |command");
 }
 
@@ -134,7 +134,7 @@ TEST(SettingsTest, ATitleThatDoesNotShowAsWrittenGivesAWarning) {
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_STREQ(faults[0].what(),
                "torvex.ini: line 3: unknown setting \"\xE2\x86\x90[2J?\" (known: title, printer, "
-               "backups, symbol, currency, fetch, fetch timeout, lock wait)");
+               "backups, symbol, currency, fetch, fetch timeout, lock wait, cash dividends)");
 }
 
 // The print file is compared by identity with the folder's own files when the settings are

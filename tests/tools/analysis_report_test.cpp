@@ -36,7 +36,8 @@ TEST_F(AnalysisReportTest, BadUsageIsRefusedWithTheReason) {
            Case{"--kind percent --months 12", "--months is used with --kind risk only"},
            Case{"--kind risk --format xml", "--format: \"xml\" is not text or csv"},
            Case{"--kind yearly",
-                "--kind: \"yearly\" is not percent, annual, relative, calendar or risk"},
+                "--kind: \"yearly\" is not percent, annual, relative, calendar, risk, holdings, returns "
+                "or income"},
            Case{"--kind risk --date 2026-11-31", "--date: \"2026-11-31\" is not a date"},
            Case{"--kind calendar -o years.html", "report writes csv (.csv) or text (.txt)"},
        }) {

@@ -5,17 +5,17 @@
 #include <regex>
 #include <sstream>
 
-#include "store/store.h"
-#include "store/folderlock.h"
-#include "ui/menubar.h"
-#include "store/settings.h"
 #include "core/version.h"
 #include "demodata.h"
+#include "exchange/tablereport.h"
 #include "platform/printer.h"
+#include "store/folderlock.h"
+#include "store/settings.h"
+#include "store/store.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
 #include "tables/printout.h"
-#include "exchange/tablereport.h"
+#include "ui/menubar.h"
 
 namespace torvex {
 namespace {
@@ -92,7 +92,7 @@ TEST(StartUpTest, RefusalsNameTheFileAndTheFaultAndWriteNothing) {
       {"settings",
        [](const std::filesystem::path& d) { std::ofstream(d / "torvex.ini") << "titel = x\n"; },
        "torvex: torvex.ini: line 1: unknown setting \"titel\" (known: title, printer, backups, "
-       "symbol, currency, fetch, fetch timeout, lock wait)"},
+       "symbol, currency, fetch, fetch timeout, lock wait, cash dividends)"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -41,7 +41,8 @@ TEST_F(ExitStatusTest, OneRuleOverEveryCommand) {
       {"report --date ''", 2, "--date needs a value, not an empty one"},
       {"report --table 6", 2, "--table: \"6\" is not a table's number, 1 to 5"},
       {"report --kind anual", 2,
-       "--kind: \"anual\" is not percent, annual, relative, calendar or risk (did you mean "
+       "--kind: \"anual\" is not percent, annual, relative, calendar, risk, holdings, returns or "
+       "income (did you mean "
        "annual?)"},
       {"report --kind risk --months 7", 2, "--months: \"7\" is not one of the table lengths"},
       {"report --kind risk --date 11/30/2080", 2, "--date: \"11/30/2080\" is outside the years"},
@@ -55,10 +56,10 @@ TEST_F(ExitStatusTest, OneRuleOverEveryCommand) {
       {"chart -m 12 --date x", 2, "--date: \"x\" is not a date"},
       {"chart -m 12 --fund Nothing", 1, "no fund is named \"Nothing\""},
       {"export --format ledger", 0, ""},
-      {"export --what colours", 2, "--what: \"colours\" is not prices, dividends or funds"},
+      {"export --what colours", 2, "--what: \"colours\" is not prices, dividends, funds or trades"},
       {"export --currency usd --format ledger", 2, "--currency \"usd\""},
       {"export -o prices.xlsx", 2, "\"prices.xlsx\": export writes csv (.csv), ledger"},
-      {"export -w funds -o funds.journal", 2, "\"funds.journal\" (ledger) writes prices only"},
+      {"export -w funds -o funds.journal", 2, "\"funds.journal\" (ledger) writes prices or trades only"},
       {"import --prices prices.csv --dry-run", 0, ""},
       {"import --prices nowhere.csv", 1, "nowhere.csv: No such file or directory"},
       {"import --prices ''", 2, "--prices needs a value, not an empty one"},

@@ -11,11 +11,11 @@
 
 #include "commands/commands.h"
 #include "commands/init.h"
-#include "store/store.h"
 #include "core/datevalue.h"
+#include "demodata.h"
 #include "store/filesystem.h"
 #include "store/settings.h"
-#include "demodata.h"
+#include "store/store.h"
 #include "support/fault_files.h"
 #include "support/run_binary.h"
 #include "support/test_app.h"
@@ -207,15 +207,15 @@ TEST(InitTest, NothingIsWritableByOthersWhateverTheUmask) {
   }
   // A date past the 121 of the demo record pushes the oldest into a new archive.
   testing::WriteFile(funds / "p.csv", "date,Demo Growth Fund\n2026-12-31,52\n");
-  ASSERT_EQ(testing::Shell(funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) +
-                                      " import --prices p.csv")
+  ASSERT_EQ(testing::Shell(
+                funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) + " import --prices p.csv")
                 .status,
             0);
   ASSERT_EQ(::stat((funds / kArchiveFile).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   // Nor is a new output file of a command.
-  ASSERT_EQ(testing::Shell(funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) +
-                                      " export -o prices.csv")
+  ASSERT_EQ(testing::Shell(
+                funds, "umask 000 && " + testing::Quote(TORVEX_DATA_BIN) + " export -o prices.csv")
                 .status,
             0);
   ASSERT_EQ(::stat((funds / "prices.csv").c_str(), &st), 0);
@@ -234,7 +234,8 @@ TEST(InitTest, WhatAStoppedInitLeftIsFinishedAndNothingTypedIsRemoved) {
     std::vector<std::string> left;  // of a fresh init's files
     const char* says;
   } cases[] = {
-      {"two of the five", {"fundnam.dta", "div.dta"},
+      {"two of the five",
+       {"fundnam.dta", "div.dta"},
        "An init that was stopped had left fundnam.dta and div.dta in "},
       {"the five, no torvex.ini",
        {"fundnam.dta", "div.dta", "shrprc.dta", "shrdts.dta", "tables.dta"},
@@ -319,7 +320,7 @@ TEST(CheckTest, ListsEveryFaultOfTheFilesAndOfTorvexIni) {
             "torvex-data: shrdts.dta: price date 4 (\"02/30/26\"): the date text is not a "
             "calendar date MM/DD/YY\n"
             "torvex-data: torvex.ini: line 2: unknown setting \"colours\" (known: title, "
-            "printer, backups, symbol, currency, fetch, fetch timeout, lock wait)\n"
+            "printer, backups, symbol, currency, fetch, fetch timeout, lock wait, cash dividends)\n"
             "torvex-data: torvex.ini: line 4: not of the form name = value\n");
   // The program refuses the same files, naming the first fault.
   std::filesystem::remove(dir.path() / "torvex.ini");

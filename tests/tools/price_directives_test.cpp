@@ -324,7 +324,7 @@ TEST_F(PriceDirectivesTest, WhatIsRefused) {
        "USD or EUR\n"},
       {"", "--currency USD", 2, "torvex-data: --currency goes with --format ledger or beancount\n"},
       {"", "--format beancount --currency USD --what dividends", 2,
-       "torvex-data: --format beancount writes prices only\n"},
+       "torvex-data: --format beancount writes prices or trades only\n"},
       {"", "--format text", 2, "torvex-data: --format: \"text\" is not csv, ledger or beancount\n"},
       {"currency = $\n", "--format ledger", 1,
        "torvex-data: torvex.ini: line 1: a currency is 2 to 24 capital letters A to Z, such as "

@@ -11,12 +11,14 @@
 #include "core/cp437.h"
 #include "exchange/cells.h"
 #include "exchange/quotefill.h"
+#include "performance/holdings.h"
 #include "store/archive.h"
 #include "store/backups/words.h"
 #include "store/commandtrust.h"
 #include "store/ownfiles.h"
 #include "store/settings.h"
 #include "store/store.h"
+#include "store/trades.h"
 
 namespace torvex::cli {
 
@@ -61,6 +63,33 @@ void WarnOfStraySymbols(const Store& store, const Settings& settings) {
                  kSettingsFile, i < settings.symbol_lines.size() ? settings.symbol_lines[i] : 0,
                  exchange::Quoted(symbol).c_str(), exchange::Quoted(name).c_str());
   }
+}
+
+// A cash dividends line whose name is no fund's pays nothing out: a warning with its line.
+void WarnOfStrayCashLines(const Store& store, const Settings& settings) {
+  for (size_t i = 0; i < settings.cash_dividends.size(); ++i) {
+    const std::string& name = settings.cash_dividends[i];
+    bool found = false;
+    for (int slot = 1; slot <= store.FundCount() && !found; ++slot) {
+      found = exchange::SameName(name, Cp437ToUtf8(store.FundName(slot).name.Str()));
+    }
+    if (found) continue;
+    std::fprintf(stderr,
+                 "torvex-data: warning: %s: line %d: cash dividends names %s, which is no fund "
+                 "of the record\n",
+                 kSettingsFile,
+                 i < settings.cash_dividend_lines.size() ? settings.cash_dividend_lines[i] : 0,
+                 exchange::Quoted(name).c_str());
+  }
+}
+
+// What the trades cannot mean (a sale of more units than were held, a holding without a price
+// to value it with), each with its line of trades.csv.
+void AddHoldingFaults(const Store& store, const Settings& settings,
+                      std::vector<std::string>& faults) {
+  if (store.trades.empty()) return;
+  const Holdings holdings(store, settings.cash_dividends);
+  for (const HoldingProblem& p : holdings.Problems()) faults.push_back(ProblemText(p));
 }
 
 // What keeps a change from being saved here (a folder that cannot be written, no room on the
@@ -113,12 +142,15 @@ const Command kCheckCommand = {
     "check",
     "[DIR] [--list]",
     "load the files as TORVEX does and report every fault",
-    "Loads the five files and torvex.ini as the program does, and prints a summary (funds, "
-    "price dates in use, the newest), or every fault found, each with its file, record and "
-    "reason. Exits with 1 when there is a fault. A title in torvex.ini that will not show as "
-    "written (control codes, or characters the PC character set lacks), and a symbol line "
-    "that names no fund or index of the record (after a fund was renamed, say), are listed "
-    "as warnings with their lines, which alone leave the exit status 0.",
+    "Loads the five files, the archive, the trades and torvex.ini as the program does, and "
+    "prints a summary (funds, price dates in use, the newest, the archive's dates and "
+    "dividends, the trades), or every fault found, each with its file, record or line and "
+    "reason; a sale in trades.csv of more units than were held on its date is a fault too. "
+    "Exits with 1 when there is a fault. A title in torvex.ini that will not show as written "
+    "(control codes, or characters the PC character set lacks), a symbol or cash dividends "
+    "line that names no fund of the record (after a fund was renamed, say), and trades of a "
+    "fund the record does not hold are listed as warnings with their lines, which alone "
+    "leave the exit status 0.",
     {{"--list", 'l', nullptr,
       "Also print a line per fund in display order: its position, name and slot, the number "
       "of its dividends with the newest one, and its price on the newest date; then the "
@@ -143,6 +175,7 @@ int RunCheck(const Args& args) {
   // Beside the running program, a save that began while the files were read may have been
   // half seen: nothing read then is a verdict.
   if (record.SavedMeanwhile(error)) return Fail(error);
+  if (faults.empty()) AddHoldingFaults(store, settings, faults);
   if (!faults.empty()) {
     for (const std::string& f : faults) {
       std::fprintf(stderr, "torvex-data: %s\n", NamingFolder(f, dir).c_str());
@@ -163,8 +196,16 @@ int RunCheck(const Args& args) {
                 archived == 1 ? "date" : "dates", dividends,
                 dividends == 1 ? "dividend" : "dividends");
   }
+  if (!store.trades.empty()) {
+    std::printf("%s: %zu %s\n", kTradesFile, store.trades.size(),
+                store.trades.size() == 1 ? "trade" : "trades");
+  }
   for (const std::string& w : warnings)
     std::fprintf(stderr, "torvex-data: warning: %s\n", w.c_str());
+  for (const std::string& w : TradesWarnings(store)) {
+    std::fprintf(stderr, "torvex-data: warning: %s\n", w.c_str());
+  }
+  WarnOfStrayCashLines(store, settings);
   if (args.Has("--list")) ListFunds(store, dates, newest);
   return 0;
 }

@@ -6,9 +6,9 @@ namespace torvex::cli {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
-      kInitCommand,  kCheckCommand,  kReportCommand, kExportCommand,  kImportCommand,
-      kChartCommand, kUpdateCommand, kPageCommand,   kBackupsCommand, kRestoreCommand,
-      kUndoCommand,  kRedoCommand,   kHelpCommand,
+      kInitCommand,    kCheckCommand,   kReportCommand, kExportCommand, kImportCommand,
+      kBuyCommand,     kSellCommand,    kChartCommand,  kUpdateCommand, kPageCommand,
+      kBackupsCommand, kRestoreCommand, kUndoCommand,   kRedoCommand,   kHelpCommand,
   };
   return kCommands;
 }

@@ -27,6 +27,8 @@ int RunRedo(const Args& args);
 int RunUpdate(const Args& args);
 int RunPage(const Args& args);
 int RunHelp(const Args& args);
+int RunBuy(const Args& args);
+int RunSell(const Args& args);
 
 // One option of a command.
 struct OptionSpec {
@@ -76,6 +78,8 @@ extern const Command kRestoreCommand;
 extern const Command kUndoCommand;
 extern const Command kRedoCommand;
 extern const Command kHelpCommand;
+extern const Command kBuyCommand;
+extern const Command kSellCommand;
 
 // Every command, in the order --help lists them. Made at the first call, from the rows above:
 // not to be called before main starts.

@@ -8,6 +8,8 @@
 #include "exchange/cells.h"
 #include "exchange/ledger.h"
 #include "exchange/records.h"
+#include "exchange/trades.h"
+#include "performance/holdings.h"
 
 namespace torvex::cli {
 
@@ -27,14 +29,15 @@ std::string FormatOf(const Args& args, std::string& problem) {
 // The usage problem of the options, or "" (the parser took only --what's and --format's words).
 std::string OptionProblem(const Args& args, const std::string& format) {
   const std::string what = args.Value("--what", "prices");
-  if (IsDirectives(format) && what != "prices") {
+  if (IsDirectives(format) && what != "prices" && what != "trades") {
     // The format may be the output's name's.
     const std::string asked =
         args.Has("--format") ? "--format " + format
                              : exchange::Quoted(args.Value("--output", "")) + " (" + format + ")";
-    return asked + " writes prices only";
+    return asked + " writes prices or trades only";
   }
-  if (args.Has("--archive") && what == "funds") return "--archive goes with prices or dividends";
+  if (args.Has("--archive") && (what == "funds" || what == "trades"))
+    return "--archive goes with prices or dividends";
   if (args.Has("--currency") && !IsDirectives(format)) {
     return "--currency goes with --format ledger or beancount";
   }
@@ -63,6 +66,19 @@ void WarnOfSharedNames(const Store& store) {
   }
 }
 
+// The trades, with the dividends of the funds held as the units they bought (or the cash they
+// paid) in the journals; empty with error set when they cannot be valued.
+std::string TradesText(const Store& store, const std::string& format, const std::string& currency,
+                       const Settings& settings, std::string& error) {
+  if (format == "csv") return exchange::TradesCsv(store);
+  const Holdings holdings(store, settings.cash_dividends);
+  for (const HoldingProblem& p : holdings.Problems())
+    error += (error.empty() ? "" : "; ") + ProblemText(p);
+  if (!error.empty()) return "";
+  return format == "ledger" ? exchange::TradesLedger(holdings, currency, settings.symbols)
+                            : exchange::TradesBeancount(holdings, currency, settings.symbols);
+}
+
 std::string ExportText(const Store& store, const std::string& what, const std::string& format,
                        const std::string& currency, const exchange::SymbolNames& symbols,
                        bool archive) {
@@ -79,14 +95,18 @@ std::string ExportText(const Store& store, const std::string& what, const std::s
 const Command kExportCommand = {
     "export",
     "[DIR] [--what W] [--format F] [--archive] [--currency CODE] [--output FILE]",
-    "write the record as CSV or price directives",
+    "write the record as CSV, price directives or journals of your trades",
     "Writes the record to the standard output or a file.",
     {{"--what", 'w', "W",
       "prices (the default): a row per stored price date, newest first, a column per fund "
       "in display order and one for the index, an empty cell where no price is stored; "
       "dividends: fund, date, fraction; funds: the fund names with the index and, after an "
-      "empty line, the table periods and the index annual return.",
-      "prices|dividends|funds"},
+      "empty line, the table periods and the index annual return; trades: your trades, as "
+      "trades.csv holds them (date, fund, action, units, price, fee), or with --format "
+      "ledger or beancount as a journal of a transaction per trade and per dividend of a "
+      "fund held (the units it bought, or the cash it paid), which hledger and bean-check "
+      "read back as the units the holdings report shows.",
+      "prices|dividends|funds|trades"},
      {"--archive", 'a', nullptr,
       "Prices and dividends with the archive's (archive.csv): the dates and dividends that "
       "dropped off the record, after the stored ones (before them in ledger and beancount, "
@@ -112,7 +132,8 @@ const Command kExportCommand = {
       "have no currency and beancount is refused."},
      kOutputOption},
     "torvex-data export ~/funds --what prices --output prices.csv\n"
-    "torvex-data export ~/funds --format ledger --currency USD",
+    "torvex-data export ~/funds --format ledger --currency USD\n"
+    "torvex-data export ~/funds -w trades -f ledger -o trades.journal",
     RunExport};
 
 int RunExport(const Args& args) {
@@ -120,14 +141,17 @@ int RunExport(const Args& args) {
   const std::string format = FormatOf(args, problem);
   if (format.empty()) return Usage(problem, "export");
   if (problem = OptionProblem(args, format); !problem.empty()) return Usage(problem, "export");
-  // The directives take the symbols of torvex.ini, and its currency unless the option gives one.
-  const bool from_settings = IsDirectives(format);
+  // The directives take the symbols of torvex.ini, and its currency unless the option gives one;
+  // the trades its cash dividends lines.
+  const bool trades = args.Value("--what", "prices") == "trades";
+  const bool from_settings = IsDirectives(format) || trades;
   Store store;
   Settings settings;
   std::string error;
-  // The archive only when the export writes it.
+  // The archive only when the export writes it, or the trades need its dividends (the units
+  // they bought).
   if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error,
-                      args.Has("--archive"))) {
+                      args.Has("--archive") || trades)) {
     return Fail(error);
   }
   if (const std::vector<std::string> lines = SymbolLineProblems(settings); !lines.empty()) {
@@ -138,12 +162,17 @@ int RunExport(const Args& args) {
       args.Has("--currency") ? args.Value("--currency", "") : settings.currency;
   if (format == "beancount" && currency.empty()) {
     return Usage(
-        "beancount's prices need a currency: give --currency CODE, or set currency = "
-        "CODE in torvex.ini",
+        std::string(trades ? "beancount's ledger needs" : "beancount's prices need") +
+            " a currency: give --currency CODE, or set currency = CODE in torvex.ini",
         "export");
   }
   WarnOfSharedNames(store);
   std::string text;
+  if (trades) {
+    text = TradesText(store, format, currency, settings, error);
+    if (!error.empty()) return Fail("the trades cannot be written: " + error);
+    return WriteOutput(DirOf(args), args.Value("--output", ""), text);
+  }
   try {
     text = ExportText(store, args.Value("--what", "prices"), format, currency, settings.symbols,
                       args.Has("--archive"));

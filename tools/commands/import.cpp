@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "commands/commands.h"
+#include "commands/importtrades.h"
 #include "commands/output.h"
 #include "commands/quoteargs.h"
 #include "core/datevalue.h"
@@ -272,8 +273,8 @@ const Command kImportCommand = {
     "import",
     "[DIR] --prices FILE | --dividends FILE | --funds FILE | --quotes FILE... | --fetch "
     "[--symbol S=NAME]... [--replace] [--months N] [--allow-missing] [--dry-run] "
-    "[--drop-oldest]",
-    "merge prices, dividends or the fund list from CSV, or fill prices from quotes",
+    "[--drop-oldest] | --trades FILE...",
+    "merge prices, dividends or the fund list from CSV, fill prices from quotes, or add trades",
     "Merges prices, dividends or the fund list with the table settings from CSV of the form "
     "that export writes into the record, under the folder lock, as one multi-file save. "
     "Dates may be written as export writes them (YYYY-MM-DD) or as --date takes them "
@@ -306,7 +307,20 @@ const Command kImportCommand = {
     "it. That price is the quoted one of --quotes, else the record's own on a stored price "
     "date (so that no quotes are needed there); a dividend without either is refused. The "
     "summary shows each amount, the "
-    "price and the fraction.",
+    "price and the fraction.\n\n"
+    "With --trades, the trades of the files are added to trades.csv in one save: the CSV "
+    "that export --what trades writes, a broker's download with headings such as Date, "
+    "Action or Type, Symbol or Fund, Quantity or Shares, Price, Fee or Commission (rows of "
+    "other actions, such as dividends, are left aside and counted), hledger and ledger "
+    "journals (a posting of a quantity of a fund's commodity at a price, 10 \"Demo Growth "
+    "Fund\" @ $51.50 or @@ a total, the postings of the transaction to an expense account "
+    "being the fee) and beancount ledgers (10 VTSAX {51.50 USD}, sold as -10 VTSAX {} @ "
+    "60.00 USD). A fund is named by its name or by a symbol of a symbol line. Every other "
+    "line of a journal is left aside, and so are the units bought with income (reinvested "
+    "dividends, which the dividend record counts). A trade equal to one already recorded "
+    "is not added again, so that a download read again adds nothing. Refusals name the file "
+    "and the line, a sale of more units than are held on its date among them; nothing is "
+    "written then.",
     {{"--prices", 'p', "FILE", "Prices: a date column, then a column per fund or index."},
      {"--dividends", 0, "FILE",
       "Dividends: fund, date, fraction; or fund, date, amount (cash per share) with "
@@ -338,14 +352,17 @@ const Command kImportCommand = {
       nullptr, ImportMonthsProblem},
      {"--allow-missing", 0, nullptr,
       "With --fetch: go on without the prices of a fetch that failed, instead of writing "
-      "nothing."}},
+      "nothing."},
+     kTradesOption},
     "torvex-data import ~/funds --prices prices.csv --dry-run\n"
     "torvex-data import ~/funds --months 121 --quotes quotes/*.csv\n"
     "torvex-data import ~/funds --months 121 --fetch\n"
-    "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv",
+    "torvex-data import ~/funds --dividends divs.csv --quotes VTSAX.csv\n"
+    "torvex-data import ~/funds --trades broker-2026.csv --dry-run",
     RunImport};
 
 int RunImport(const Args& args) {
+  if (args.Has("--trades")) return RunImportTrades(args);
   ImportRequest r;
   if (int status = ReadRequest(args, r); status != 0) return status;
   std::string text;

@@ -64,8 +64,9 @@ int RunPage(const Args& args) {
   std::string error;
   const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error);
   if (!date) return Fail(error);
-  return WriteOutput(dir, output,
-                     PerformancePage(store, Cp437ToUtf8(settings.title), date->record));
+  return WriteOutput(
+      dir, output,
+      PerformancePage(store, Cp437ToUtf8(settings.title), date->record, settings.cash_dividends));
 }
 
 }  // namespace torvex::cli

@@ -4,6 +4,7 @@
 #include "commands/analysisreport.h"
 #include "commands/commands.h"
 #include "commands/dates.h"
+#include "commands/holdingsreport.h"
 #include "commands/output.h"
 #include "core/title.h"
 #include "exchange/cells.h"
@@ -28,9 +29,9 @@ std::string TableProblem(const std::string& value) {
 // The row of report in the commands table: its help, options and examples.
 const Command kReportCommand = {
     "report",
-    "[DIR] [--table N] [--date DATE] [--kind K] [--months N] [--years N|all] [--format F] "
+    "[DIR] [--table N] [--date DATE] [--kind K] [--months N...] [--years N|all] [--format F] "
     "[--output FILE]",
-    "print a performance table, the calendar years or the risk figures",
+    "print a performance table, the calendar years, the risk figures or your holdings",
     "Prints performance table N for the periods that end on a stored price date, as the "
     "program prints it, or as comma-separated values.\n\n"
     "The CSV is written as export writes it (RFC 4180, UTF-8, CRLF line ends): a header row "
@@ -59,21 +60,48 @@ const Command kReportCommand = {
     "Their CSV has a header row and a row per fund and the index: for calendar the years "
     "(the year so far first, as \"YTD to\" and its end date); for risk volatility, maximum "
     "drawdown, peak, trough, best month, best month ended, worst month, worst month ended, "
-    "monthly returns and note. Dates are written YYYY-MM-DD.",
-    {{"--table", 't', "N", "The table, 1 to 5 (default 1); not with calendar or risk.", nullptr,
-      TableProblem},
+    "monthly returns and note. Dates are written YYYY-MM-DD.\n\n"
+    "--kind holdings, returns and income show your own money, from the trades that buy, "
+    "sell and import --trades record (see the README for each definition and a worked "
+    "example). The end date may also be an archived price date. holdings: per fund and in "
+    "total the units held at the end of the date (each dividend reinvested into the units "
+    "held the day before, unless a cash dividends line of torvex.ini names the fund), the "
+    "price, the value (units x price), its share of the total, the money in (purchases with "
+    "their fees), the money out (sales net of their fees, and cash dividends), the gain "
+    "(value + money out - money in), the money-weighted return since the first trade (the "
+    "rate at which the dated flows and the value meet, actual days over 365) and that rate a "
+    "year, which a holding of less than a year does not have. Its CSV columns: fund, units, "
+    "price, value, share, money in, money out, gain, return, annual return, first trade, "
+    "days.\n\n"
+    "returns: over the periods of table N (or those of --months, each a table length or "
+    "whole years up to 600 months), starting where the tables start them, each fund's and "
+    "the whole holding's money-weighted return (the value at the start as money in, the "
+    "money moved within, the value at the end) and the whole holding's time-weighted return "
+    "(chained from price date to price date; a stretch with money moved is split at a trade "
+    "date on which every fund held was traded, at the trades' prices, and measured by "
+    "Modified Dietz otherwise; notes say which), percent and annual, with the index over the "
+    "same period.\n\n"
+    "income: the dividends the units earned (units x fraction x price) per fund and "
+    "calendar year, reinvested or paid out, newest year first (--years), with the totals.",
+    {{"--table", 't', "N",
+      "The table, 1 to 5 (default 1); with returns, the table whose periods it shows; not "
+      "with calendar, risk, holdings or income.",
+      nullptr, TableProblem},
      kDateOption,
      {"--kind", 'k', "K",
       "percent (the default): the percent changes; annual: the annualized changes; "
       "relative: each fund's annualized change less the index's; calendar: the calendar "
-      "years; risk: volatility, maximum drawdown, best and worst month.",
-      "percent|annual|relative|calendar|risk"},
-     {"--months", 'm', "N",
+      "years; risk: volatility, maximum drawdown, best and worst month; holdings: your units, "
+      "value, money in and out, gain and return; returns: their money-weighted and "
+      "time-weighted returns over periods; income: the dividends they earned each year.",
+      "percent|annual|relative|calendar|risk|holdings|returns|income"},
+     {"--months", 'm', "N...",
       "With --kind risk: the period, a table length (1 to 120) or whole years up to 600 "
-      "(default 36).",
+      "(default 36). With --kind returns: the periods, each of those lengths, in place of a "
+      "table's.",
       nullptr, LongMonthsProblem},
      {"--years", 'y', "N|all",
-      "With --kind calendar: how many years, 1 to 100 (default 10), or all."},
+      "With --kind calendar or income: how many years, 1 to 100 (default 10), or all."},
      {"--format", 'f', "F",
       "text (the print-out) or csv. Left out, it follows the output file's name: .csv gives "
       "csv, .txt or no extension text; any other extension is refused, and so is a name "
@@ -82,12 +110,16 @@ const Command kReportCommand = {
      kOutputOption},
     "torvex-data report ~/funds --table 2 --date 2026-11-30 --kind annual\n"
     "torvex-data report ~/funds --kind calendar --years all --format csv\n"
-    "torvex-data report ~/funds --kind risk --months 60",
+    "torvex-data report ~/funds --kind risk --months 60\n"
+    "torvex-data report ~/funds --kind holdings -d 2025-12-31 -f csv\n"
+    "torvex-data report ~/funds --kind returns --months 12 36 120",
     RunReport};
 
 int RunReport(const Args& args) {
   if (IsAnalysisKind(args.Value("--kind", "")))
     return RunAnalysisReport(args, args.Value("--kind", ""));
+  if (IsHoldingsKind(args.Value("--kind", "")))
+    return RunHoldingsReport(args, args.Value("--kind", ""));
   if (args.Has("--months")) return Usage("--months is used with --kind risk only", "report");
   if (args.Has("--years")) return Usage("--years is used with --kind calendar only", "report");
   // The parser took only the values of the options' words and shapes.

@@ -112,7 +112,8 @@ int PutBack(const std::filesystem::path& dir, const RecordImage& image, const Sa
   const std::string before = run != nullptr ? run->Taken() : "";
   SaveNote save = note;
   try {
-    const std::vector<FileImage> files = FilesToPutBack(dir, image, &save.drop_archive);
+    const std::vector<FileImage> files =
+        FilesToPutBack(dir, image, &save.drop_archive, &save.drop_trades);
     SaveImages(dir, files, save);
   } catch (const SaveError& e) {
     return Fail(e.what());

@@ -14,6 +14,7 @@
 #include "store/filesystem.h"
 #include "store/ownfiles.h"
 #include "store/recovery.h"
+#include "store/trades.h"
 
 namespace torvex {
 
@@ -40,19 +41,6 @@ std::string ReadOriginal(const std::filesystem::path& path, size_t limit, Origin
   return "";
 }
 
-// The bytes move from the originals into the image: a listing reads a hundred backups.
-RecordImage ImageOf(std::vector<OriginalFile>&& originals) {
-  RecordImage image;
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (originals[i].there) {
-      image.data.push_back({kDataFiles[i].file, std::move(originals[i].bytes)});
-    }
-  }
-  // The files as they are: an empty archive is a file the record has, not none.
-  if (originals.back().there) image.archive = std::move(originals.back().bytes);
-  return image;
-}
-
 std::string SumText(const std::vector<uint8_t>& bytes) {
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08x", Crc32(bytes.data(), bytes.size()));
@@ -60,6 +48,21 @@ std::string SumText(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+RecordImage ImageOfOriginals(std::vector<OriginalFile> originals) {
+  RecordImage image;
+  for (size_t i = 0; i < kDataFiles.size(); ++i) {
+    if (originals[i].there) {
+      image.data.push_back({kDataFiles[i].file, std::move(originals[i].bytes)});
+    }
+  }
+  // The files as they are: an empty archive or trades file is a file the record has, not none.
+  OriginalFile& archive = originals[kArchiveOriginal];
+  if (archive.there) image.archive = std::move(archive.bytes);
+  OriginalFile& trades = originals[kTradesOriginal];
+  if (trades.there) image.trades = std::move(trades.bytes);
+  return image;
+}
 
 [[noreturn]] void BackupFailed(const std::string& where, const std::string& reason) {
   const bool full =
@@ -101,23 +104,27 @@ std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool k
     }
     originals.push_back(std::move(o));
   }
-  OriginalFile archive(kArchiveFile);
-  std::string why = ReadOriginal(dir / kArchiveFile, kArchiveLimit, archive);
-  if (why == "is missing") {
-    archive = OriginalFile(kArchiveFile);
-  } else if (!why.empty()) {
-    if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
-      fail(kArchiveFile, why);
+  for (const auto& [name, limit] :
+       {std::pair{kArchiveFile, kArchiveLimit}, std::pair{kTradesFile, kTradesLimit}}) {
+    OriginalFile text(name);
+    const std::string why = ReadOriginal(dir / name, limit, text);
+    if (why == "is missing") {
+      text = OriginalFile(name);
+    } else if (!why.empty()) {
+      if (!keep_what_can || !(why.starts_with("is ") || why == SystemMessage(EACCES))) {
+        fail(name, why);
+      }
+      text = OriginalFile(name);
+      text.missing = why;
     }
-    archive = OriginalFile(kArchiveFile);
-    archive.missing = why;
+    originals.push_back(std::move(text));
   }
-  originals.push_back(std::move(archive));
   return originals;
 }
 
 bool RecordImage::operator==(const RecordImage& other) const {
-  if (data.size() != other.data.size() || archive != other.archive) return false;
+  if (data.size() != other.data.size() || archive != other.archive || trades != other.trades)
+    return false;
   for (size_t i = 0; i < data.size(); ++i) {
     if (data[i].file != other.data[i].file || data[i].bytes != other.data[i].bytes) return false;
   }
@@ -129,13 +136,15 @@ RecordSums SumsOf(const RecordImage& image) {
   for (const DataFileSpec& spec : kDataFiles) sums[spec.name] = "none";
   for (const FileImage& file : image.data) sums[SpecOf(file.file).name] = SumText(file.bytes);
   sums[kArchiveFile] = image.archive ? SumText(*image.archive) : "none";
+  sums[kTradesFile] = image.trades ? SumText(*image.trades) : "none";
   return sums;
 }
 
 std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image,
-                                      bool* drop_archive) {
+                                      bool* drop_archive, bool* drop_trades) {
   std::vector<FileImage> files = image.data;
   if (drop_archive != nullptr) *drop_archive = false;
+  if (drop_trades != nullptr) *drop_trades = false;
   if (image.archive) {
     files.push_back({DataFile::kArchive, *image.archive});
   } else if (NameExists(dir / kArchiveFile) != 0) {
@@ -144,6 +153,13 @@ std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const Re
     const std::vector<uint8_t> empty = EncodeArchive(Archive{});
     files.push_back({DataFile::kArchive, empty});
     if (drop_archive != nullptr) *drop_archive = true;
+  }
+  if (image.trades) {
+    files.push_back({DataFile::kTrades, *image.trades});
+  } else if (NameExists(dir / kTradesFile) != 0) {
+    // The same for the trades of a record that had none.
+    files.push_back({DataFile::kTrades, EncodeTrades({})});
+    if (drop_trades != nullptr) *drop_trades = true;
   }
   return files;
 }
@@ -159,7 +175,7 @@ RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::s
       if (!o.missing.empty()) missing->push_back(o.name + " " + o.missing);
     }
   }
-  return ImageOf(std::move(originals));
+  return ImageOfOriginals(std::move(originals));
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
@@ -297,12 +313,19 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
 
 namespace {
 
-// The five data files of an image decoded into store and checked as the loader checks them.
-// Throws LoadError.
+// The five data files and the trades of an image decoded into store and checked as the loader
+// checks them. Throws LoadError.
 void LoadDataFilesOf(const RecordImage& image, Store& store) {
   if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
   for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
   CheckContents(store);
+  if (image.trades &&
+      !ParseTrades(std::string_view(reinterpret_cast<const char*>(image.trades->data()),
+                                    image.trades->size()),
+                   store.trades)
+           .empty()) {
+    throw LoadError("", "");
+  }
 }
 
 // What a fault found in a backup's bytes is: the loader's own words for it, from reading the

@@ -21,10 +21,11 @@
 namespace torvex {
 
 // The record's files as they lie on disk: the five data files in load order, and the archive
-// when the folder has one. A restore writes these bytes back as they are.
+// and the trades when the folder has them. A restore writes these bytes back as they are.
 struct RecordImage {
   std::vector<FileImage> data;
   std::optional<std::vector<uint8_t>> archive;
+  std::optional<std::vector<uint8_t>> trades;
   bool operator==(const RecordImage& other) const;
 };
 
@@ -35,10 +36,11 @@ using RecordSums = std::map<std::string, std::string>;
 RecordSums SumsOf(const RecordImage& image);
 
 // The files a restore, an undo or a redo writes back into dir, in one commit: the five data
-// files and the archive. Where the backup has no archive and dir has one, the commit writes it
-// empty (which reads as none) and drop_archive says that it is to go once the commit is done.
+// files, the archive and the trades. Where the backup has no archive and dir has one, the
+// commit writes it empty (which reads as none) and drop_archive says that it is to go once the
+// commit is done; drop_trades the same for the trades.
 std::vector<FileImage> FilesToPutBack(const std::filesystem::path& dir, const RecordImage& image,
-                                      bool* drop_archive = nullptr);
+                                      bool* drop_archive = nullptr, bool* drop_trades = nullptr);
 
 // The current record's files of dir, as they are (an empty archive is an archive); a file that
 // cannot be read as a plain file is left out (missing says which, and why). A read that fails
@@ -108,11 +110,18 @@ struct OriginalFile {
   std::string missing;  // why it could not be kept, when there is a reason
 };
 
-// The five files and the archive as they are on disk. A change's backup needs every data file
-// (the record was loaded from them); a restore's keeps what it can and says what it could not.
-// A file that cannot be read is reported by fail (BackupFailed unless given), which throws.
+// The five files, the archive and the trades as they are on disk, in that order. A change's
+// backup needs every data file (the record was loaded from them); a restore's keeps what it can
+// and says what it could not. A file that cannot be read is reported by fail (BackupFailed
+// unless given), which throws.
 using ReadFailure = std::function<void(const std::string& where, const std::string& reason)>;
 std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool keep_what_can,
                                         const ReadFailure& fail = nullptr);
+// The record the originals hold, each file as it is (an empty archive is a file the record has).
+// (Taken by value: a caller done with them moves their bytes in.)
+RecordImage ImageOfOriginals(std::vector<OriginalFile> originals);
+// Where the archive and the trades are among the originals.
+inline constexpr size_t kArchiveOriginal = 5;
+inline constexpr size_t kTradesOriginal = 6;
 
 }  // namespace torvex

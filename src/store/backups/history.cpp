@@ -11,6 +11,7 @@
 #include "store/backups/names.h"
 #include "store/ownfiles.h"
 #include "store/store.h"
+#include "store/trades.h"
 
 namespace torvex {
 
@@ -72,10 +73,13 @@ std::set<std::string> NeededBackups(const History& history, int keep) {
 
 namespace {
 
-// An archive that holds nothing reads as none: a put-back cut short before it removed one.
+// An archive or trades file that holds nothing reads as none: a put-back cut short before it
+// removed one.
 RecordSums Normal(RecordSums sums) {
-  static const std::string empty = SumsOf({{}, EncodeArchive(Archive{})}).at(kArchiveFile);
-  if (sums[kArchiveFile] == empty) sums[kArchiveFile] = "none";
+  static const RecordSums empty = SumsOf({{}, EncodeArchive(Archive{}), EncodeTrades({})});
+  for (const char* name : {kArchiveFile, kTradesFile}) {
+    if (sums[name] == empty.at(name)) sums[name] = "none";
+  }
   return sums;
 }
 

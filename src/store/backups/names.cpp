@@ -71,7 +71,7 @@ std::string InBackupsFolder(const std::string& name) {
 }
 
 bool IsBackupFileName(const std::string& name) {
-  return name == kChangeFile || name == kArchiveFile ||
+  return name == kChangeFile || name == kArchiveFile || name == kTradesFile ||
          std::any_of(kDataFiles.begin(), kDataFiles.end(),
                      [&](const DataFileSpec& s) { return name == s.name; });
 }

@@ -211,6 +211,14 @@ std::string DescribeDifference(const Store& backup, const RecordImage& backup_fi
                                                    : "the archive differs";
     text = text == "same" ? archive : text + ", " + archive;
   }
+  if (backup_files.trades != current_files.trades) {
+    const size_t a = backup.trades.size(), b = current.trades.size();
+    const size_t n = a > b ? a - b : b - a;
+    const std::string trades =
+        a == b ? "the trades differ"
+               : std::to_string(n) + (n == 1 ? " trade " : " trades ") + (a > b ? "more" : "fewer");
+    text = text == "same" ? trades : text + ", " + trades;
+  }
   return text;
 }
 

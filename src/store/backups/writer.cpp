@@ -216,20 +216,12 @@ std::string OneLine(const std::string& words) {
   return line;
 }
 
-// The record as originals hold it, and as the save of images leaves it.
-RecordImage ImageOfOriginals(const std::vector<OriginalFile>& originals) {
-  RecordImage image;
-  for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
-  }
-  if (originals.back().there) image.archive = originals.back().bytes;
-  return image;
-}
-
-RecordImage ImageAfter(RecordImage image, const std::vector<FileImage>& images, bool drop_archive) {
+// The record as the save of images leaves it.
+RecordImage ImageAfter(RecordImage image, const std::vector<FileImage>& images,
+                       const SaveNote& note) {
   for (const FileImage& saved : images) {
-    if (saved.file == DataFile::kArchive) {
-      image.archive = saved.bytes;
+    if (saved.file == DataFile::kArchive || saved.file == DataFile::kTrades) {
+      (saved.file == DataFile::kArchive ? image.archive : image.trades) = saved.bytes;
       continue;
     }
     auto it = std::find_if(image.data.begin(), image.data.end(),
@@ -240,7 +232,8 @@ RecordImage ImageAfter(RecordImage image, const std::vector<FileImage>& images, 
       image.data.push_back(saved);
     }
   }
-  if (drop_archive) image.archive.reset();
+  if (note.drop_archive) image.archive.reset();
+  if (note.drop_trades) image.trades.reset();
   return image;
 }
 
@@ -433,12 +426,14 @@ std::string BackupRun::BeforeSave(const std::filesystem::path& dir,
         return !originals[i].there || image.bytes != originals[i].bytes;
       }
     }
-    // The archive comes last among the originals.
-    const OriginalFile& archive = originals.back();
-    return image.file != DataFile::kArchive || !archive.there || image.bytes != archive.bytes;
+    // The archive and the trades come after the five among the originals.
+    if (!IsTextFile(image.file)) return true;
+    const OriginalFile& text =
+        originals[image.file == DataFile::kArchive ? kArchiveOriginal : kTradesOriginal];
+    return !text.there || image.bytes != text.bytes;
   });
   if (!changes) return "";
-  const RecordImage after = ImageAfter(ImageOfOriginals(originals), images, note.drop_archive);
+  const RecordImage after = ImageAfter(ImageOfOriginals(originals), images, note);
   taken_ =
       WriteBackup(dir_, originals, ChangeText(note, originals, after), std::time(nullptr), &spare_);
   return taken_;
