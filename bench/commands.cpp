@@ -14,7 +14,8 @@
 // TORVEX_FLOOR_ROUNDS sets the rounds (100 unless given); TORVEX_FLOOR_NO_ARCHIVE takes the
 // archive away, to show what reading it costs; TORVEX_FLOOR_ONLY=holdings times the reports of
 // the trades alone, and TORVEX_FLOOR_PEER_ROUNDS how often hledger's roi runs (once unless
-// given: it takes minutes over so many trades).
+// given, 0 for never: it takes minutes over so many trades); TORVEX_FLOOR_KEEP keeps the folder of the
+// trades, to look at a report on it with a profiler.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -172,11 +173,11 @@ void HoldingsFigures(const std::string& tool, const std::filesystem::path& dir,
   const std::filesystem::path journal = work / "trades.journal";
   std::ofstream(journal) << WriteBenchTrades(dir, store);
   double roi = 0;
-  if (RunOnce({"hledger", "--version"}, -1).status == 0) {
-    const char* peer_rounds = std::getenv("TORVEX_FLOOR_PEER_ROUNDS");
+  const char* peer_rounds = std::getenv("TORVEX_FLOOR_PEER_ROUNDS");
+  const int peer_runs = peer_rounds != nullptr ? std::max(0, std::atoi(peer_rounds)) : 1;
+  if (peer_runs > 0 && RunOnce({"hledger", "--version"}, -1).status == 0) {
     std::vector<double> times;
-    for (int i = 0, n = peer_rounds != nullptr ? std::max(1, std::atoi(peer_rounds)) : 1; i < n;
-         ++i) {
+    for (int i = 0; i < peer_runs; ++i) {
       times.push_back(RunOnce({"hledger", "-f", journal.string(), "roi", "--inv", "assets:inv",
                                "--pnl", "income|expenses", "--value=end,USD"},
                               -1)
@@ -195,8 +196,14 @@ void HoldingsFigures(const std::string& tool, const std::filesystem::path& dir,
   }
   if (roi > 0) {
     std::printf("  (hledger roi over the same trades: %.1f s)\n", roi);
+  } else if (peer_runs == 0) {
+    std::printf("  (hledger's roi not run)\n");
   } else {
     std::printf("  (hledger is not installed: no ratio against its roi)\n");
+  }
+  if (std::getenv("TORVEX_FLOOR_KEEP") != nullptr) {
+    std::printf("  (the folder is kept: %s)\n", dir.string().c_str());
+    return;
   }
   std::filesystem::remove(dir / kTradesFile);
 }
@@ -222,6 +229,7 @@ int main() {
   const char* only = std::getenv("TORVEX_FLOOR_ONLY");
   if (only != nullptr && std::string(only) == "holdings") {
     HoldingsFigures(tool, dir, work, store, rounds);
+    if (std::getenv("TORVEX_FLOOR_KEEP") != nullptr) return 0;
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(work);
     return 0;

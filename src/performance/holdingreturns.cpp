@@ -56,15 +56,25 @@ FundReturn MoneyWeighted(const Holdings& h, int slot, int start, int end, bool& 
   std::vector<DatedFlow> flows;
   if (v0 > 0) flows.push_back({start, -v0});
   bool traded = false;
-  for (const HoldingEvent& e : h.Events()) {
-    if (e.day <= start || (slot != 0 && e.slot != slot)) continue;
-    if (e.day > end) break;
+  auto take = [&](const HoldingEvent& e) {
     if (e.kind == HoldingEvent::Kind::kTrade) {
       flows.push_back({e.day, -e.money});
       traded = true;
     } else if (e.paid_out) {
       flows.push_back({e.day, e.money});
     }
+  };
+  // From the first event after the start: the events of one fund, or all of them.
+  const std::vector<HoldingEvent>& events = h.Events();
+  if (slot == 0) {
+    auto e = std::upper_bound(events.begin(), events.end(), start,
+                              [](int day, const HoldingEvent& x) { return day < x.day; });
+    for (; e != events.end() && e->day <= end; ++e) take(*e);
+  } else {
+    const std::vector<uint32_t>& of_fund = h.EventsOf(slot);
+    auto i = std::upper_bound(of_fund.begin(), of_fund.end(), start,
+                              [&](int day, uint32_t x) { return day < events[x].day; });
+    for (; i != of_fund.end() && events[*i].day <= end; ++i) take(events[*i]);
   }
   held = v0 > 0 || traded;
   if (!held) return r;

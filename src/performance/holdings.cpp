@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/datevalue.h"
 #include "performance/performance.h"
@@ -114,20 +115,25 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
   }
   // The trades of the record's funds, oldest first (the trades of a day in the order they were
   // made), each with its fund's slot.
-  std::map<std::string, int, std::less<>> slot_of;
+  std::vector<std::string> names;
   for (int slot = 1; slot <= store.FundCount(); ++slot)
-    slot_of.emplace(ArchiveNameOf(store.FundName(slot).name), slot);
-  std::vector<std::pair<const Trade*, int>> trades;
+    names.push_back(ArchiveNameOf(store.FundName(slot).name));
+  std::unordered_map<std::string_view, int> slot_of;  // 0: no fund of the record
+  std::vector<Traded> trades;
   trades.reserve(store.trades.size());
   std::vector<bool> traded(kMaxFunds, false);
   for (const Trade& t : store.trades) {
-    auto at = slot_of.find(t.fund);
-    if (at == slot_of.end()) continue;
-    trades.emplace_back(&t, at->second);
+    auto [at, added] = slot_of.try_emplace(t.fund, 0);
+    if (added) {
+      auto named = std::find(names.begin(), names.end(), t.fund);
+      if (named != names.end()) at->second = static_cast<int>(named - names.begin()) + 1;
+    }
+    if (at->second == 0) continue;
+    trades.push_back({static_cast<uint32_t>(&t - store.trades.data()), at->second});
     traded[at->second - 1] = true;
   }
-  auto older = [](const auto& a, const auto& b) {
-    return a.first->date.date_value < b.first->date.date_value;
+  auto older = [&](const Traded& a, const Traded& b) {
+    return store.trades[a.index].date.date_value < store.trades[b.index].date.date_value;
   };
   if (!std::is_sorted(trades.begin(), trades.end(), older))
     std::stable_sort(trades.begin(), trades.end(), older);
@@ -137,7 +143,7 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
   Walk(trades);
 }
 
-void Holdings::Walk(const std::vector<std::pair<const Trade*, int>>& trades) {
+void Holdings::Walk(const std::vector<Traded>& trades) {
   // Every dividend of a fund traded, by day, those of one day in display order.
   struct Due {
     int day;
@@ -166,16 +172,17 @@ void Holdings::Walk(const std::vector<std::pair<const Trade*, int>>& trades) {
   // A dividend comes before the trades of its day; those after a fund's last trade still make
   // its units grow.
   size_t j = 0;
-  for (const auto& [t, slot] : trades) {
-    const int day = HoldingDayOf(t->date.date_text);
+  for (const auto& [index, slot] : trades) {
+    const Trade& t = store_->trades[index];
+    const int day = HoldingDayOf(t.date.date_text);
     for (; j < dues.size() && dues[j].day <= day; ++j) dividend(dues[j]);
-    push(TradeEvent(slot, *t, units[slot - 1]));
+    push(TradeEvent(slot, t, day, units[slot - 1]));
   }
   for (; j < dues.size(); ++j) dividend(dues[j]);
 }
 
 bool Holdings::Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e) {
-  e.slot = slot;
+  e.slot = static_cast<int16_t>(slot);
   e.kind = HoldingEvent::Kind::kDividend;
   e.day = HoldingDayOf(entry.date_text);
   // The units held at the end of the day before grow by the fraction, or earn it in cash.
@@ -194,11 +201,11 @@ bool Holdings::Dividend(int slot, const DividendEntry& entry, double& units, Hol
   return true;
 }
 
-HoldingEvent Holdings::TradeEvent(int slot, const Trade& t, double& units) {
+HoldingEvent Holdings::TradeEvent(int slot, const Trade& t, int day, double& units) {
   HoldingEvent e;
-  e.slot = slot;
+  e.slot = static_cast<int16_t>(slot);
   e.kind = HoldingEvent::Kind::kTrade;
-  e.day = HoldingDayOf(t.date.date_text);
+  e.day = day;
   e.trade = &t;
   e.price = t.price;
   const double slack = 1e-9 * std::max(1.0, units);
@@ -241,27 +248,47 @@ std::vector<int> Holdings::RecordsBetween(int start_record, int end_record) cons
 
 namespace {
 
-// The sum of the flows at rate e^x - 1, and its slope in x; tau in years.
+// The flows of a rate, one amount a day, oldest first: days from the first flow.
+struct Term {
+  int days = 0;
+  double amount = 0.0;
+};
+
+// The sum of the flows at rate e^x - 1, and its slope in x.
 struct Npv {
   double value = 0.0, slope = 0.0;
 };
-Npv NpvAt(const std::vector<std::pair<double, double>>& flows, double x) {
+
+// Each term's discount is the one before times q^gap, q = e^(-x / 365): the powers of q up to
+// a month's gap are made once for each x, so that a sum of thousands of terms takes one
+// multiplication each rather than an exponential.
+Npv NpvAt(const std::vector<Term>& terms, double x) {
+  constexpr int kGaps = 64;
+  double powers[kGaps + 1];
+  powers[0] = 1.0;
+  const double q = std::exp(-x / kDaysPerYear);
+  for (int g = 1; g <= kGaps; ++g) powers[g] = powers[g - 1] * q;
   Npv n;
-  for (const auto& [tau, amount] : flows) {
-    const double v = amount * std::exp(-x * tau);
+  double discount = 1.0;
+  int at = 0;
+  for (const Term& t : terms) {
+    const int gap = t.days - at;
+    discount = gap <= kGaps ? discount * powers[gap] : std::exp(-x * t.days / kDaysPerYear);
+    at = t.days;
+    const double v = t.amount * discount;
     n.value += v;
-    n.slope -= tau * v;
+    n.slope -= t.days / kDaysPerYear * v;
   }
   return n;
 }
 
 // A root of the sum in [lo, hi], where it changes sign: Newton's steps kept inside the
 // bracket, which shrinks around the root, halving it where a step would leave it.
-double RootBetween(const std::vector<std::pair<double, double>>& flows, double lo, double hi) {
-  double f_lo = NpvAt(flows, lo).value;
+double RootBetween(const std::vector<Term>& terms, double lo, double hi) {
+  double f_lo = NpvAt(terms, lo).value;
   double x = 0.5 * (lo + hi);
   for (int i = 0; i < 100; ++i) {
-    const Npv n = NpvAt(flows, x);
+    const Npv n = NpvAt(terms, x);
     if (n.value == 0) return x;
     if ((n.value < 0) == (f_lo < 0)) {
       lo = x;
@@ -279,30 +306,42 @@ double RootBetween(const std::vector<std::pair<double, double>>& flows, double l
 
 bool SignChange(double a, double b) { return (a < 0) != (b < 0) || b == 0; }
 
+// One term a day, however many trades there were, oldest first; none for a day whose flows
+// cancel out.
+std::vector<Term> TermsOf(const std::vector<DatedFlow>& flows) {
+  auto earlier = [](const DatedFlow& x, const DatedFlow& y) { return x.day < y.day; };
+  // The holdings give their flows in order of their days: no copy to sort then.
+  std::vector<DatedFlow> sorted;
+  const std::vector<DatedFlow>* by_day = &flows;
+  if (!std::is_sorted(flows.begin(), flows.end(), earlier)) {
+    sorted = flows;
+    std::stable_sort(sorted.begin(), sorted.end(), earlier);
+    by_day = &sorted;
+  }
+  std::vector<Term> terms;
+  const int first = by_day->front().day;
+  for (size_t i = 0; i < by_day->size();) {
+    const int day = (*by_day)[i].day;
+    double amount = 0;
+    for (; i < by_day->size() && (*by_day)[i].day == day; ++i) amount += (*by_day)[i].amount;
+    if (amount != 0) terms.push_back({day - first, amount});
+  }
+  return terms;
+}
+
 }  // namespace
 
 std::optional<double> MoneyWeightedRate(const std::vector<DatedFlow>& flows) {
   if (flows.empty()) return std::nullopt;
-  int first = flows.front().day;
-  for (const DatedFlow& f : flows) first = std::min(first, f.day);
-  // One amount a day: the sum has as many terms as days, however many trades there were.
-  std::vector<DatedFlow> by_day = flows;
-  std::stable_sort(by_day.begin(), by_day.end(),
-                   [](const DatedFlow& x, const DatedFlow& y) { return x.day < y.day; });
-  std::vector<std::pair<double, double>> terms;
-  bool in = false, out = false;
-  for (size_t i = 0; i < by_day.size();) {
-    const int day = by_day[i].day;
-    double amount = 0;
-    for (; i < by_day.size() && by_day[i].day == day; ++i) amount += by_day[i].amount;
-    if (amount == 0) continue;
-    terms.emplace_back((day - first) / kDaysPerYear, amount);
-    (amount < 0 ? in : out) = true;
-  }
-  if (!in || !out || terms.back().first == 0) return std::nullopt;
+  const std::vector<Term> terms = TermsOf(flows);
+  const bool in =
+      std::any_of(terms.begin(), terms.end(), [](const Term& t) { return t.amount < 0; });
+  const bool out =
+      std::any_of(terms.begin(), terms.end(), [](const Term& t) { return t.amount > 0; });
+  if (!in || !out || terms.back().days == 0) return std::nullopt;
   // The sign change nearest to a rate of 0, searched outward in x = ln(1 + r), as far as the
   // powers stay finite.
-  const double reach = std::min(8.0, 700.0 / terms.back().first);
+  const double reach = std::min(8.0, 700.0 / (terms.back().days / kDaysPerYear));
   const double f0 = NpvAt(terms, 0).value;
   if (f0 == 0) return 0.0;
   double up = 0, f_up = f0, down = 0, f_down = f0;
@@ -351,7 +390,7 @@ void AddEvent(Sums& sums, const HoldingEvent& e) {
 }
 
 // The figures of one fund or of all from their sums and their value on the day.
-HoldingFigures FiguresOf(Sums sums, double value, int day) {
+HoldingFigures FiguresOf(Sums& sums, double value, int day) {
   HoldingFigures f;
   f.value = value;
   f.money_in = sums.money_in;
@@ -367,6 +406,7 @@ HoldingFigures FiguresOf(Sums sums, double value, int day) {
   }
   sums.flows.push_back({day, value});
   const std::optional<double> rate = MoneyWeightedRate(sums.flows);
+  sums.flows.pop_back();
   if (!rate) return f;
   f.annualized = f.days >= kDaysPerYear;
   f.rate = f.annualized ? *rate : RateOverSpan(*rate, f.days);
@@ -392,7 +432,7 @@ HoldingsTable ComputeHoldings(const Holdings& h, int record) {
   }
   double total_value = 0.0;
   for (int slot : h.Slots()) {
-    const Sums& s = sums[slot - 1];
+    Sums& s = sums[slot - 1];
     if (s.first_day < 0) continue;  // its first trade is later
     const double units = h.UnitsAt(slot, table.day);
     const double price = h.PriceOn(slot, table.day);

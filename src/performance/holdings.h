@@ -38,11 +38,13 @@ int HoldingDayOf(const DateText& text);
 std::string HoldingIsoOfDay(int day);
 
 // One thing that changes a fund's holding: a dividend (first on its day) or a trade.
+// (Its fields are in the order that packs them in the fewest pages.)
 struct HoldingEvent {
-  enum class Kind { kDividend, kTrade };
+  enum class Kind : uint8_t { kDividend, kTrade };
   Kind kind = Kind::kTrade;
+  bool paid_out = false;  // a dividend of a fund with cash dividends
+  int16_t slot = 0;
   int day = 0;
-  int slot = 0;
   double units_after = 0.0;  // the units held after it
   // A trade: the money it moved, in (a purchase with its fee) positive, out (a sale net of its
   // fee) negative; a dividend: its worth, units x fraction x price, positive.
@@ -50,7 +52,6 @@ struct HoldingEvent {
   double price = 0.0;  // the trade's price, or the price the dividend was valued at
   const Trade* trade = nullptr;
   double fraction = 0.0;  // a dividend's, as the decimal that was typed
-  bool paid_out = false;  // a dividend of a fund with cash dividends
 };
 
 // What the trades cannot mean: a sale of more units than were held, a holding that has no
@@ -75,6 +76,10 @@ class Holdings {
   bool PaidOut(int slot) const { return paid_out_[slot - 1]; }
   // Every event of every fund, by day (a day's dividends first, then its trades in order).
   const std::vector<HoldingEvent>& Events() const { return events_; }
+  // Where a fund's events stand in Events(), by day.
+  const std::vector<uint32_t>& EventsOf(int slot) const {
+    return by_fund_.at(static_cast<size_t>(slot - 1));
+  }
   const std::vector<HoldingProblem>& Problems() const { return problems_; }
 
   // The units of a fund held at the end of a day.
@@ -87,9 +92,14 @@ class Holdings {
   std::vector<int> RecordsBetween(int start_record, int end_record) const;
 
  private:
-  void Walk(const std::vector<std::pair<const Trade*, int>>& trades);
+  // A trade of the store (by its place in store.trades) of one of the record's funds.
+  struct Traded {
+    uint32_t index;
+    int slot;
+  };
+  void Walk(const std::vector<Traded>& trades);
   bool Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e);
-  HoldingEvent TradeEvent(int slot, const Trade& t, double& units);
+  HoldingEvent TradeEvent(int slot, const Trade& t, int day, double& units);
 
   const Store* store_;
   PriceHistory history_;

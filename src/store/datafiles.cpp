@@ -59,7 +59,7 @@ std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile fil
 namespace {
 
 // The whole load into a store of its own, so that a fault leaves the caller's as it was.
-Store LoadedRecord(const std::filesystem::path& dir, bool with_archive) {
+Store LoadedRecord(const std::filesystem::path& dir, LoadParts parts) {
   Store loaded;
   loaded.dir = dir;
   for (const DataFileSpec& spec : kDataFiles) {
@@ -67,16 +67,18 @@ Store LoadedRecord(const std::filesystem::path& dir, bool with_archive) {
   }
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
-  if (with_archive) LoadArchive(loaded);
-  LoadTrades(loaded);
+  if (parts.archive) LoadArchive(loaded);
+  if (parts.trades) LoadTrades(loaded);
   return loaded;
 }
 
 }  // namespace
 
-void LoadAllFiles(Store& store) { store = LoadedRecord(store.dir, true); }
+void LoadAllFiles(Store& store) { store = LoadedRecord(store.dir, {}); }
 
-void LoadDataFiles(Store& store) { store = LoadedRecord(store.dir, false); }
+void LoadDataFiles(Store& store) { store = LoadedRecord(store.dir, {.archive = false}); }
+
+void LoadRecordFiles(Store& store, LoadParts parts) { store = LoadedRecord(store.dir, parts); }
 
 namespace {
 

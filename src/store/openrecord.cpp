@@ -86,7 +86,8 @@ bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
   record.store.dir = record.dir;
   try {
     if (options.load_files) {
-      options.load_archive ? LoadAllFiles(record.store) : LoadDataFiles(record.store);
+      LoadRecordFiles(record.store,
+                      {.archive = options.load_archive, .trades = options.load_trades});
     }
     if (options.load_settings) record.settings = LoadSettings(record.dir);
   } catch (const LoadError& e) {
@@ -187,11 +188,14 @@ std::vector<std::string> RecordFaults(const std::filesystem::path& dir, Store& s
                         ": the file was changed since TORVEX wrote it (the checksum of its first "
                         "line is not the file's); every line of it was checked");
   }
-  for (const LoadError& e : TradesFaults(dir)) faults.push_back(e.what());
+  std::vector<Trade> trades;
+  for (const LoadError& e : TradesFaults(dir, &trades)) faults.push_back(e.what());
   store.dir = dir;
   if (!faults.empty()) return faults;
   try {
-    LoadAllFiles(store);
+    // The trades as they were just read, not parsed a second time.
+    LoadRecordFiles(store, {.trades = false});
+    store.trades = std::move(trades);
   } catch (const LoadError& e) {
     faults.push_back(e.what());
   }

@@ -72,6 +72,9 @@ struct OpenOptions {
   // With the five files, the archive; off for a command that neither shows nor writes what
   // it holds (an export of the record alone).
   bool load_archive = true;
+  // With the five files, the trades; off for a command that only reads and shows nothing
+  // of them (a report of the tables, a chart).
+  bool load_trades = true;
   // torvex.ini is read into settings.
   bool load_settings = true;
   // The start's notice of a folder or data file that cannot be written.

@@ -204,11 +204,12 @@ class RecordArchive {
 
 // One trade of the user's own (store/trades.h): units of a fund bought or sold on a day, at a
 // price per unit, with the fee paid on it.
-enum class TradeAction { kBuy, kSell };
+// (Its fields are in the order that packs ten thousand trades in the fewest pages.)
+enum class TradeAction : uint8_t { kBuy, kSell };
 struct Trade {
   PriceDateRecord date;
-  std::string fund;  // the fund's name in UTF-8, as the archive keys it
   TradeAction action = TradeAction::kBuy;
+  std::string fund;  // the fund's name in UTF-8, as the archive keys it
   double units = 0.0;
   double price = 0.0;
   double fee = 0.0;
@@ -304,6 +305,13 @@ void LoadAllFiles(Store& store);
 // The same without the archive (store.archive stays empty): for a command that neither shows
 // nor writes anything the archive holds.
 void LoadDataFiles(Store& store);
+// What a load reads besides the five files: a command that only reads may leave out what it
+// neither shows nor needs (store.archive or store.trades stays empty then).
+struct LoadParts {
+  bool archive = true;
+  bool trades = true;
+};
+void LoadRecordFiles(Store& store, LoadParts parts);
 
 // What a save is for, as the backup taken before it keeps it: one line in words a user knows
 // ("erased fund Demo Tech Fund", "monthly update 12/31/26"). What else a caller may tell a

@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "core/cp437.h"
 #include "core/csv.h"
@@ -91,40 +94,77 @@ std::optional<double> ParseNumber(std::string_view text) {
   return v;
 }
 
+// A number of the file at p, read as ParseNumber reads it, up to the first character that is
+// no part of it: where it ends, or nullptr when it is no such number. Plain decimals of up to
+// 15 digits, nearly every number a trade holds, are read here: such a mantissa and a power of
+// ten up to 10^15 are exact doubles, so their quotient is the correctly rounded value, the
+// very one from_chars gives.
+const char* NumberAt(const char* p, const char* end, double& v) {
+  uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  const char* q = p;
+  for (; q < end && *q >= '0' && *q <= '9' && digits < 16; ++q, ++digits)
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+  if (q < end && *q == '.' && digits > 0) {
+    for (++q; q < end && *q >= '0' && *q <= '9' && digits < 16; ++q, ++digits, ++decimals)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+    if (decimals == 0) return nullptr;
+  }
+  const bool plain = digits > 0 && digits <= 15 &&
+                     (q == end || (*q != 'e' && *q != 'E' && *q != '.' && (*q < '0' || *q > '9')));
+  if (plain) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    v = static_cast<double>(mantissa) / kTens[decimals];
+  } else {
+    if (p == end || *p == '-' || *p == '+') return nullptr;
+    auto [stop, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc()) return nullptr;
+    q = stop;
+  }
+  if (!std::isfinite(v) || v > kTradeValueLimit) return nullptr;
+  return q;
+}
+
 // What reading the rows shares: the faults of the names already looked at (a file names the
-// same few funds over and over).
+// same few funds over and over: a name met before is found by its hash).
 struct RowReader {
   std::map<std::string, std::string, std::less<>> name_faults;
+  std::unordered_map<std::string_view, const std::string*> seen_names;  // into name_faults
 
-  const std::string& NameFaultOf(std::string_view name) {
-    auto at = name_faults.find(name);
-    if (at == name_faults.end()) at = name_faults.emplace(name, NameFault(std::string(name))).first;
-    return at->second;
-  }
-  std::optional<Trade> Row(const std::vector<std::string_view>& f, int line, std::string& why);
+  const std::string& NameFaultOf(std::string_view name);
+  // The row's trade put at the end of trades, or false with the row's fault and trades as
+  // they were.
+  bool Row(const std::vector<std::string_view>& f, int line, std::vector<Trade>& trades,
+           std::string& why);
+  size_t Plain(std::string_view bytes, size_t pos, int line, std::vector<Trade>& trades);
+
+  std::string_view last_date_text;  // the date of the row before, and the record of it
+  PriceDateRecord last_date;
 };
 
-// The trade of one row, or the row's fault.
-std::optional<Trade> RowReader::Row(const std::vector<std::string_view>& f, int line,
-                                    std::string& why) {
+const std::string& RowReader::NameFaultOf(std::string_view name) {
+  if (auto seen = seen_names.find(name); seen != seen_names.end()) return *seen->second;
+  auto at = name_faults.find(name);
+  if (at == name_faults.end()) at = name_faults.emplace(name, NameFault(std::string(name))).first;
+  // The map's keys stay where they are: the views of them stay sound.
+  seen_names.emplace(at->first, &at->second);
+  return at->second;
+}
+
+// Why a row cannot be a trade, or "" (then t holds it).
+std::string RowFault(RowReader& reader, const std::vector<std::string_view>& f, Trade& t) {
   if (f.size() != kColumns) {
-    why = "a trade has 6 fields (date,fund,action,units,price,fee), this one " +
-          std::to_string(f.size());
-    return std::nullopt;
+    return "a trade has 6 fields (date,fund,action,units,price,fee), this one " +
+           std::to_string(f.size());
   }
-  Trade t;
-  t.line = line;
   const std::optional<PriceDateRecord> date = DateOfIso(f[0]);
-  if (!date) {
-    why = "\"" + std::string(f[0]) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
-    return std::nullopt;
-  }
+  if (!date) return "\"" + std::string(f[0]) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
   t.date = *date;
-  if (why = NameFaultOf(f[1]); !why.empty()) return std::nullopt;
-  t.fund = f[1];
+  if (const std::string& why = reader.NameFaultOf(f[1]); !why.empty()) return why;
+  t.fund.assign(f[1]);
   if (f[2] != "buy" && f[2] != "sell") {
-    why = "the action \"" + std::string(f[2]) + "\" is neither buy nor sell";
-    return std::nullopt;
+    return "the action \"" + std::string(f[2]) + "\" is neither buy nor sell";
   }
   t.action = f[2] == "buy" ? TradeAction::kBuy : TradeAction::kSell;
   static constexpr const char* kWhat[] = {"units", "price", "fee"};
@@ -133,15 +173,76 @@ std::optional<Trade> RowReader::Row(const std::vector<std::string_view>& f, int 
     const std::optional<double> v = ParseNumber(f[3 + i]);
     // Units and a price are more than nothing; a trade may be free of fees.
     if (!v || (i < 2 && !(*v > 0))) {
-      why = std::string("the ") + kWhat[i] + " \"" + std::string(f[3 + i]) +
-            (i == 0 ? "\" are " : "\" is ") +
-            (i < 2 ? "not a number above 0" : "not a number of 0 or more") + " (at most " +
-            TradeNumberText(kTradeValueLimit) + ")";
-      return std::nullopt;
+      return std::string("the ") + kWhat[i] + " \"" + std::string(f[3 + i]) +
+             (i == 0 ? "\" are " : "\" is ") +
+             (i < 2 ? "not a number above 0" : "not a number of 0 or more") + " (at most " +
+             TradeNumberText(kTradeValueLimit) + ")";
     }
     *values[i] = *v;
   }
-  return t;
+  return "";
+}
+
+// The row at bytes[pos] when it is a plain sound trade (a date, a name without quotes, an
+// action and three numbers, then the line's end): put at the end of trades, and where the
+// next line starts; 0 for any other row, which the careful reading takes.
+size_t RowReader::Plain(std::string_view bytes, size_t pos, int line, std::vector<Trade>& trades) {
+  const char* p = bytes.data() + pos;
+  const char* const end = bytes.data() + bytes.size();
+  if (end - p < 11 || p[10] != ',') return 0;
+  const std::string_view date(p, 10);
+  if (date != last_date_text) {
+    const std::optional<PriceDateRecord> record = DateOfIso(date);
+    if (!record) return 0;
+    last_date_text = date;
+    last_date = *record;
+  }
+  const char* name = p + 11;
+  const char* comma =
+      static_cast<const char*>(std::memchr(name, ',', static_cast<size_t>(end - name)));
+  if (comma == nullptr || std::memchr(name, '"', static_cast<size_t>(comma - name)) != nullptr)
+    return 0;
+  const std::string_view fund(name, static_cast<size_t>(comma - name));
+  if (!NameFaultOf(fund).empty()) return 0;
+  const char* q = comma + 1;
+  TradeAction action;
+  if (end - q >= 4 && std::memcmp(q, "buy,", 4) == 0) {
+    action = TradeAction::kBuy;
+    q += 4;
+  } else if (end - q >= 5 && std::memcmp(q, "sell,", 5) == 0) {
+    action = TradeAction::kSell;
+    q += 5;
+  } else {
+    return 0;
+  }
+  double values[3];
+  for (int i = 0; i < 3; ++i) {
+    q = NumberAt(q, end, values[i]);
+    if (q == nullptr || (i < 2 && !(values[i] > 0))) return 0;
+    if (i < 2 && (q == end || *q++ != ',')) return 0;
+  }
+  if (q < end && *q == '\r') ++q;
+  if (q < end && *q != '\n') return 0;
+  Trade& t = trades.emplace_back();
+  t.date = last_date;
+  t.fund.assign(fund);
+  t.action = action;
+  t.units = values[0];
+  t.price = values[1];
+  t.fee = values[2];
+  t.line = line;
+  return static_cast<size_t>(q - bytes.data()) + 1;
+}
+
+bool RowReader::Row(const std::vector<std::string_view>& f, int line, std::vector<Trade>& trades,
+                    std::string& why) {
+  // Built in its place: ten thousand rows are not copied once more each.
+  Trade& t = trades.emplace_back();
+  t.line = line;
+  why = RowFault(*this, f, t);
+  if (why.empty()) return true;
+  trades.pop_back();
+  return false;
 }
 
 void SortOldestFirst(std::vector<Trade>& trades) {
@@ -166,27 +267,42 @@ std::string TradeNumberText(double value) {
 
 namespace {
 
-// The fields of one line: split at its commas, or read as CSV when it holds a quote (a name
-// with a comma is quoted). False when its quotes are broken, with the fault.
-bool LineFields(std::string_view line, int number, std::vector<std::string>& owned,
-                std::vector<std::string_view>& fields, std::vector<LoadError>& faults) {
+// The fields of one line, read as CSV (a name with a comma is quoted). False when its quotes
+// are broken, with the fault.
+bool QuotedFields(std::string_view line, int number, std::vector<std::string>& owned,
+                  std::vector<std::string_view>& fields, std::vector<LoadError>& faults) {
   fields.clear();
-  if (line.empty()) return true;
-  if (line.find('"') == std::string_view::npos) {
-    for (size_t start = 0;;) {
-      const size_t comma = line.find(',', start);
-      fields.push_back(line.substr(start, comma == std::string_view::npos ? comma : comma - start));
-      if (comma == std::string_view::npos) return true;
-      start = comma + 1;
-    }
-  }
   const CsvText csv = ReadCsv(line);
-  for (const Problem& p : csv.problems) faults.emplace_back(kTradesFile, LineFault(number, p.message));
+  for (const Problem& p : csv.problems)
+    faults.emplace_back(kTradesFile, LineFault(number, p.message));
   if (!csv.problems.empty() || csv.records.empty()) return csv.problems.empty();
   owned.clear();
   for (const CsvField& f : csv.records[0].fields) owned.push_back(f.text);
   for (const std::string& f : owned) fields.push_back(f);
   return true;
+}
+
+// The line that starts at pos, its end of line left out, split at its commas in the same pass
+// that finds its end; `quoted` tells that it holds a quote, and then the fields are not split.
+// Returns where the next line starts.
+size_t NextLine(std::string_view bytes, size_t pos, std::string_view& line,
+                std::vector<std::string_view>& fields, bool& quoted) {
+  fields.clear();
+  quoted = false;
+  size_t start = pos, i = pos;
+  for (; i < bytes.size() && bytes[i] != '\n'; ++i) {
+    if (bytes[i] == ',') {
+      fields.push_back(bytes.substr(start, i - start));
+      start = i + 1;
+    } else if (bytes[i] == '"') {
+      quoted = true;
+    }
+  }
+  size_t end = i;
+  if (end > pos && bytes[end - 1] == '\r') --end;
+  line = bytes.substr(pos, end - pos);
+  if (!line.empty()) fields.push_back(bytes.substr(start, end - std::min(start, end)));
+  return i + 1;
 }
 
 }  // namespace
@@ -197,18 +313,24 @@ std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& t
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   // A quoted field may not run over a line end: no name holds one.
   RowReader reader;
-  trades.reserve(bytes.size() / 40);  // a row is some 40 bytes
+  trades.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::vector<std::string> owned;
   std::vector<std::string_view> fields;
+  std::string why;
   int number = 0;
   for (size_t pos = 0; pos < bytes.size() || number == 0;) {
-    size_t end = bytes.find('\n', pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
-    pos = end + 1;
+    if (number > 0) {
+      if (const size_t next = reader.Plain(bytes, pos, number + 1, trades); next > 0) {
+        pos = next;
+        ++number;
+        continue;
+      }
+    }
+    std::string_view line;
+    bool quoted = false;
+    pos = NextLine(bytes, pos, line, fields, quoted);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!LineFields(line, number, owned, fields, faults)) continue;
+    if (quoted && !QuotedFields(line, number, owned, fields, faults)) continue;
     if (number == 1) {
       if (line != kTradesHeading) {
         faults.emplace_back(kTradesFile, LineFault(1, "the first line must be the heading " +
@@ -218,13 +340,8 @@ std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& t
       continue;
     }
     if (fields.empty()) continue;  // an empty line holds no trade
-    std::string why;
-    std::optional<Trade> trade = reader.Row(fields, number, why);
-    if (!trade) {
+    if (!reader.Row(fields, number, trades, why))
       faults.emplace_back(kTradesFile, LineFault(number, why));
-      continue;
-    }
-    trades.push_back(std::move(*trade));
   }
   if (!faults.empty()) {
     trades.clear();
@@ -295,9 +412,11 @@ void LoadTrades(Store& store) {
   store.trades = std::move(trades);
 }
 
-std::vector<LoadError> TradesFaults(const std::filesystem::path& dir) {
-  std::vector<Trade> trades;
-  return ReadTrades(dir, trades);
+std::vector<LoadError> TradesFaults(const std::filesystem::path& dir, std::vector<Trade>* trades) {
+  std::vector<Trade> read;
+  std::vector<LoadError> faults = ReadTrades(dir, read);
+  if (trades != nullptr) *trades = std::move(read);
+  return faults;
 }
 
 std::vector<std::string> TradesWarnings(const Store& store) {

@@ -48,8 +48,10 @@ std::string TradeNumberText(double value);
 // Reads trades.csv of store.dir into store.trades (empty when there is none). Throws LoadError
 // naming the file, the line and the fault; nothing is written.
 void LoadTrades(Store& store);
-// Every fault of dir's trades file, for check.
-std::vector<LoadError> TradesFaults(const std::filesystem::path& dir);
+// Every fault of dir's trades file, for check; the trades it holds into *trades (when given)
+// when it has none.
+std::vector<LoadError> TradesFaults(const std::filesystem::path& dir,
+                                    std::vector<Trade>* trades = nullptr);
 // The trades of funds that the record does not name: "trades.csv: line N: ..." (warnings for
 // check: they count for nothing).
 std::vector<std::string> TradesWarnings(const Store& store);

@@ -108,6 +108,50 @@ TEST(TradesFileTest, EveryFaultIsNamedByItsLine) {
   }
 }
 
+// A number reads as the very double its decimal text names however it is written, short or
+// long, with an exponent or leading zeros, whatever ends its line; a row that is nearly plain
+// is read as carefully as any other.
+TEST(TradesFileTest, EveryFormOfARowReadsAsItsDecimals) {
+  struct Case {
+    const char* row;  // after the heading
+    double units, price, fee;
+  };
+  const std::vector<Case> cases = {
+      {"2026-12-15,Fund A,buy,10,51.37,0\r\n", 10, 51.37, 0},
+      {"2026-12-15,Fund A,buy,0.1,0.2,0.3\n", 0.1, 0.2, 0.3},
+      {"2026-12-15,Fund A,buy,12345678901.2345,99999999999.999,4.95", 12345678901.2345,
+       99999999999.999, 4.95},
+      {"2026-12-15,Fund A,buy,0.123456789012345678,1234567890.12345678,0.000000000000001\r",
+       0.123456789012345678, 1234567890.12345678, 0.000000000000001},
+      {"2026-12-15,Fund A,buy,1e3,2.5E-1,00012.50\r\n", 1e3, 2.5e-1, 12.5},
+      {"2026-12-15,Fund A,buy,12.,.5,0\r\n", 12, 0.5, 0},
+      {"2026-12-15,\"Fund A\",buy,3,4,5\r\n", 3, 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::vector<Trade> trades;
+    const std::vector<LoadError> faults = ParseTrades(std::string(kHeading) + c.row, trades);
+    ASSERT_TRUE(faults.empty()) << faults[0].what();
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].fund, "Fund A");
+    EXPECT_EQ(trades[0].units, c.units);
+    EXPECT_EQ(trades[0].price, c.price);
+    EXPECT_EQ(trades[0].fee, c.fee);
+    EXPECT_EQ(trades[0].line, 2);
+  }
+  std::vector<Trade> trades;
+  const std::vector<LoadError> extra =
+      ParseTrades(std::string(kHeading) + "2026-12-15,Fund A,buy,1,2,3,\r\n", trades);
+  ASSERT_EQ(extra.size(), 1u);
+  EXPECT_STREQ(extra[0].what(),
+               "trades.csv: line 2: a trade has 6 fields (date,fund,action,units,price,fee), "
+               "this one 7");
+  const std::vector<LoadError> two_returns =
+      ParseTrades(std::string(kHeading) + "2026-12-15,Fund A,buy,1,2,3\r\r\n", trades);
+  ASSERT_EQ(two_returns.size(), 1u);
+  EXPECT_NE(std::string(two_returns[0].what()).find("line 2: the fee"), std::string::npos);
+}
+
 // The file beside the five: none is no trades; a link, a folder or a damaged file stops the
 // load with the file's name.
 TEST(TradesFileTest, LoadsFromTheFolder) {

@@ -80,7 +80,7 @@ int RunAnalysisReport(const Args& args, const std::string& kind) {
   Store store;
   Settings settings;
   std::string error;
-  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error);
+  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error, false);
   if (!date) return Fail(error);
   const int title_col = TitleColumn(static_cast<int>(settings.title.size()));
   std::string text;

@@ -90,7 +90,9 @@ int RunChart(const Args& args) {
 
   Store store;
   Settings settings;
-  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
+  // A chart shows nothing of the trades: they are not read.
+  if (std::string error; !LoadForReading(dir, store, &settings, error, true, false))
+    return Fail(error);
   std::string picture;
   try {
     std::string error;

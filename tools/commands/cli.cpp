@@ -89,11 +89,12 @@ bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::s
 }
 
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
-                    std::string& error, bool archive) {
+                    std::string& error, bool archive, bool trades) {
   OpenRecord record;
   OpenOptions options;
   options.load_settings = settings != nullptr;
   options.load_archive = archive;
+  options.load_trades = trades;
   if (!Open(dir, options, record, error)) return false;
   store = std::move(record.store);
   if (settings != nullptr) *settings = std::move(record.settings);

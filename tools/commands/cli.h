@@ -51,9 +51,9 @@ std::string NamingFolder(const std::string& fault, const std::filesystem::path& 
 void TellRecovery(const OpenRecord& record);
 
 // OpenForReading for a command that needs only the record (and torvex.ini when settings is
-// given), and the archive unless archive is off.
+// given), and the archive and the trades unless they are left out.
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
-                    std::string& error, bool archive = true);
+                    std::string& error, bool archive = true, bool trades = true);
 
 // Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
 // returns 2.

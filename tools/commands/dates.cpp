@@ -119,8 +119,8 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
 }
 
 std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
-                                     std::string& error) {
-  if (!LoadForReading(DirOf(args), store, &settings, error)) return std::nullopt;
+                                     std::string& error, bool trades) {
+  if (!LoadForReading(DirOf(args), store, &settings, error, true, trades)) return std::nullopt;
   return ResolveStoredDate(store, args.Value("--date", ""), error, DateReach::kHistory);
 }
 

@@ -37,9 +37,9 @@ std::optional<StoredDate> ResolveStoredDate(const Store& store, const std::strin
 
 struct Args;
 // For a long view that reads the record at one date: loads the folder (and torvex.ini) for
-// reading and finds the stored or archived date that --date names. nullopt with error set
-// otherwise.
+// reading (the trades too when asked) and finds the stored or archived date that --date
+// names. nullopt with error set otherwise.
 std::optional<StoredDate> LoadAtDate(const Args& args, Store& store, Settings& settings,
-                                     std::string& error);
+                                     std::string& error, bool trades);
 
 }  // namespace torvex::cli

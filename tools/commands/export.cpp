@@ -151,7 +151,7 @@ int RunExport(const Args& args) {
   // The archive only when the export writes it, or the trades need its dividends (the units
   // they bought).
   if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error,
-                      args.Has("--archive") || trades)) {
+                      args.Has("--archive") || trades, trades)) {
     return Fail(error);
   }
   if (const std::vector<std::string> lines = SymbolLineProblems(settings); !lines.empty()) {

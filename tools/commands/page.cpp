@@ -62,7 +62,8 @@ int RunPage(const Args& args) {
   Store store;
   Settings settings;
   std::string error;
-  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error);
+  // The page shows the holdings when there are trades.
+  const std::optional<StoredDate> date = LoadAtDate(args, store, settings, error, true);
   if (!date) return Fail(error);
   return WriteOutput(
       dir, output,

@@ -134,7 +134,9 @@ int RunReport(const Args& args) {
   const std::filesystem::path dir = DirOf(args);
   Store store;
   Settings settings;
-  if (std::string error; !LoadForReading(dir, store, &settings, error)) return Fail(error);
+  // The tables show nothing of the trades: they are not read.
+  if (std::string error; !LoadForReading(dir, store, &settings, error, true, false))
+    return Fail(error);
   std::string text;
   try {
     std::string error;
