@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,13 @@ class MenuBar {
  private:
   void DrawWholeScreen(Screen& screen) const;
   void DrawOpenMenu(Screen& screen);
+  // The steps of the key handling, one for each key that does something.
+  bool HandleKey(App& app, Key key, std::optional<Key>& pending);
+  void MoveBar(Screen& screen, bool down);
+  Key ShowItemHelp(App& app);
+  void ChangeMenu(Screen& screen, bool right);
+  void ClearHelpArea(Screen& screen) const;
+  bool StartItem(App& app);
 
   std::array<std::array<std::string, 5>, kMenus> items_;
   std::array<std::array<ItemAction, 5>, kMenus> actions_;
@@ -75,6 +83,7 @@ class MenuBar {
   int preselect_ = 1;
   int bar_row_ = 5;
   bool box_drawn_ = false;
+  bool redraw_ = true;  // the whole screen is to be drawn
 };
 
 }  // namespace torvex
