@@ -32,7 +32,6 @@ const Waiting kWaitingToBeSplit = {
     {"src/prices/update.cpp", "UpdateSharePrices"},             // waits to be split
     {"src/dividends/update.cpp", "UpdateDividendRecords"},      // waits to be split
     {"src/performance/performance.cpp", "ComputePerformance"},  // waits to be split
-    {"tools/commands/init.cpp", "RunInitWith"},                 // waits to be split
     {"src/store/backups/writer.cpp", "WriteFiles"},             // waits to be split
 };
 
