@@ -181,13 +181,11 @@ bool MenuBar::StartItem(App& app) {
   return true;
 }
 
-// One key of the menu; false when it ends the program. Every key not named is ignored.
-bool MenuBar::HandleKey(App& app, Key key, std::optional<Key>& pending) {
+// One key of the menu but F1; false when it ends the program. Every key not named is ignored.
+bool MenuBar::HandleKey(App& app, Key key) {
   if (key.Extended()) {
     if (key.scan == code::kDown || key.scan == code::kUp) {
       MoveBar(app.screen, key.scan == code::kDown);
-    } else if (key.scan == code::kF1) {
-      pending = ShowItemHelp(app);
     } else if (key.scan == code::kRight || key.scan == code::kLeft) {
       ChangeMenu(app.screen, key.scan == code::kRight);
     }
@@ -214,7 +212,11 @@ void MenuBar::Run(App& app) {
     if (!box_drawn_) DrawOpenMenu(screen);
     const Key key = pending ? *pending : screen.ReadKey();
     pending.reset();
-    if (!HandleKey(app, key, pending)) return;
+    if (key.Extended() && key.scan == code::kF1) {
+      pending = ShowItemHelp(app);
+    } else if (!HandleKey(app, key)) {
+      return;
+    }
   }
 }
 

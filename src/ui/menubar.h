@@ -5,7 +5,6 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,7 +64,7 @@ class MenuBar {
   void DrawWholeScreen(Screen& screen) const;
   void DrawOpenMenu(Screen& screen);
   // The steps of the key handling, one for each key that does something.
-  bool HandleKey(App& app, Key key, std::optional<Key>& pending);
+  bool HandleKey(App& app, Key key);
   void MoveBar(Screen& screen, bool down);
   Key ShowItemHelp(App& app);
   void ChangeMenu(Screen& screen, bool right);
