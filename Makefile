@@ -50,7 +50,7 @@ run: release
 	@cd demo && ../$(RELEASE)/torvex
 
 # The benchmarks, then the figures against bare curses programs linked as each build is (the
-# release build and one built as the package is).
+# release build and one built as the package is), then every command against /bin/true.
 bench:
 	@cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTORVEX_TESTS=OFF -DTORVEX_BENCH=ON \
 	  -DTORVEX_STATIC_CURSES=ON -DTORVEX_STATIC_RUNTIME=ON -DCMAKE_CXX_FLAGS="$(HARDENED_CXX)" \
@@ -58,6 +58,7 @@ bench:
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@$(BUILD)/bench/bench/torvex_bench
 	@$(BUILD)/bench/bench/torvex_floor
+	@$(BUILD)/bench/bench/torvex_commands
 
 # The example picture of the README, drawn from the demo data.
 chart-example: release

@@ -57,16 +57,16 @@ inline std::filesystem::path FolderWithBackups(const char* name) {
   return dir;
 }
 
-// The longest history a full record can have, 47 years: the 442 month ends from 01/31/80 before
-// the record's 121, each with the price of the 16 funds and the index, and 2,000 dividends (125
-// of each fund). (Fifty years would begin before 1980, which no date can.)
-inline void FillFiftyYears(Store& store) {
+// An archive of `months` month ends before the record's 121 (as many as fit after 01/31/80),
+// each with the price of the 16 funds and the index, and `dividends` dividends of each fund,
+// one every `dividend_months` months back from the oldest stored date.
+inline void FillArchive(Store& store, int months, int dividends, int dividend_months) {
   const int oldest_stored = 12 * 2016 + 10;  // 11/30/16, the oldest of the record's 121
   for (int s = 1; s <= kMaxFunds; ++s) {
     store.archive.Edit().funds.push_back(ArchiveNameOf(store.FundName(s).name));
   }
   store.archive.Edit().index_name = ArchiveNameOf(store.FundName(kIndexSeries).name);
-  for (int i = 1; i <= 480; ++i) {
+  for (int i = 1; i <= months; ++i) {
     const int m = oldest_stored - i;
     if (m < 12 * 1980) break;  // the dates begin in 1980: 442 month ends fit before the record
     const int year = m / 12, month = m % 12 + 1;
@@ -83,8 +83,8 @@ inline void FillFiftyYears(Store& store) {
   for (int s = 1; s <= kMaxFunds; ++s) {
     std::vector<DividendEntry>& list =
         store.archive.Edit().dividends[ArchiveNameOf(store.FundName(s).name)];
-    for (int k = 0; k < 125; ++k) {
-      const int m = oldest_stored - 3 * k - 1;
+    for (int k = 0; k < dividends; ++k) {
+      const int m = oldest_stored - dividend_months * k - 1;
       const int year = m / 12, month = m % 12 + 1;
       char text[32];
       std::snprintf(text, sizeof text, "%02d/15/%02d", month, year % 100);
@@ -94,6 +94,11 @@ inline void FillFiftyYears(Store& store) {
   }
 }
 
+// The longest history a full record can have, 47 years: the 442 month ends from 01/31/80 before
+// the record's 121, each with the price of the 16 funds and the index, and 2,000 dividends (125
+// of each fund). (Fifty years would begin before 1980, which no date can.)
+inline void FillFiftyYears(Store& store) { FillArchive(store, 480, 125, 3); }
+
 // A full record with fifty years in its archive (FillFiftyYears), saved in a new folder and
 // loaded into store: the folder.
 inline std::filesystem::path FiftyYearFolder(const char* name, Store& store) {
@@ -102,6 +107,38 @@ inline std::filesystem::path FiftyYearFolder(const char* name, Store& store) {
   LoadAllFiles(store);
   FillFiftyYears(store);
   SaveFiles(store, {DataFile::kArchive});
+  return dir;
+}
+
+// The folder of a user a year into keeping the record, as every figure of the floor benches
+// takes it: the full record (16 funds, 121 dates, 51 dividends each), twenty years more in
+// the archive (240 month ends, a dividend of each fund every other month), torvex.ini with a
+// title, a print file holding a year's print-outs, and the hundred backups of the hundred
+// changes before today, each one price corrected.
+inline std::filesystem::path YearOldFolder(const char* name) {
+  const std::filesystem::path dir = FullDataFolder(name);
+  Store store;
+  store.dir = dir;
+  LoadAllFiles(store);
+  FillArchive(store, 240, 120, 2);
+  SaveFiles(store, {DataFile::kArchive});
+  {
+    std::FILE* ini = std::fopen((dir / kSettingsFile).c_str(), "w");
+    std::FILE* print = std::fopen((dir / kDefaultPrintFile).c_str(), "w");
+    if (ini == nullptr || print == nullptr) std::abort();
+    std::fputs(SettingsFileText("Smith family funds").c_str(), ini);
+    for (int line = 0; line < 12 * 30; ++line) {
+      std::fprintf(print, "%-78s\n", "Fund 1              12.50   3.25   8.75  10.25  12.00");
+    }
+    if (std::fclose(ini) != 0 || std::fclose(print) != 0) std::abort();
+  }
+  BackupRun run(dir, kDefaultBackups);
+  for (int i = 0; i < kDefaultBackups; ++i) {
+    const int row = 1 + i % kPriceDates, slot = 1 + i % kMaxFunds;
+    store.Price(row, slot) += 0.01f;
+    SaveFiles(store, {DataFile::kSharePrices},
+              {.words = "share price of Fund " + std::to_string(slot) + " corrected"});
+  }
   return dir;
 }
 

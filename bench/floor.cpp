@@ -1,44 +1,33 @@
 // TORVEX at the curses floor, like for like: each figure is the time the real program takes on a
 // pseudo-terminal of 80x25, divided by the time a bare curses program (bare_curses.c) takes to
-// show the same screens, linked the same way (curses and the C++ library linked in for the
-// release build; the shared libraries for the package build). The two run in turns, in rounds
-// (which goes first alternates), and a figure is the median of the rounds' ratios, so that a
-// busy moment of the machine falls on both alike. At most 1.1 is the aim.
+// show the same screens, linked the same way and loading only what it uses (curses linked in
+// for the release build; the shared curses for the package build). The two run in turns, in
+// rounds (which goes first alternates), on the same processor, and a figure is the median of
+// the rounds' ratios, so that a busy moment of the machine falls on both alike. At most 1.1 is
+// the aim.
 //
 // The screens the bare program shows are the ones TORVEX's own screen code draws for the same
 // keys, recorded here in-process; the bare program changes only the cells that change, so it
 // does the curses part of each update and nothing else.
 //
-// Every program runs from a copy installed in the bench's own folder, as a user runs an
-// installed program: the linker writes its output in small pieces, and the page cache keeps
-// a file in the pieces it was written in, so the build's own file takes one page fault for
-// every few pages of its first run where an installed copy (written whole, or read from the
-// disk) takes one for a run of them (about 0.17 ms of TORVEX's first frame on this machine,
-// the same bytes).
+// Both work in a folder as a user has it after a year (YearOldFolder): the start is timed
+// until the output goes quiet and until a key typed at the first frame is answered, since a
+// program that draws first and reads its files after is not ready when it looks it.
 //
-// TORVEX_FLOOR_ROUNDS sets the number of rounds (300 unless given). TORVEX_FLOOR_ONLY=first
-// times the first frame alone; any other value times only the keys whose figure's name holds
-// it ("bar", "menu", "table", "digit"), while working on one of them.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sched.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// TORVEX_FLOOR_ROUNDS sets the number of rounds (300 unless given). TORVEX_FLOOR_ONLY=start
+// times the start alone, bytes the monthly update's bytes, idle the wake-ups at the menu; any
+// other value times only the keys whose figure's name holds it ("bar", "menu", "table",
+// "digit"), while working on one of them. TORVEX_FLOOR_IDLE sets the idle seconds (20);
+// TORVEX_FLOOR_NO_ARCHIVE takes the archive away, to show what reading it costs.
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,35 +35,23 @@
 #include "core/cp437.h"
 #include "platform/printer.h"
 #include "platform/terminal.h"
+#include "session.h"
 #include "store/openrecord.h"
 #include "store/settings.h"
-#include "tradesdata.h"
 #include "ui/app.h"
 #include "ui/menubar.h"
 #include "ui/screen.h"
 #include "ui/startnotice.h"
 #include "wiring/menuwiring.h"
 
-extern char** environ;
-
 namespace torvex {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-[[noreturn]] void Die(const std::string& why) {
-  std::fprintf(stderr, "torvex_floor: %s\n", why.c_str());
-  std::exit(1);
-}
+constexpr const char* kHints = "= select";  // the end of the first frame's last row
+// The cursor key Down as xterm sends it in the keypad mode that curses sets.
+constexpr const char* kDownBytes = "\x1bOB";
 
 // --- The keys of a figure, as the screens get them and as a terminal sends them ---
 
@@ -88,7 +65,7 @@ Press Plain(Key key, std::string bytes, bool timed = false) {
   return {key, std::move(bytes), timed};
 }
 // The cursor keys as xterm sends them in the keypad mode that curses sets (terminfo's forms).
-Press Down(bool timed = false) { return Plain(keys::kDown, "\x1bOB", timed); }
+Press Down(bool timed = false) { return Plain(keys::kDown, kDownBytes, timed); }
 Press Right(bool timed = false) { return Plain(keys::kRight, "\x1bOC", timed); }
 Press Enter(bool timed = false) { return Plain(keys::kEnter, "\r", timed); }
 Press Esc() { return Plain(keys::kEsc, "\x1b"); }
@@ -207,152 +184,7 @@ void WriteScreens(const std::filesystem::path& file, const std::vector<Frame>& s
   if (!out) Die("cannot write " + file.string());
 }
 
-// --- A program on a pseudo-terminal of its own ---
-
-// The processors the bench may use. The two programs compared in a round run on the same one
-// (a different one from round to round): on a machine of many processors, processors differ
-// in speed and in how soon they wake, and which one a program was given moved a single
-// figure by a tenth or more from one run to the next.
-std::vector<int> Processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> cpus;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-    }
-  }
-  return cpus;
-}
-
-// The processor for round n (-1: wherever the system puts it).
-int ProcessorFor(int n) {
-  static const std::vector<int> cpus = Processors();
-  if (cpus.empty()) return -1;
-  const int count = static_cast<int>(cpus.size());
-  return cpus[static_cast<size_t>(((n % count) + count) % count)];
-}
-
-class Session {
- public:
-  Session(const std::string& binary, const std::vector<std::string>& args,
-          const std::filesystem::path& dir, int cpu = -1)
-      : begin_(Clock::now()) {
-    winsize size{};
-    size.ws_row = kRows;
-    size.ws_col = kCols;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) Die("forkpty failed");
-    if (pid_ == 0) {
-      if (cpu >= 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-      }
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      Drain(200);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  // Seconds from the start until text has arrived (nothing when it did not within 5 s).
-  std::optional<double> Until(const std::string& text) {
-    while (seen_.find(text) == std::string::npos) {
-      if (!ReadSome(5000)) return std::nullopt;
-    }
-    return Seconds(last_read_ - begin_);
-  }
-  // Sends keys, then reads what they bring. Gives the seconds from the keys to the last byte,
-  // and the bytes.
-  std::pair<double, long> Type(const std::string& keys, long expected = -1) {
-    seen_.clear();
-    const Clock::time_point sent = Clock::now();
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      Die("cannot type on the pseudo-terminal");
-    }
-    last_read_ = sent;
-    // Until the expected bytes are in and no more are waiting; with none expected, or when
-    // fewer come (a program may draw a frame a little differently once), until the output has
-    // been quiet for longer than the wait that tells a lone Esc from a key's sequence.
-    while (true) {
-      const long got = static_cast<long>(seen_.size());
-      if (!ReadSome(expected >= 0 && got >= expected ? 0 : 60)) break;
-    }
-    return {Seconds(last_read_ - sent), static_cast<long>(seen_.size())};
-  }
-  // Everything until the program ends: the bytes it sent.
-  long UntilEnd() {
-    long bytes = static_cast<long>(seen_.size());
-    seen_.clear();
-    while (ReadSome(5000)) {
-      bytes += static_cast<long>(seen_.size());
-      seen_.clear();
-    }
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    return bytes;
-  }
-  long Bytes() const { return static_cast<long>(seen_.size()); }
-  // Reads until the program has been quiet for longer than the wait for an Esc sequence.
-  void Settle() { Drain(60); }
-
- private:
-  bool ReadSome(int timeout_ms) {
-    pollfd ready{master_, POLLIN, 0};
-    if (poll(&ready, 1, timeout_ms) != 1) return false;
-    char buffer[8192];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    last_read_ = Clock::now();
-    seen_.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-  void Drain(int timeout_ms) {
-    while (ReadSome(timeout_ms)) seen_.clear();
-  }
-
-  Clock::time_point begin_;
-  Clock::time_point last_read_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string seen_;
-};
-
 // --- The figures ---
-
-// A copy of the program written in one piece, as installing it writes it: its path.
-std::string Installed(const std::string& binary, const std::filesystem::path& folder) {
-  std::ifstream in(binary, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) Die("cannot read " + binary);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path copy = folder / std::filesystem::path(binary).filename();
-  const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  if (fd < 0) Die("cannot write " + copy.string());
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) Die("cannot write " + copy.string());
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-  return copy.string();
-}
 
 struct Build {
   const char* name;
@@ -360,15 +192,6 @@ struct Build {
   std::string bare;
 };
 
-constexpr const char* kHints = "= select";  // the end of the first frame's last row
-
-int Rounds() {
-  const char* text = std::getenv("TORVEX_FLOOR_ROUNDS");
-  const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 300;
-}
-
-// From the start of the program to its first frame on the terminal.
 // What a figure's update sent to the terminal.
 struct Bytes {
   long torvex = 0;
@@ -388,31 +211,48 @@ Ratio RatioOf(const std::vector<double>& torvex, const std::vector<double>& bare
   return {Median(ratios), 1000 * Median(torvex), 1000 * Median(bare)};
 }
 
-Ratio FirstFrameRatio(const Build& build, const std::filesystem::path& dir,
-                      const std::filesystem::path& screens, int rounds, Bytes& bytes) {
-  std::vector<double> torvex_times, bare_times;
+// The start as the user waits for it, from the moment the program is started: until its
+// output has gone quiet (the first frame and whatever follows it), and until a key typed the
+// moment the first frame's last row is in has been answered to its last byte (a program that
+// still reads its files after the first frame answers it late).
+struct StartRatios {
+  Ratio quiet;
+  Ratio key;
+};
+
+double StartOnce(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& dir, int cpu, bool key, long& bytes) {
+  Session session(program, args, dir, cpu);
+  if (!session.Until(kHints)) Die(program + " showed no menu");
+  if (key) session.Send(kDownBytes);
+  const double t = session.UntilQuiet();
+  bytes = session.Bytes();
+  return t;
+}
+
+StartRatios StartRatiosOf(const Build& build, const std::filesystem::path& dir,
+                          const std::filesystem::path& screens, int rounds, Bytes& quiet_bytes,
+                          Bytes& key_bytes) {
+  std::vector<double> torvex_quiet, bare_quiet, torvex_key, bare_key;
+  const std::vector<std::string> bare_args{screens.string()};
   for (int round = -5; round < rounds; ++round) {
-    double torvex = 0, bare = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool torvex_turn = (turn == 0) == (round % 2 == 0);
-      std::optional<double> t;
-      {
-        Session session(
-            torvex_turn ? build.torvex : build.bare,
-            torvex_turn ? std::vector<std::string>{} : std::vector<std::string>{screens.string()},
-            dir, ProcessorFor(round));
-        t = session.Until(kHints);
-        (torvex_turn ? bytes.torvex : bytes.bare) = session.Bytes();
+    const int cpu = ProcessorFor(round);
+    for (const bool key : {false, true}) {
+      Bytes& bytes = key ? key_bytes : quiet_bytes;
+      double torvex = 0, bare = 0;
+      if (round % 2 == 0) {
+        torvex = StartOnce(build.torvex, {}, dir, cpu, key, bytes.torvex);
+        bare = StartOnce(build.bare, bare_args, dir, cpu, key, bytes.bare);
+      } else {
+        bare = StartOnce(build.bare, bare_args, dir, cpu, key, bytes.bare);
+        torvex = StartOnce(build.torvex, {}, dir, cpu, key, bytes.torvex);
       }
-      if (!t) Die(std::string(torvex_turn ? "TORVEX" : "the bare program") + " showed no menu");
-      (torvex_turn ? torvex : bare) = *t;
-    }
-    if (round >= 0) {
-      torvex_times.push_back(torvex);
-      bare_times.push_back(bare);
+      if (round < 0) continue;
+      (key ? torvex_key : torvex_quiet).push_back(torvex);
+      (key ? bare_key : bare_quiet).push_back(bare);
     }
   }
-  return RatioOf(torvex_times, bare_times);
+  return {RatioOf(torvex_quiet, bare_quiet), RatioOf(torvex_key, bare_key)};
 }
 
 std::vector<Key> KeysOf(const Figure& figure) {
@@ -523,146 +363,97 @@ std::vector<Figure> Figures(const std::filesystem::path& dir) {
   return figures;
 }
 
-// A whole monthly update on a copy of the record, from the start to the end of the program:
-// the bytes that went to the terminal.
-long MonthlySessionBytes(const Build& build, const std::filesystem::path& dir,
-                         const std::filesystem::path& work) {
-  const std::filesystem::path copy = work / "monthly";
-  std::filesystem::remove_all(copy);
-  std::filesystem::copy(dir, copy);
-  Session session(build.torvex, {}, copy);
-  if (!session.Until(kHints)) Die("the monthly update: no menu");
-  long bytes = session.Bytes();
-  auto type = [&](const std::string& keys) { bytes += session.Type(keys).second; };
-  type("\r");
-  for (char c : NextMonthEnd(copy)) type(std::string(1, c));
-  type("\r");
+// A whole monthly update on copies of the record, typed at both programs: what went to the
+// terminal from the start to the Enter on " Quit this program " (and, for TORVEX, to its
+// end), in all and for the first frame, a digit and an Enter in the price column (the medians).
+struct SessionBytes {
+  Bytes all, first, digit, enter;
+  long torvex_end = 0;
+};
+
+std::vector<Press> MonthlyKeys(const std::filesystem::path& dir) {
+  std::vector<Press> keys{Enter()};
+  for (char c : NextMonthEnd(dir)) keys.push_back(Char(c));
+  keys.push_back(Enter());
   OpenRecord record;
   std::string error;
-  if (!OpenRecordAt(copy, {}, record, error)) Die(error);
+  if (!OpenRecordAt(dir, {}, record, error)) Die(error);
   for (int p = 0; p <= record.store.FundCount(); ++p) {
-    for (char c : std::string("12.5")) type(std::string(1, c));
-    type("\r");
+    for (char c : std::string("12.5")) keys.push_back(Char(c, true));
+    keys.push_back(Enter(true));
   }
-  type("\r");      // accept the prices shown
-  type("\x1bOD");  // to Quit
-  type("\x1bOA");  // " Quit this program "
-  session.Type("\r");
-  bytes += session.UntilEnd();
+  keys.push_back(Enter());                     // accept the prices shown
+  keys.push_back(Left());                      // to Quit
+  keys.push_back(Plain(keys::kUp, "\x1bOA"));  // " Quit this program "
+  return keys;
+}
+
+SessionBytes MonthlySessionBytes(const Build& build, const std::filesystem::path& dir,
+                                 const std::filesystem::path& work) {
+  const std::filesystem::path copy = work / "monthly";
+  const std::vector<Press> keys = MonthlyKeys(dir);
+  std::vector<Key> plain;
+  for (const Press& p : keys) plain.push_back(p.key);
+  std::filesystem::remove_all(copy);
+  std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
+  const std::filesystem::path file = work / "monthly.screens";
+  WriteScreens(file, RecordScreens(copy, plain), 1);
+  std::filesystem::remove_all(copy);
+  std::filesystem::copy(dir, copy, std::filesystem::copy_options::recursive);
+
+  SessionBytes bytes;
+  std::vector<double> digits[2], enters[2];
+  for (const bool torvex : {true, false}) {
+    Session session(torvex ? build.torvex : build.bare,
+                    torvex ? std::vector<std::string>{} : std::vector<std::string>{file.string()},
+                    copy);
+    if (!session.Until(kHints)) Die("the monthly update: no menu");
+    session.UntilQuiet();
+    long all = session.Bytes();
+    (torvex ? bytes.first.torvex : bytes.first.bare) = all;
+    for (const Press& p : keys) {
+      const long sent = session.Type(p.bytes).second;
+      all += sent;
+      if (p.timed) (p.bytes == "\r" ? enters : digits)[torvex].push_back(sent);
+    }
+    (torvex ? bytes.all.torvex : bytes.all.bare) = all;
+    if (torvex) {
+      session.Send("\r");
+      bytes.torvex_end = session.UntilEnd();
+    }
+  }
+  bytes.digit = {static_cast<long>(Median(digits[1])), static_cast<long>(Median(digits[0]))};
+  bytes.enter = {static_cast<long>(Median(enters[1])), static_cast<long>(Median(enters[0]))};
   std::filesystem::remove_all(copy);
   return bytes;
 }
 
-// The program of that name on the PATH, or "" when there is none.
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::filesystem::path candidate =
-        std::filesystem::path(dirs.substr(start, end - start)) / name;
-    if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0)
-      return candidate.string();
-    start = end + 1;
-  }
-  return "";
-}
-
-// How long a command takes, its output thrown away.
-double RunSeconds(const std::vector<std::string>& argv, int* exit_status = nullptr) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point begin = Clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    Die("cannot start " + argv[0]);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (exit_status != nullptr) *exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return Seconds(Clock::now() - begin);
-}
-
-// A command against another (/bin/true, or the peer a user would run instead), started in
-// turns: the median of the rounds' ratios.
-double CommandRatio(const std::vector<std::string>& command, int rounds,
-                    const std::vector<std::string>& floor = {"/bin/true"}) {
-  std::vector<double> ratios;
-  for (int round = 0; round < rounds; ++round) {
-    double c = 0, t = 0;
-    if (round % 2 == 0) {
-      c = RunSeconds(command);
-      t = RunSeconds(floor);
-    } else {
-      t = RunSeconds(floor);
-      c = RunSeconds(command);
+// How often a program idle at the menu wakes up (the voluntary context switches of the process
+// over the seconds given: each wait that ends without a key is one).
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      total += std::atol(line.c_str() + line.find(':') + 1);
     }
-    ratios.push_back(c / t);
   }
-  return Median(ratios);
+  return total;
 }
 
-// The median time of a command over rounds.
-double MedianSeconds(const std::vector<std::string>& command, int rounds) {
-  std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) times.push_back(RunSeconds(command));
-  return Median(times);
-}
-
-// The holdings, returns and income reports of 10,000 trades of the 16 funds, against /bin/true
-// (interleaved rounds) and against hledger's roi over the same trades as a journal. hledger
-// takes minutes over so many trades, so it runs once (TORVEX_FLOOR_PEER_ROUNDS for more) and
-// each report's median time is set against it.
-void HoldingsFigures(const std::string& data_tool, const std::filesystem::path& dir,
-                     const std::filesystem::path& work, int rounds) {
-  Store store;
-  store.dir = dir;
-  LoadAllFiles(store);
-  const std::filesystem::path journal_file = work / "trades.journal";
-  std::ofstream(journal_file) << WriteBenchTrades(dir, store);
-  const std::string hledger = FindOnPath("hledger");
-  double roi = 0;
-  if (!hledger.empty()) {
-    const char* peer_rounds = std::getenv("TORVEX_FLOOR_PEER_ROUNDS");
-    roi = MedianSeconds({hledger, "-f", journal_file.string(), "roi", "--inv", "assets:inv",
-                         "--pnl", "income|expenses", "--value=end,USD"},
-                        peer_rounds != nullptr ? std::max(1, std::atoi(peer_rounds)) : 1);
-  }
-  std::printf("\n  the reports of %d trades of 16 funds (at most 3 x /bin/true is the aim):\n",
-              kBenchTrades);
-  for (const char* kind : {"holdings", "returns", "income"}) {
-    const std::vector<std::string> report = {data_tool, "report", dir.string(), "--kind", kind};
-    // A report that refuses would be timed as a quick one.
-    int status = 0;
-    RunSeconds(report, &status);
-    if (status != 0) Die(std::string("report --kind ") + kind + " failed on the bench's trades");
-    std::printf("  report --kind %-8s %.2f x /bin/true", kind, CommandRatio(report, rounds));
-    if (roi > 0) std::printf("; %.5f x hledger roi", MedianSeconds(report, rounds) / roi);
-    std::printf("\n");
-    std::fflush(stdout);
-  }
-  if (hledger.empty()) {
-    std::printf("  (hledger is not installed: no ratio against its roi)\n");
-  } else {
-    std::printf("  (hledger roi over the same trades: %.1f s)\n", roi);
-  }
-  std::filesystem::remove(dir / kTradesFile);
-}
-
-// TORVEX_FLOOR_ONLY=holdings: those figures alone.
-int HoldingsAlone(const std::string& data_tool, const std::filesystem::path& dir,
-                  const std::filesystem::path& work, int rounds) {
-  HoldingsFigures(data_tool, dir, work, rounds);
-  std::filesystem::remove_all(dir);
-  std::filesystem::remove_all(work);
-  return 0;
+// Both programs idle at the menu side by side for the seconds given: their wake-ups.
+Bytes IdleWakeUps(const Build& build, const std::filesystem::path& screens,
+                  const std::filesystem::path& dir, int seconds) {
+  Session torvex(build.torvex, {}, dir);
+  Session bare(build.bare, {screens.string()}, dir);
+  if (!torvex.Until(kHints) || !bare.Until(kHints)) Die("idle: no menu");
+  torvex.Settle();
+  bare.Settle();
+  const long torvex_before = ContextSwitches(torvex.pid()),
+             bare_before = ContextSwitches(bare.pid());
+  sleep(static_cast<unsigned>(seconds));
+  return {ContextSwitches(torvex.pid()) - torvex_before, ContextSwitches(bare.pid()) - bare_before};
 }
 
 }  // namespace
@@ -670,29 +461,24 @@ int HoldingsAlone(const std::string& data_tool, const std::filesystem::path& dir
 
 int main() {
   using namespace torvex;
-  const int rounds = Rounds();
-  // The folder as a user has it after a hundred changes: the full record and its backups.
-  const std::filesystem::path dir = FolderWithBackups("torvex-floor");
-  {
-    // torvex.ini as init writes it: the start reads and checks it.
-    std::ofstream ini(dir / kSettingsFile);
-    ini << SettingsFileText("Fund Performance");
-    if (!ini) Die("cannot write torvex.ini");
-  }
+  using namespace torvex::bench;
+  const int rounds = Rounds(300);
+  const std::filesystem::path dir = YearOldFolder("torvex-floor");
+  if (std::getenv("TORVEX_FLOOR_NO_ARCHIVE") != nullptr)
+    std::filesystem::remove(dir / "archive.csv");
   const std::filesystem::path work = FullDataFolder("torvex-floor-work");
   const std::filesystem::path bin = work / "installed";
   const std::vector<Build> builds = {
       {"release (static)", Installed(TORVEX_BIN, bin), Installed(BARE_STATIC_BIN, bin)},
       {"package (shared)", Installed(TORVEX_PACKAGE_BIN, bin), Installed(BARE_SHARED_BIN, bin)},
   };
-  // The first frame alone: the bare program's file holds that screen only.
-  const std::vector<Frame> first = RecordScreens(dir, {keys::kDown});
-  const std::filesystem::path first_file = work / "first.screens";
-  WriteScreens(first_file, {first[0], first[0]}, 1);
+  // The start: the bare program's file holds the first screen and the one after Down.
+  const std::filesystem::path start_file = work / "start.screens";
+  WriteScreens(start_file, RecordScreens(dir, {keys::kDown}), 1);
 
   std::printf(
       "TORVEX against a bare curses program linked alike, %d rounds (median of the "
-      "rounds' ratios; at most 1.1 is the aim)\n\n",
+      "rounds' ratios; at most 1.1 is the aim), on a folder a year old\n\n",
       rounds);
   std::printf("  %-18s", "");
   for (const Build& b : builds) std::printf("  %-28s", b.name);
@@ -703,39 +489,57 @@ int main() {
     std::printf("  %-28s", text);
     std::fflush(stdout);
   };
+  auto row = [&](const char* name, const std::vector<Ratio>& ratios, const Bytes& bytes) {
+    std::printf("  %-18s", name);
+    for (const Ratio& r : ratios) show(r);
+    std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
+  };
   std::fflush(stdout);
   const char* only_text = std::getenv("TORVEX_FLOOR_ONLY");
   const std::string only = only_text != nullptr ? only_text : "";
-  const bool first_only = only == "first";
-  if (only == "holdings") return HoldingsAlone(Installed(TORVEX_DATA_BIN, bin), dir, work, rounds);
-  Bytes bytes;
-  if (only.empty() || first_only) {
-    std::printf("  %-18s", "first frame");
-    for (const Build& b : builds) show(FirstFrameRatio(b, dir, first_file, rounds, bytes));
-    std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
+  const bool start_only = only == "start";
+  if (only.empty() || start_only) {
+    Bytes quiet_bytes, key_bytes;
+    std::vector<StartRatios> starts;
+    for (const Build& b : builds) {
+      starts.push_back(StartRatiosOf(b, dir, start_file, rounds, quiet_bytes, key_bytes));
+    }
+    row("start, quiet", {starts[0].quiet, starts[1].quiet}, quiet_bytes);
+    row("start, first key", {starts[0].key, starts[1].key}, key_bytes);
   }
-  for (const Figure& figure : first_only ? std::vector<Figure>{} : Figures(dir)) {
+  for (const Figure& figure : start_only ? std::vector<Figure>{} : Figures(dir)) {
     if (!only.empty() && figure.name.find(only) == std::string::npos) continue;
-    std::printf("  %-18s", figure.name.c_str());
-    for (const Build& b : builds) show(KeyRatio(b, figure, dir, work, rounds, bytes));
-    std::printf("  %ld (%ld)\n", bytes.torvex, bytes.bare);
+    Bytes bytes;
+    std::vector<Ratio> ratios;
+    for (const Build& b : builds) ratios.push_back(KeyRatio(b, figure, dir, work, rounds, bytes));
+    row(figure.name.c_str(), ratios, bytes);
   }
   auto clean = [&] {
     if (std::getenv("TORVEX_FLOOR_DEBUG") != nullptr) return;
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(work);
   };
-  if (!only.empty()) {
+  if (!only.empty() && only != "bytes" && only != "idle") {
     clean();
     return 0;
   }
-  std::printf("\n  a whole monthly update (release build): %ld bytes on the line\n",
-              MonthlySessionBytes(builds[0], dir, work));
-  const std::string data_tool = Installed(TORVEX_DATA_BIN, bin);
-  std::printf("  torvex-data check: %.2f x /bin/true; export: %.2f x /bin/true (at most 2)\n",
-              CommandRatio({data_tool, "check", dir.string()}, rounds),
-              CommandRatio({data_tool, "export", dir.string()}, rounds));
-  HoldingsFigures(data_tool, dir, work, rounds);
+  if (only.empty() || only == "bytes") {
+    const SessionBytes b = MonthlySessionBytes(builds[0], dir, work);
+    std::printf(
+        "\n  a whole monthly update (release build, at most 6000): %ld bytes to Quit, the bare "
+        "program %ld; then %ld to the end\n"
+        "    the first frame %ld (%ld), a digit %ld (%ld), an Enter in the price column %ld "
+        "(%ld)\n",
+        b.all.torvex, b.all.bare, b.torvex_end, b.first.torvex, b.first.bare, b.digit.torvex,
+        b.digit.bare, b.enter.torvex, b.enter.bare);
+  }
+  if (only.empty() || only == "idle") {
+    const char* seconds_text = std::getenv("TORVEX_FLOOR_IDLE");
+    const int seconds = seconds_text != nullptr ? std::atoi(seconds_text) : 20;
+    const Bytes wakes = IdleWakeUps(builds[0], start_file, dir, seconds);
+    std::printf("  idle at the menu for %d s (release build): %ld wake-ups, the bare program %ld\n",
+                seconds, wakes.torvex, wakes.bare);
+  }
   clean();
   return 0;
 }

@@ -109,12 +109,11 @@ struct Folder {
   }
 };
 
-// Nothing on success, else the exit status. For the screens, the data files that the first
-// screen does not show are loaded once it is out (LoadRest).
-std::optional<int> LoadFolder(Folder& folder, bool for_screens) {
+// Nothing on success, else the exit status. The whole record is read and checked before
+// anything is drawn, so that a damaged file refuses the start with the screen untouched.
+std::optional<int> LoadFolder(Folder& folder) {
   OpenOptions options;
   options.write = true;
-  options.rest_later = for_screens;
   options.unwritable_notice = true;
   options.holder = LockHolder::kProgram;
   std::string error;
@@ -147,9 +146,6 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
     const DisplayKind kind = terminal.Kind();
     if (kind == DisplayKind::kTooSmall) return RefuseSmallTerminal(terminal, app.screen, folder);
     ApplyDisplayMode(app.screen, kind, folder.record.store);
-    if (folder.record.rest_pending) {
-      app.screen.AfterNextFrame([&record = folder.record] { LoadRest(record); });
-    }
     ShowStartNotices(app.screen, folder.notices);
     app.menu.Run(app);
   } catch (const TerminalEnded& e) {
@@ -157,7 +153,7 @@ int RunScreens(CursesTerminal& terminal, App& app, Folder& folder) {
     Fail(std::string(e.what()) + "; every change accepted before it is saved");
     return e.signal_number() == 0 ? 1 : 128 + e.signal_number();
   } catch (const LoadError& e) {
-    // A fault of a file loaded after the first frame: told as a fault found before it is.
+    // A fault of a file that a screen reads: told as a fault found at the start is.
     terminal.Close();
     folder.TellRecovery();
     return Fail(e.what());
@@ -215,10 +211,9 @@ int Main(int argc, char** argv) {
   // Only the character type follows the user's locale: numbers are always written with a point.
   std::setlocale(LC_CTYPE, "");
 
-  const bool on_terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   Folder folder;
-  if (std::optional<int> status = LoadFolder(folder, on_terminal)) return *status;
-  if (!on_terminal) {
+  if (std::optional<int> status = LoadFolder(folder)) return *status;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     folder.TellRecovery();
     return Fail("standard input and output must be a terminal (the files were checked: " +
                 std::to_string(folder.record.store.FundCount()) + " funds)");

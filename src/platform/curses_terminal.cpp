@@ -10,12 +10,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 #include "core/cp437.h"
 #include "core/lastword.h"
@@ -28,8 +28,11 @@ namespace {
 // key loop sees it (the read is interrupted) and ends the program the ordinary way, with the
 // terminal restored. A save in progress is never cut short, since no key is read during one.
 volatile sig_atomic_t g_end_signal = 0;
+// Set when the program goes on after a stop (Ctrl-Z and fg): curses then cleared the screen.
+volatile sig_atomic_t g_resumed = 0;
 
 extern "C" void NoteEndSignal(int sig) { g_end_signal = sig; }
+extern "C" void NoteResumed(int) { g_resumed = 1; }
 
 void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -39,11 +42,39 @@ void InstallSignalHandlers() {
     sa.sa_flags = 0;  // no SA_RESTART: a blocked read must return so the loop can end
     sigaction(sig, &sa, nullptr);
   }
+  struct sigaction sa {};
+  sa.sa_handler = NoteResumed;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &sa, nullptr);
 }
 
 void ThrowIfEndSignal() {
   if (int sig = g_end_signal; sig != 0) throw TerminalEnded(sig);
 }
+
+// The end signals and the resize held back while it lives; allowed() is the mask to wait with,
+// which lets them in.
+class SignalsHeldForWait {
+ public:
+  SignalsHeldForWait() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kHeld) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+    allowed_ = before_;
+    for (int sig : kHeld) sigdelset(&allowed_, sig);
+  }
+  ~SignalsHeldForWait() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeldForWait(const SignalsHeldForWait&) = delete;
+  SignalsHeldForWait& operator=(const SignalsHeldForWait&) = delete;
+  const sigset_t& allowed() const { return allowed_; }
+
+ private:
+  static constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+  sigset_t before_;
+  sigset_t allowed_;
+};
 
 // PC colour number -> curses colour (the PC palette orders blue and red the other way).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -84,62 +115,177 @@ const ExtraKey kExtraKeys[] = {
 };
 
 // Without UTF-8 the box lines and the arrows of the key hints are the terminal's own line
-// drawing and arrow characters (curses falls back to ^ v < > where a terminal has none).
-char32_t LineDrawingFallback(uint8_t code, chtype& acs) {
+// drawing and arrow characters, named by the letters of the VT100's line-drawing set, and plain
+// characters where a terminal has none (as curses falls back to ^ v < > and - | +).
+struct LineLetter {
+  char letter;  // 0: not a line or an arrow
+  char plain;
+};
+
+LineLetter LineLetterOf(uint8_t code) {
   switch (code) {
     case 196:
-    case 205: acs = ACS_HLINE; return 0;
+    case 205: return {'q', '-'};
     case 179:
-    case 186: acs = ACS_VLINE; return 0;
+    case 186: return {'x', '|'};
     case 218:
-    case 201: acs = ACS_ULCORNER; return 0;
+    case 201: return {'l', '+'};
     case 191:
-    case 187: acs = ACS_URCORNER; return 0;
+    case 187: return {'k', '+'};
     case 192:
-    case 200: acs = ACS_LLCORNER; return 0;
+    case 200: return {'m', '+'};
     case 217:
-    case 188: acs = ACS_LRCORNER; return 0;
-    case 24: acs = ACS_UARROW; return 0;
-    case 25: acs = ACS_DARROW; return 0;
-    case 26: acs = ACS_RARROW; return 0;
-    case 27: acs = ACS_LARROW; return 0;
+    case 188: return {'j', '+'};
+    case 24: return {'-', '^'};
+    case 25: return {'.', 'v'};
+    case 26: return {'+', '>'};
+    case 27: return {',', '<'};
     default: {
       const char32_t shown = Cp437ToUnicode(code);
-      return shown < 128 ? shown : U'?';
+      return {0, shown < 128 ? static_cast<char>(shown) : '?'};
     }
   }
 }
 
-// Curses flushes its output at every cursor move until the screen has once been ended and
-// resumed, so that a frame reached the terminal in about one write per line (and a slow
-// terminal drew it line by line). One pass through
-// endwin and doupdate, with the output descriptor on /dev/null for that moment (nothing of it
-// reaches the terminal, and the terminal modes stay as they are), puts it in the state in which
-// a frame goes out in one write. The next refresh draws the whole screen.
-void OneWritePerFrame(FILE* out) {
-  const int fd = fileno(out);
-  if (fd < 0) return;
-  // What the set-up has sent so far (full-screen mode, the keypad) goes out: hiding the cursor
-  // flushes it (the first frame sets the cursor as it needs).
-  if (curs_set(0) == ERR) delay_output(0);
-  const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (kept < 0) return;
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0 && dup2(null, fd) == fd) {
-    const int lines = LINES, columns = COLS;
-    endwin();
-    doupdate();
-    while (dup2(kept, fd) < 0 && errno == EINTR) {
-    }
-    // The size curses found at the start stays, whatever it made of /dev/null.
-    if (LINES != lines || COLS != columns) resize_term(lines, columns);
-    clearok(curscr, TRUE);
-  }
-  if (null >= 0) close(null);
-  close(kept);
+// Where the attribute strings of curses go: the frame being made.
+std::string* g_frame_bytes = nullptr;
+int AppendFrameByte(int c) {
+  g_frame_bytes->push_back(static_cast<char>(c));
+  return c;
 }
+
+// A string of the terminal's description, or nothing.
+const char* Capability(const char* name) {
+  const char* text = tigetstr(name);
+  return text == nullptr || text == reinterpret_cast<const char*>(-1) || *text == '\0' ? nullptr
+                                                                                       : text;
+}
+
+// A capability with its parameters, without the delays ("$<5>") that only terminals of long
+// ago needed.
+std::string Expanded(const char* text) {
+  std::string out;
+  for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The look of a cell in one value: the curses attributes in the high bits, the pair below.
+constexpr uint32_t kPairBits = 0xFFFF;
 
 }  // namespace
+
+// The terminal's codes as its description gives them; the attributes through curses itself, so
+// that curses knows which are in use when it ends the screen.
+class CursesTerminal::Codes : public TerminalCodes {
+ public:
+  explicit Codes(CursesTerminal& terminal)
+      : terminal_(terminal),
+        cup_(Capability("cup")),
+        hpa_(Capability("hpa")),
+        clear_(Capability("clear")),
+        el_(Capability("el")),
+        ed_(Capability("ed")),
+        bce_(tigetflag("bce") > 0),
+        last_cell_(!(tigetflag("am") > 0 && tigetflag("xenl") <= 0)) {
+    // Which line-drawing letters the terminal has, and the character it takes for each.
+    if (const char* acsc = Capability("acsc")) {
+      for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
+        acs_[static_cast<unsigned char>(p[0]) & 127] = p[1];
+      }
+    }
+    // The repeat of the standard (REP), the only form whose character part can be told apart.
+    const char* rep = Capability("rep");
+    rep_ = rep != nullptr && std::strcmp(rep, "%p1%c\033[%p2%{1}%-%db") == 0;
+  }
+
+  uint32_t LookOf(const Cell& cell) override {
+    attr_t attr = A_NORMAL;
+    int pair = 0;
+    const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+    if (terminal_.colour_) {
+      pair = terminal_.PairFor(cell.attr);
+      if (!terminal_.colours16_ && fg >= 8) attr |= A_BOLD;
+    } else {
+      if (bg != 0) attr |= A_REVERSE;
+      if (fg >= 8) attr |= A_BOLD;
+    }
+    if (!terminal_.utf8_ && LineDrawn(cell)) attr |= A_ALTCHARSET;
+    return static_cast<uint32_t>(attr >> 8) << 16 | static_cast<uint32_t>(pair);
+  }
+  void AppendGlyph(std::string& out, const Cell& cell) override {
+    if (terminal_.utf8_) return AppendUtf8(out, Cp437ToUnicode(cell.ch));
+    const LineLetter line = LineLetterOf(cell.ch);
+    out.push_back(LineDrawn(cell) ? acs_[static_cast<unsigned char>(line.letter)] : line.plain);
+  }
+  void AppendLook(std::string& out, uint32_t look) override {
+    g_frame_bytes = &out;
+    // With its pair in the attributes, as curses's own drawing gives them: then a change of
+    // colours alone sends only the colours.
+    const short pair = static_cast<short>(look & kPairBits);
+    vid_puts((static_cast<attr_t>(look >> 16) << 8) | COLOR_PAIR(pair), pair, nullptr,
+             AppendFrameByte);
+    g_frame_bytes = nullptr;
+  }
+  std::string MoveTo(int row, int col) override { return Expanded(tiparm(cup_, row, col)); }
+  std::string ToColumn(int col) override {
+    return hpa_ != nullptr ? Expanded(tiparm(hpa_, col)) : "";
+  }
+  // Only a character of one byte is repeated: terminals that repeat a character of UTF-8 as
+  // the standard says are too few (tmux repeats none of them).
+  std::string Repeat(const Cell& cell, int n) override {
+    std::string glyph;
+    AppendGlyph(glyph, cell);
+    return rep_ && glyph.size() == 1 ? "\033[" + std::to_string(n) + "b" : "";
+  }
+  std::string ClearRow() override { return bce_ && el_ != nullptr ? Expanded(el_) : ""; }
+  std::string ClearBelow() override { return bce_ && ed_ != nullptr ? Expanded(ed_) : ""; }
+  bool AppendClear(std::string& out, uint32_t) override {
+    if (clear_ == nullptr) return false;
+    out += Expanded(clear_);
+    return bce_;
+  }
+  bool LastCellWritable() override { return last_cell_; }
+
+ private:
+  // Whether a cell is drawn in the terminal's line-drawing set (it has the letter).
+  bool LineDrawn(const Cell& cell) const {
+    const char letter = LineLetterOf(cell.ch).letter;
+    return letter != 0 && acs_[static_cast<unsigned char>(letter)] != 0;
+  }
+
+  CursesTerminal& terminal_;
+  const char* cup_;
+  const char* hpa_;
+  const char* clear_;
+  const char* el_;
+  const char* ed_;
+  bool bce_;
+  bool last_cell_;
+  bool rep_ = false;
+  std::array<char, 128> acs_{};
+};
 
 DisplayKind DetectDisplay(int columns, int lines, bool has_colours) {
   if (columns < kCols || lines < kRows) return DisplayKind::kTooSmall;
@@ -195,8 +341,15 @@ CursesTerminal::CursesTerminal(FILE* out, FILE* in, const char* term_type) {
                           " cannot place the cursor, so the screens cannot be drawn; run "
                           "TORVEX in a full-screen terminal (xterm-256color, say)");
   }
+  out_fd_ = fileno(out);
   Setup();
-  OneWritePerFrame(out);
+  codes_ = std::make_unique<Codes>(*this);
+  writer_ = std::make_unique<FrameWriter>(*codes_);
+  // What newterm prepared (the full-screen mode) goes out now, with the cursor hidden. Curses
+  // draws nothing of its own from here on: its window stays untouched, so that reading a key
+  // does not repaint it over the frame.
+  untouchwin(stdscr);
+  curs_set(0);
 }
 
 void CursesTerminal::Setup() {
@@ -213,7 +366,7 @@ void CursesTerminal::Setup() {
   if (colour_) {
     start_color();
     // The terminal's own colours stand for pair 0, which no cell uses (every cell names its
-    // pair), so nothing looks different; but the reset after each refresh gets shorter.
+    // pair), so nothing looks different; but the reset when the screen ends gets shorter.
     use_default_colors();
     colours16_ = COLORS >= 16 && COLOR_PAIRS >= 129;
     // The pairs are made as the frames first use them: a screen shows a handful of the 128.
@@ -256,64 +409,51 @@ int CursesTerminal::PairFor(uint8_t attr) {
 
 void CursesTerminal::Present(const Frame& frame) {
   frame_ = frame;
+  if (g_resumed != 0) have_frame_ = false;
+  g_resumed = 0;
   PresentNow(!have_frame_);
-  have_frame_ = true;
+  have_frame_ = !TooSmall() || show_clipped_;
 }
 
-// Rows are compared as bytes: a cell has no padding.
-static_assert(std::has_unique_object_representations_v<Cell>);
+// The whole frame again, on a screen that shows something else: after a resize (curses has
+// resized its windows, which it would otherwise draw at the next key) or a stop.
+void CursesTerminal::Redraw() {
+  untouchwin(stdscr);
+  writer_->Forget();
+  PresentNow(true);
+  have_frame_ = !TooSmall() || show_clipped_;
+}
 
 void CursesTerminal::PresentNow(bool full) {
   if (TooSmall() && !show_clipped_) {
+    // Curses draws the notice itself, from a cleared screen; the frame is drawn anew after it.
     erase();
     mvaddstr(0, 0, "TORVEX needs a terminal of at least 80 columns and 25 rows.");
     mvaddstr(1, 0, "Please make this window larger.");
     curs_set(0);
+    clearok(curscr, TRUE);
     refresh();
+    writer_->Forget();
     have_frame_ = false;  // draw everything again once it fits
     return;
   }
-  const bool colour = colour_;
-  for (int r = 1; r <= kRows && r <= LINES; ++r) {
-    // Most keys change a row or two: a row the terminal already shows is passed over whole.
-    const Cell* row = &frame_.At(r, 1);
-    const Cell* shown_row = &shown_.At(r, 1);
-    if (!full && std::memcmp(row, shown_row, kCols * sizeof(Cell)) == 0) continue;
-    for (int c = 1; c <= kCols && c <= COLS; ++c) {
-      const Cell& cell = row[c - 1];
-      if (!full && cell == shown_row[c - 1]) continue;
-      attr_t attr = A_NORMAL;
-      short pair = 0;
-      int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
-      if (colour) {
-        pair = static_cast<short>(PairFor(cell.attr));
-        if (!colours16_ && fg >= 8) attr |= A_BOLD;
-      } else {
-        if (bg != 0) attr |= A_REVERSE;
-        if (fg >= 8) attr |= A_BOLD;
-      }
-      chtype acs = 0;
-      char32_t ch = utf8_ ? Cp437ToUnicode(cell.ch) : LineDrawingFallback(cell.ch, acs);
-      if (acs != 0) {
-        mvaddch(r - 1, c - 1, acs | attr | COLOR_PAIR(pair));
-        continue;
-      }
-      wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
-      cchar_t cc;
-      setcchar(&cc, text, attr, pair, nullptr);
-      mvadd_wch(r - 1, c - 1, &cc);
+  // The cursor goes out of sight before the frame is drawn and comes back after it.
+  if (!frame_.cursor_visible) curs_set(0);
+  WriteFrameBytes(writer_->Update(frame_, full, LINES, COLS));
+  // The normal cursor: "very visible" is, on some terminals (tmux, screen), only a blink
+  // change that leaves a hidden cursor hidden.
+  if (frame_.cursor_visible) curs_set(1);
+}
+
+void CursesTerminal::WriteFrameBytes(const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      return;  // the terminal is gone: the next read finds it so
     }
   }
-  shown_ = frame_;
-  if (frame_.cursor_visible) {
-    // The normal cursor: "very visible" is, on some terminals (tmux, screen), only a blink
-    // change that leaves a hidden cursor hidden.
-    curs_set(1);
-    move(frame_.cursor_row - 1, frame_.cursor_col - 1);
-  } else {
-    curs_set(0);
-  }
-  refresh();
 }
 
 std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
@@ -327,12 +467,7 @@ std::optional<Key> CursesTerminal::Translate(int status, unsigned int ch) {
       case KEY_DC: return keys::kDel;
       case KEY_BACKSPACE: return keys::kBackspace;
       case KEY_ENTER: return keys::kEnter;
-      case KEY_RESIZE:
-        clearok(curscr, TRUE);
-        have_frame_ = false;
-        PresentNow(true);
-        have_frame_ = !TooSmall() || show_clipped_;
-        return std::nullopt;
+      case KEY_RESIZE: Redraw(); return std::nullopt;
       default: return std::nullopt;
     }
   }
@@ -362,26 +497,45 @@ bool CursesTerminal::InputAtEnd() {
 bool CursesTerminal::Visible() const { return !TooSmall() || show_clipped_; }
 
 Key CursesTerminal::ReadKey() {
+  // The end signals and a resize wait outside the wait for a key, so that one that comes between
+  // the last look and the wait cannot be missed: the wait lets them in and ends on any of them.
+  const SignalsHeldForWait held;
+  bool woke_readable = false;
   while (true) {
     ThrowIfEndSignal();
+    if (g_resumed != 0) {
+      g_resumed = 0;
+      Redraw();
+    }
     if (!pending_.empty()) {
       Key k = pending_.front();
       pending_.pop_front();
       return k;
     }
-    // Waits of half a second, so that a signal that came just before the wait began is seen
-    // soon all the same.
-    timeout(500);
+    // What curses already holds (the rest of a broken escape sequence, a resize it noted) and
+    // what the terminal has sent, taken without waiting.
+    timeout(0);
     wint_t ch = 0;
-    int status = get_wch(&ch);
-    ThrowIfEndSignal();
-    if (status == ERR) {
-      if (InputAtEnd()) throw TerminalEnded(0);
+    const int status = get_wch(&ch);
+    if (status != ERR) {
+      woke_readable = false;
+      std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
+      // While the size notice hides the screen, keys would act on what nobody sees.
+      if (key && Visible()) return *key;
       continue;
     }
-    std::optional<Key> key = Translate(status, static_cast<unsigned int>(ch));
-    // While the size notice hides the screen, keys would act on what nobody sees.
-    if (key && Visible()) return *key;
+    // Input that was readable and yet gave no key is at its end (the terminal hung up).
+    if (woke_readable && InputAtEnd()) throw TerminalEnded(0);
+    if (!pending_.empty()) continue;
+    // Nothing to do until a key, a resize or a signal comes: no wake-ups while the user reads.
+    pollfd ready{in_fd_, POLLIN, 0};
+    const int n = ::ppoll(&ready, 1, nullptr, &held.allowed());
+    if (n < 0 && errno != EINTR) throw TerminalEnded(0);
+    if (n > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (ready.revents & POLLIN) == 0) {
+      throw TerminalEnded(0);
+    }
+    woke_readable = n > 0;
   }
 }
 

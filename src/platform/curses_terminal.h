@@ -4,10 +4,12 @@
 #include <bitset>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/framewriter.h"
 #include "platform/terminal.h"
 
 namespace torvex {
@@ -58,10 +60,14 @@ class CursesTerminal : public Terminal {
   bool Visible() const;
   bool InputAtEnd();
   void PresentNow(bool full);
+  void WriteFrameBytes(const std::string& bytes);
+  void Redraw();
   int PairFor(uint8_t attr);
 
+  class Codes;
   void* screen_ = nullptr;  // the SCREEN* made by newterm
   int in_fd_ = 0;
+  int out_fd_ = 1;
   bool open_ = false;
   bool utf8_ = true;
   bool colour_ = false;  // colours in use: the terminal has them and NO_COLOR is not set
@@ -70,7 +76,10 @@ class CursesTerminal : public Terminal {
   bool show_clipped_ = false;
   bool have_frame_ = false;
   Frame frame_;
-  Frame shown_;
+  // The frames go out through the writer, not through curses's own drawing (which resets the
+  // attributes after every frame and repeats nothing), in one write each.
+  std::unique_ptr<Codes> codes_;
+  std::unique_ptr<FrameWriter> writer_;
   std::deque<Key> pending_;
 };
 

@@ -56,36 +56,27 @@ std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile fil
   return image;
 }
 
-void LoadAllFiles(Store& store) {
+namespace {
+
+// The whole load into a store of its own, so that a fault leaves the caller's as it was.
+Store LoadedRecord(const std::filesystem::path& dir, bool with_archive) {
   Store loaded;
-  loaded.dir = store.dir;
+  loaded.dir = dir;
   for (const DataFileSpec& spec : kDataFiles) {
-    LoadFileImage(loaded, spec.file, ReadDataFile(store.dir, spec.file));
+    LoadFileImage(loaded, spec.file, ReadDataFile(dir, spec.file));
   }
   CheckContents(loaded);
   loaded.BuildDisplayOrder();
-  LoadArchive(loaded);
+  if (with_archive) LoadArchive(loaded);
   LoadTrades(loaded);
-  store = std::move(loaded);
+  return loaded;
 }
 
-bool LoadTablesFirst(Store& store) {
-  for (const DataFileSpec& spec : kDataFiles) {
-    if (spec.file == DataFile::kTables) continue;
-    struct stat st;
-    if (NameExists(store.dir / spec.name, &st) != 1 || !S_ISREG(st.st_mode) ||
-        st.st_size != off_t{kHeaderSize} + spec.length) {
-      return false;
-    }
-  }
-  // Into store itself: a second store would be as much again of fresh memory to fault in.
-  try {
-    LoadFileImage(store, DataFile::kTables, ReadDataFile(store.dir, DataFile::kTables));
-  } catch (const LoadError&) {
-    return false;
-  }
-  return TablesFaults(store).empty();
-}
+}  // namespace
+
+void LoadAllFiles(Store& store) { store = LoadedRecord(store.dir, true); }
+
+void LoadDataFiles(Store& store) { store = LoadedRecord(store.dir, false); }
 
 namespace {
 

@@ -31,8 +31,7 @@ bool FolderUsable(const std::filesystem::path& dir, std::string& error) {
 
 bool Recover(OpenRecord& record, const OpenOptions& options, std::string& error) {
   try {
-    // The leftovers of interrupted backups wait with the rest of the files (LoadRest).
-    record.recovered = RecoverFolder(record.dir, !options.rest_later);
+    record.recovered = RecoverFolder(record.dir);
   } catch (const LoadError& e) {
     error = e.what();
     return false;
@@ -86,14 +85,10 @@ bool LockForWriting(OpenRecord& record, const OpenOptions& options, std::string&
 bool Load(OpenRecord& record, const OpenOptions& options, std::string& error) {
   record.store.dir = record.dir;
   try {
-    record.rest_pending = options.rest_later && LoadTablesFirst(record.store);
-    if (record.rest_pending) {
-      record.settings = ReadSettings(record.dir);
-    } else {
-      if (options.rest_later) RemoveInterruptedBackups(record.dir);
-      if (options.load_files) LoadAllFiles(record.store);
-      if (options.load_settings) record.settings = LoadSettings(record.dir);
+    if (options.load_files) {
+      options.load_archive ? LoadAllFiles(record.store) : LoadDataFiles(record.store);
     }
+    if (options.load_settings) record.settings = LoadSettings(record.dir);
   } catch (const LoadError& e) {
     error = e.what();
     return false;
@@ -162,16 +157,6 @@ bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, 
   // The first change is preceded by a backup of the record as it was loaded.
   if (options.write && options.backups) record.backups.emplace(dir, record.settings.backups);
   return true;
-}
-
-void LoadRest(OpenRecord& record) {
-  if (!record.rest_pending) return;
-  LoadAllFiles(record.store);
-  std::vector<LoadError> faults;
-  CheckPrintFile(record.settings, record.dir, faults);
-  if (!faults.empty()) throw faults.front();
-  RemoveInterruptedBackups(record.dir);
-  record.rest_pending = false;
 }
 
 std::string RecoverAgain(OpenRecord& record) { return RecoverFolder(record.dir); }

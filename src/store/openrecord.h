@@ -69,13 +69,9 @@ struct OpenOptions {
   // The five data files are loaded into store; off for a command that looks at them itself
   // (check) or replaces them (restore).
   bool load_files = true;
-  // The program's start (with write, load_files and load_settings): of the five files only
-  // tables.dta, which its first screen needs, is loaded now (LoadTablesFirst), and torvex.ini
-  // is read; LoadRest then loads the five files whole, checks the print file and removes
-  // what interrupted backups left, once that screen is out. A fault in sight (a file missing,
-  // not a plain file or of the wrong size, or in tables.dta) makes all of it happen now, so
-  // that it is reported before anything is drawn.
-  bool rest_later = false;
+  // With the five files, the archive; off for a command that neither shows nor writes what
+  // it holds (an export of the record alone).
+  bool load_archive = true;
   // torvex.ini is read into settings.
   bool load_settings = true;
   // The start's notice of a folder or data file that cannot be written.
@@ -111,9 +107,6 @@ struct OpenRecord {
   std::optional<BackupRun> backups;
   // Reading without the lock (a writer holds it): the data files as they were before reading.
   std::vector<FileIdentity> identities;
-  // Opened with rest_later, until LoadRest: store holds tables.dta alone, the print file is
-  // not checked yet and what interrupted backups left is still there.
-  bool rest_pending = false;
 
   // After reading without the lock: whether a save was made meanwhile, so that what was read
   // may be half old and half new; error then says so. Always false while the lock is held.
@@ -125,11 +118,6 @@ struct OpenRecord {
 // dealt with, or a file cannot be used. The recovery's notices are set even then.
 bool OpenRecordAt(const std::filesystem::path& dir, const OpenOptions& options, OpenRecord& record,
                   std::string& error);
-
-// Does what the opening left for later (nothing when it left nothing): the five files
-// loaded whole, the print file checked, interrupted backups removed. Throws LoadError as the
-// opening would have reported it.
-void LoadRest(OpenRecord& record);
 
 // Deals again with what an interrupted save left, under the lock the record holds: for a
 // command that failed part way through a save of its own. Returns what was done; throws

@@ -12,17 +12,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file's identity: the same file under every name it has.
+// A file's identity: the same file under every name it has. How many names it has, and
+// whether it is a folder, tell whether it can be another name of a file at all.
 struct Identity {
   dev_t dev;
   ino_t ino;
-  bool operator==(const Identity&) const = default;
+  nlink_t links = 1;
+  bool folder = false;
+  bool operator==(const Identity& other) const { return dev == other.dev && ino == other.ino; }
 };
 
 std::optional<Identity> IdentityOf(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino};
+  return Identity{st.st_dev, st.st_ino, st.st_nlink, S_ISDIR(st.st_mode)};
+}
+
+// Whether a file with this identity may also be known by another name, on the device given: a
+// file of a single name, or a folder (which has no second name), is only what its own path
+// says it is, and that is looked at by name.
+bool MayHaveAnotherName(const Identity& file, dev_t device) {
+  return !file.folder && file.links > 1 && file.dev == device;
 }
 
 // The path with the links of its last part followed, a link that points nowhere included:
@@ -50,7 +60,9 @@ bool WithinFolder(const fs::path& folder, const Identity& outer) {
   }
 }
 
-// Whether a file in the backups folder (a copy of the record) is the same file.
+// Whether a file in the backups folder (a copy of the record) is the same file: only asked of
+// a file that may have another name there, so that a print file or an output file is not
+// compared with each of the hundreds of files the backups hold.
 bool IsABackup(const fs::path& backups, const Identity& file) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
@@ -101,12 +113,16 @@ std::string OwnFileAt(const fs::path& data_dir, const fs::path& path) {
     target = fs::weakly_canonical(fs::absolute(target, ec), ec);
     name = target.filename().string();
   }
-  // The file as it is: another name of one of the own files.
+  // The file as it is: another name of one of the own files (a file of one name is looked at
+  // by its name below).
   if (std::optional<Identity> self = IdentityOf(target)) {
-    for (const std::string& own : OwnFileNames()) {
-      if (IdentityOf(data_dir / own) == self) return own;
+    if (MayHaveAnotherName(*self, folder->dev)) {
+      for (const std::string& own : OwnFileNames()) {
+        if (IdentityOf(data_dir / own) == self) return own;
+      }
     }
-    if (backups && (self == backups || IsABackup(data_dir / kBackupsFolder, *self))) {
+    if (backups && (self == backups || (MayHaveAnotherName(*self, backups->dev) &&
+                                        IsABackup(data_dir / kBackupsFolder, *self)))) {
       return kBackups;
     }
   }

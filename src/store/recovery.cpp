@@ -556,7 +556,7 @@ std::vector<std::string> RemoveStrays(const std::filesystem::path& dir, const Fo
 
 }  // namespace
 
-std::string RecoverFolder(const std::filesystem::path& dir, bool with_backups) {
+std::string RecoverFolder(const std::filesystem::path& dir) {
   const std::filesystem::path record = dir / kCommitRecordName;
   const FolderNames names(dir);
   std::string done;
@@ -583,7 +583,7 @@ std::string RecoverFolder(const std::filesystem::path& dir, bool with_backups) {
     if (int err = SyncFolder(dir); err != 0) CannotFinish(dir.string(), err);
   }
   // A backup cut short was never part of the record: it goes without a word.
-  if (with_backups && names.MayHave(kBackupsFolder)) RemoveInterruptedBackups(dir);
+  if (names.MayHave(kBackupsFolder)) RemoveInterruptedBackups(dir);
   if (done.empty() && !strays.empty()) {
     done = "Removed " + std::string(strays.size() == 1 ? "a temporary file" : "temporary files") +
            " that an interrupted save left behind (" + JoinNames(strays) +

@@ -48,9 +48,8 @@ inline constexpr uint32_t kKeptLimit = 16u << 20;
 // before anything is loaded. Returns one line saying what was done (empty when there was
 // nothing to do). Throws LoadError when it cannot finish (a read-only folder), and when the
 // save can be neither completed nor undone: then nothing was changed and the message names
-// every file and what it holds. What interrupted backups left in backups/ goes too, unless
-// with_backups is false (the caller then runs RemoveInterruptedBackups itself, later).
-std::string RecoverFolder(const std::filesystem::path& dir, bool with_backups = true);
+// every file and what it holds. What interrupted backups left in backups/ goes too.
+std::string RecoverFolder(const std::filesystem::path& dir);
 
 // Whether the folder holds a commit record (a save is in progress or was interrupted).
 bool CommitRecordPresent(const std::filesystem::path& dir);

@@ -299,14 +299,11 @@ void CheckContents(const Store& store);
 std::vector<uint8_t> ReadDataFile(const std::filesystem::path& dir, DataFile file);
 
 // Reads the five files of store.dir in the fixed order, checks them and builds the display
-// order. Throws LoadError; nothing is written.
+// order, then reads the archive. Throws LoadError; nothing is written.
 void LoadAllFiles(Store& store);
-// What the program's first screen shows comes from tables.dta alone (the colours and the
-// periods of the tables): loads that file into store and returns true when it is whole and
-// the other four are plain files of their sizes, so that the whole load can wait until the
-// first frame is out. False when a fault is in sight: LoadAllFiles then reports it before
-// anything is drawn (and replaces whatever store holds). The other four files are not read.
-bool LoadTablesFirst(Store& store);
+// The same without the archive (store.archive stays empty): for a command that neither shows
+// nor writes anything the archive holds.
+void LoadDataFiles(Store& store);
 
 // What a save is for, as the backup taken before it keeps it: one line in words a user knows
 // ("erased fund Demo Tech Fund", "monthly update 12/31/26"). What else a caller may tell a

@@ -355,10 +355,10 @@ TEST(FolderListingTest, EveryNameOnceAndTheFailuresByErrno) {
   EXPECT_EQ(errno, ENOTDIR);
 }
 
-// The program's start loads tables.dta before its first frame and the rest after it; a fault
-// that can be seen without reading the other files is reported before anything is drawn, and
-// every fault is told in the words a whole load uses.
-TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSight) {
+// The program's start reads and checks the whole record, the archive and the print file
+// included, before anything is drawn: every fault refuses the opening with the words of a whole
+// load, and what an interrupted backup left goes with the recovery, whatever follows it.
+TEST_F(DataFilesTest, TheStartReadsAndChecksTheWholeRecordBeforeAnythingIsDrawn) {
   auto image_of = [&](const std::function<void(Store&)>& change, DataFile file) {
     Store changed = store;
     change(changed);
@@ -377,54 +377,48 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
   struct Case {
     const char* name;
     Fault fault;
-    bool in_sight;
   };
   const std::vector<Case> cases{
-      {"nothing", [](const std::filesystem::path&) {}, false},
+      {"nothing", [](const std::filesystem::path&) {}},
       {"fundnam.dta missing",
        [&](const std::filesystem::path& d) {
          std::filesystem::remove(file_in(d, DataFile::kFundNames));
-       },
-       true},
+       }},
       {"div.dta a folder",
        [&](const std::filesystem::path& d) {
          std::filesystem::remove(file_in(d, DataFile::kDividends));
          std::filesystem::create_directory(file_in(d, DataFile::kDividends));
-       },
-       true},
+       }},
       {"shrprc.dta a byte short",
        [&](const std::filesystem::path& d) {
          std::filesystem::resize_file(file_in(d, DataFile::kSharePrices),
                                       kHeaderSize + SpecOf(DataFile::kSharePrices).length - 1);
-       },
-       true},
+       }},
       {"shrdts.dta a link",
        [&](const std::filesystem::path& d) {
          std::filesystem::rename(file_in(d, DataFile::kDates), d / "dates-copy");
          std::filesystem::create_symlink("dates-copy", file_in(d, DataFile::kDates));
-       },
-       true},
+       }},
       {"tables.dta with a colour out of range",
        [&](const std::filesystem::path& d) {
          WriteFile(file_in(d, DataFile::kTables),
                    image_of([](Store& s) { s.Tables(2).foreground = 16; }, DataFile::kTables));
-       },
-       true},
-      {"tables.dta with no marker", no_marker(DataFile::kTables), true},
-      {"div.dta with no marker", no_marker(DataFile::kDividends), false},
+       }},
+      {"tables.dta with no marker", no_marker(DataFile::kTables)},
+      {"div.dta with no marker", no_marker(DataFile::kDividends)},
+      {"archive.csv with a line that is no row",
+       [&](const std::filesystem::path& d) { WriteFile(d / kArchiveFile, "no archive\r\n"); }},
       {"the print file a link to div.dta",
        [&](const std::filesystem::path& d) {
          std::filesystem::create_symlink("div.dta", d / "print.txt");
          WriteFile(d / kSettingsFile, "printer = print.txt\n");
-       },
-       false},
+       }},
       {"shrprc.dta with a price that is no number",
        [&](const std::filesystem::path& d) {
          WriteFile(
              file_in(d, DataFile::kSharePrices),
              image_of([](Store& s) { s.Price(3, 2) = std::nanf(""); }, DataFile::kSharePrices));
-       },
-       false},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,8 +426,7 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
     for (const DataFileSpec& spec : kDataFiles) {
       std::filesystem::copy_file(Path(spec.file), folder.path() / spec.name);
     }
-    // What an interrupted backup left waits with the rest, and goes whichever way the load
-    // takes.
+    // What an interrupted backup left goes before the files are read, whatever they hold.
     const std::filesystem::path leftover =
         folder.path() / kBackupsFolder / ".0007_2026-12-24_001512.new";
     std::filesystem::create_directories(leftover);
@@ -450,39 +443,20 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
         whole_load_says = e.what();
       }
     }
+    ASSERT_EQ(whole_load_says.empty(), &c == &cases.front()) << whole_load_says;
     OpenOptions options;
     options.write = true;
-    options.rest_later = true;
+    options.unwritable_notice = true;
     OpenRecord record;
     std::string error;
     const bool opened = OpenRecordAt(folder.path(), options, record, error);
-    if (c.in_sight) {
-      ASSERT_NE(whole_load_says, "");
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    if (!whole_load_says.empty()) {
       EXPECT_FALSE(opened);
       EXPECT_EQ(error, whole_load_says);
-      EXPECT_FALSE(std::filesystem::exists(leftover));
       continue;
     }
     ASSERT_TRUE(opened) << error;
-    ASSERT_TRUE(record.rest_pending);
-    EXPECT_TRUE(std::filesystem::exists(leftover));
-    // Until then the store holds tables.dta and nothing of the other files.
-    const std::vector<uint8_t> tables = EncodeFile(record.store, DataFile::kTables);
-    EXPECT_EQ(std::string(tables.begin(), tables.end()),
-              ReadFile(file_in(folder.path(), DataFile::kTables)));
-    EXPECT_EQ(record.store.FundCount(), 0);
-    if (!whole_load_says.empty()) {
-      try {
-        LoadRest(record);
-        ADD_FAILURE() << "the rest should not load";
-      } catch (const LoadError& e) {
-        EXPECT_EQ(std::string(e.what()), whole_load_says);
-      }
-      continue;
-    }
-    LoadRest(record);
-    EXPECT_FALSE(record.rest_pending);
-    EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_EQ(record.store.FundCount(), store.FundCount());
     for (const DataFileSpec& spec : kDataFiles) {
       const std::vector<uint8_t> bytes = EncodeFile(record.store, spec.file);
@@ -490,9 +464,6 @@ TEST_F(DataFilesTest, TheStartLoadsTablesFirstAndTheRestAfterUnlessAFaultIsInSig
                 ReadFile(file_in(folder.path(), spec.file)))
           << spec.name;
     }
-    record.store.Price(1, 1) += 1.0f;  // a second call loads nothing again
-    LoadRest(record);
-    EXPECT_NE(record.store.Price(1, 1), store.Price(1, 1));
   }
 }
 

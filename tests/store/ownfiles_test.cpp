@@ -24,7 +24,8 @@ TEST(OwnFilesTest, AnOwnFileIsKnownByIdentityUnderEveryName) {
   std::ofstream(e / "fundnam.dta") << "another folder's";
   fs::create_hard_link(d / "fundnam.dta", e / "names-again");
   fs::create_hard_link(d / "backups" / "2026-12-01" / "div.dta", e / "old-dividends");
-  fs::create_symlink(d / ".torvex-commit", e / "to-commit");  // points at nothing yet
+  fs::create_hard_link(d / "printout.txt", e / "tables-again");  // two names, neither an own
+  fs::create_symlink(d / ".torvex-commit", e / "to-commit");     // points at nothing yet
   fs::create_symlink("to-commit", e / "to-link");
   fs::create_symlink(d, e / "folder-link");
   const std::string name = d.filename().string();
@@ -50,6 +51,7 @@ TEST(OwnFilesTest, AnOwnFileIsKnownByIdentityUnderEveryName) {
       {d / "backups" / "2026-12-01" / "div.dta", "backups/"},
       {e / "old-dividends", "backups/"},
       {d / "printout.txt", ""},
+      {e / "tables-again", ""},
       {d / "fundnam.dta.txt", ""},
       {d / "sub" / "fundnam.dta", ""},
       {e / "fundnam.dta", ""},

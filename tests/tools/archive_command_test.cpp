@@ -336,6 +336,9 @@ TEST_F(ArchiveCommandTest, CheckListsEveryFaultOfTheArchiveAndNothingLoadsOverOn
     EXPECT_NE(check.err.find(fault), std::string::npos) << check.err;
   }
   EXPECT_NE(Data(dir.path(), "report").status, 0);
+  EXPECT_NE(Data(dir.path(), "export --archive").status, 0);
+  // An export of the record alone does not read the archive.
+  EXPECT_EQ(Data(dir.path(), "export --what dividends").status, 0);
   // Mended, it loads.
   WriteFile(dir.path() / kArchiveFile,
             "date,Stock Index\r\n\r\nfund,date,fraction\r\nfund 2,2016-10-15,0.01\r\n");

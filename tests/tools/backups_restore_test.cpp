@@ -112,6 +112,34 @@ TEST_F(BackupsCommandTest, TheListSaysHowEachBackupDiffersFromTheRecord) {
   }
 }
 
+// Each backup's archive is checked against its own record, the one file read once: a damaged
+// one between two sound ones of the same bytes is told as damaged, and the sound ones are not.
+TEST_F(BackupsCommandTest, TheListTellsADamagedArchiveBetweenSoundOnes) {
+  const std::string sound = "date,Stock Index\r\n\r\nfund,date,fraction\r\n";
+  const std::string other = sound + "Demo Growth Fund,2001-03-15,0.01\r\n";
+  WriteFile(dir.path() / kArchiveFile, sound);
+  std::vector<std::string> names;
+  for (int i = 0; i < 4; ++i) names.push_back(TakeBackup(dir.path(), 20, kLongAgo + 60 * i));
+  // Oldest first: the current one, a damaged one, the current one again, another sound one.
+  WriteFile(BackupPath(names[1]) / kArchiveFile, "no archive\r\n");
+  WriteFile(BackupPath(names[3]) / kArchiveFile, other);
+  Result list = Data(dir.path(), "backups --format csv");
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find(names[0] + ",8,121,2026-11-30,same,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(names[1] + ",,,,\"damaged, restore refuses it: backups/" + names[1] +
+                          "/archive.csv: line 1: "),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.find(names[2] + ",8,121,2026-11-30,same,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(names[3] + ",8,121,2026-11-30,the archive differs,"), std::string::npos)
+      << list.out;
+  // A damaged archive of other bytes than one before it is still found.
+  WriteFile(BackupPath(names[2]) / kArchiveFile, other + "x\r\n");
+  list = Data(dir.path(), "backups --format csv");
+  EXPECT_NE(list.out.find(names[2] + ",,,,\"damaged, restore refuses it:"), std::string::npos)
+      << list.out;
+}
+
 TEST_F(BackupsCommandTest, RestorePutsTheBackupBackAndCanItselfBeUndone) {
   const FolderTree before = DataFiles();
   // A run of import: one backup before its change.

@@ -25,25 +25,33 @@ struct Row {
   std::string difference;
 };
 
+// The current record, loaded and as its files lie on disk (nothing when it does not load), read
+// once for all the backups.
+struct Compared {
+  const Store* current = nullptr;
+  RecordImage current_files;
+};
+
 // One backup's row; nothing when it went (pruned by the running program) while it was read.
 std::optional<Row> RowOf(const std::filesystem::path& dir, const std::string& name,
-                         const Store* current, bool iso) {
+                         const Compared& compared, bool iso) {
   Row row{name, "", "", "", "", ""};
   const BackupChange change = ReadBackupChange(dir, name);
   row.change =
       change.words.empty() ? "(a backup of an earlier version: no words kept)" : change.words;
   try {
-    Store backup = LoadBackup(dir, name);
-    const RecordImage files = LoadBackupImage(dir, name);
+    const ListedBackup listed = LoadBackupForListing(dir, name);
+    const Store& backup = listed.store;
     int dates = exchange::PriceDatesInUse(backup);
     row.funds = std::to_string(backup.FundCount());
     row.dates = std::to_string(dates);
     std::string newest = dates > 0 ? backup.PriceDate(1).date_text.Str() : "";
     row.newest = iso && !newest.empty() ? IsoDate(newest) : newest;
     if (row.newest.empty() && !iso) row.newest = "none";
-    row.difference = current != nullptr
-                         ? DescribeDifference(backup, files, *current, ReadRecordImage(dir))
-                         : "not compared: the current record does not load";
+    row.difference =
+        compared.current != nullptr
+            ? DescribeDifference(backup, listed.files, *compared.current, compared.current_files)
+            : "not compared: the current record does not load";
   } catch (const LoadError& e) {
     if (NameExists(dir / kBackupsFolder / name) == 0) return std::nullopt;
     row.difference = std::string("damaged, restore refuses it: ") + e.what();
@@ -122,10 +130,15 @@ int RunBackups(const Args& args) {
                 (dir / kBackupsFolder).c_str());
     return 0;
   }
+  Compared compared;
+  if (loaded) {
+    compared.current = &current;
+    compared.current_files = ReadRecordImage(dir);
+  }
   std::vector<Row> rows;
   size_t width = std::string("CHANGE THAT FOLLOWED").size();
   for (const std::string& name : names) {
-    std::optional<Row> row = RowOf(dir, name, loaded ? &current : nullptr, csv);
+    std::optional<Row> row = RowOf(dir, name, compared, csv);
     if (!row) continue;
     width = std::max(width, std::min(Utf8Width(row->change), kChangeWidth));
     rows.push_back(*row);

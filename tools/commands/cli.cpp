@@ -89,9 +89,12 @@ bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::s
 }
 
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
-                    std::string& error) {
+                    std::string& error, bool archive) {
   OpenRecord record;
-  if (!OpenForReading(dir, record, error, true, settings != nullptr)) return false;
+  OpenOptions options;
+  options.load_settings = settings != nullptr;
+  options.load_archive = archive;
+  if (!Open(dir, options, record, error)) return false;
   store = std::move(record.store);
   if (settings != nullptr) *settings = std::move(record.settings);
   return true;

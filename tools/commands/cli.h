@@ -51,9 +51,9 @@ std::string NamingFolder(const std::string& fault, const std::filesystem::path& 
 void TellRecovery(const OpenRecord& record);
 
 // OpenForReading for a command that needs only the record (and torvex.ini when settings is
-// given).
+// given), and the archive unless archive is off.
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
-                    std::string& error);
+                    std::string& error, bool archive = true);
 
 // Prints "torvex-data: problem" and a pointer to the command's --help (or the overview's);
 // returns 2.

@@ -148,7 +148,10 @@ int RunExport(const Args& args) {
   Store store;
   Settings settings;
   std::string error;
-  if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error)) {
+  // The archive only when the export writes it, or the trades need its dividends (the units
+  // they bought).
+  if (!LoadForReading(DirOf(args), store, from_settings ? &settings : nullptr, error,
+                      args.Has("--archive") || trades)) {
     return Fail(error);
   }
   if (const std::vector<std::string> lines = SymbolLineProblems(settings); !lines.empty()) {

@@ -49,14 +49,18 @@ std::string SumText(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-RecordImage ImageOfOriginals(const std::vector<OriginalFile>& originals) {
+RecordImage ImageOfOriginals(std::vector<OriginalFile> originals) {
   RecordImage image;
   for (size_t i = 0; i < kDataFiles.size(); ++i) {
-    if (originals[i].there) image.data.push_back({kDataFiles[i].file, originals[i].bytes});
+    if (originals[i].there) {
+      image.data.push_back({kDataFiles[i].file, std::move(originals[i].bytes)});
+    }
   }
   // The files as they are: an empty archive or trades file is a file the record has, not none.
-  if (originals[kArchiveOriginal].there) image.archive = originals[kArchiveOriginal].bytes;
-  if (originals[kTradesOriginal].there) image.trades = originals[kTradesOriginal].bytes;
+  OriginalFile& archive = originals[kArchiveOriginal];
+  if (archive.there) image.archive = std::move(archive.bytes);
+  OriginalFile& trades = originals[kTradesOriginal];
+  if (trades.there) image.trades = std::move(trades.bytes);
   return image;
 }
 
@@ -171,7 +175,7 @@ RecordImage ReadRecordImage(const std::filesystem::path& dir, std::vector<std::s
       if (!o.missing.empty()) missing->push_back(o.name + " " + o.missing);
     }
   }
-  return ImageOfOriginals(originals);
+  return ImageOfOriginals(std::move(originals));
 }
 
 std::vector<std::string> ListBackups(const std::filesystem::path& dir) {
@@ -307,29 +311,62 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name) {
   return store;
 }
 
+namespace {
+
+// The five data files and the trades of an image decoded into store and checked as the loader
+// checks them. Throws LoadError.
+void LoadDataFilesOf(const RecordImage& image, Store& store) {
+  if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
+  for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
+  CheckContents(store);
+  if (image.trades &&
+      !ParseTrades(std::string_view(reinterpret_cast<const char*>(image.trades->data()),
+                                    image.trades->size()),
+                   store.trades)
+           .empty()) {
+    throw LoadError("", "");
+  }
+}
+
+// What a fault found in a backup's bytes is: the loader's own words for it, from reading the
+// backup again; failing that, the backup changed while it was read.
+[[noreturn]] void BackupFault(const std::filesystem::path& dir, const std::string& name) {
+  LoadBackup(dir, name);
+  throw LoadError(InBackupsFolder(name), "changed while it was read");
+}
+
+}  // namespace
+
 RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name) {
   // The files are read once, and checked from those bytes as the loader checks them; only a
   // fault is looked up again by the loader, for its words.
   RecordImage image =
       ReadRecordImage(dir / kBackupsFolder / name, nullptr, InBackupsFolder(name) + "/");
   try {
-    if (image.data.size() != kDataFiles.size()) throw LoadError("", "");
     Store store;
-    for (const FileImage& file : image.data) LoadFileImage(store, file.file, file.bytes);
-    CheckContents(store);
-    std::vector<Trade> trades;
-    if (image.trades &&
-        !ParseTrades(std::string_view(reinterpret_cast<const char*>(image.trades->data()),
-                                      image.trades->size()),
-                     trades)
-             .empty()) {
-      throw LoadError("", "");
-    }
+    LoadDataFilesOf(image, store);
   } catch (const LoadError&) {
-    LoadBackup(dir, name);
-    throw LoadError(InBackupsFolder(name), "changed while it was read");
+    BackupFault(dir, name);
   }
   return image;
+}
+
+ListedBackup LoadBackupForListing(const std::filesystem::path& dir, const std::string& name) {
+  std::vector<std::string> missing;
+  ListedBackup backup{
+      Store{}, ReadRecordImage(dir / kBackupsFolder / name, &missing, InBackupsFolder(name) + "/")};
+  backup.store.dir = dir / kBackupsFolder / name;
+  try {
+    if (!missing.empty()) throw LoadError("", "");
+    LoadDataFilesOf(backup.files, backup.store);
+    backup.store.BuildDisplayOrder();
+    // Checked against the backup's own record, as the loader checks it.
+    if (backup.files.archive) LoadArchive(backup.store);
+  } catch (const LoadError&) {
+    BackupFault(dir, name);
+  }
+  backup.store.dir = dir;
+  return backup;
 }
 
 }  // namespace torvex

@@ -86,6 +86,14 @@ Store LoadBackup(const std::filesystem::path& dir, const std::string& name);
 // The backup's files as they are, once they load. Throws LoadError as LoadBackup does.
 RecordImage LoadBackupImage(const std::filesystem::path& dir, const std::string& name);
 
+// A backup's record and files, each data file read once, for a listing of many backups.
+// Throws LoadError as LoadBackup does.
+struct ListedBackup {
+  Store store;
+  RecordImage files;
+};
+ListedBackup LoadBackupForListing(const std::filesystem::path& dir, const std::string& name);
+
 // What the writer of backups shares with the reading above.
 
 // A backup that cannot be made: throws SaveError with the outcome kNotMade and a message that
@@ -110,7 +118,8 @@ using ReadFailure = std::function<void(const std::string& where, const std::stri
 std::vector<OriginalFile> ReadOriginals(const std::filesystem::path& dir, bool keep_what_can,
                                         const ReadFailure& fail = nullptr);
 // The record the originals hold, each file as it is (an empty archive is a file the record has).
-RecordImage ImageOfOriginals(const std::vector<OriginalFile>& originals);
+// (Taken by value: a caller done with them moves their bytes in.)
+RecordImage ImageOfOriginals(std::vector<OriginalFile> originals);
 // Where the archive and the trades are among the originals.
 inline constexpr size_t kArchiveOriginal = 5;
 inline constexpr size_t kTradesOriginal = 6;

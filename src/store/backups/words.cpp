@@ -57,7 +57,8 @@ std::string Counted(size_t n, const char* one, const char* many) {
 // The row of each price date in use, by its date text.
 std::map<std::string, int> DateRows(const Store& store) {
   std::map<std::string, int> rows;
-  for (int d = 1; d <= DatesInUse(store); ++d) rows.emplace(store.PriceDate(d).date_text.Str(), d);
+  const int dates = DatesInUse(store);
+  for (int d = 1; d <= dates; ++d) rows.emplace(store.PriceDate(d).date_text.Str(), d);
   return rows;
 }
 
@@ -120,8 +121,9 @@ void FundWords(const std::vector<NamedFund>& backup, const std::vector<NamedFund
   say(missing(PairFunds(current, backup)), "fund fewer", "funds fewer");
 }
 
-void DateWords(const Store& backup, const Store& current, std::vector<std::string>& words) {
-  const std::map<std::string, int> b = DateRows(backup), c = DateRows(current);
+using DateRowMap = std::map<std::string, int>;
+
+void DateWords(const DateRowMap& b, const DateRowMap& c, std::vector<std::string>& words) {
   size_t more = 0, fewer = 0;
   for (const auto& [text, row] : b) more += c.count(text) == 0 ? 1 : 0;
   for (const auto& [text, row] : c) fewer += b.count(text) == 0 ? 1 : 0;
@@ -130,12 +132,12 @@ void DateWords(const Store& backup, const Store& current, std::vector<std::strin
 }
 
 // Prices and dividends of the funds (and the index) that both records hold.
-void ValueWords(const Store& backup, const Store& current, std::vector<std::string>& words) {
+void ValueWords(const Store& backup, const Store& current, const DateRowMap& b, const DateRowMap& c,
+                std::vector<std::string>& words) {
   std::vector<std::pair<int, int>> series;  // backup slot, current slot
   for (const auto& [fund, match] : PairFunds(FundsOf(backup), FundsOf(current))) {
     if (match != 0) series.emplace_back(fund.slot, match);
   }
-  const std::map<std::string, int> b = DateRows(backup), c = DateRows(current);
   size_t prices = 0, dividends = 0;
   for (const auto& [text, row] : b) {
     auto other = c.find(text);
@@ -180,8 +182,10 @@ std::string DescribeDifference(const Store& backup, const Store& current) {
   if (same) return "same";
   std::vector<std::string> words;
   FundWords(FundsOf(backup), FundsOf(current), words);
-  DateWords(backup, current, words);
-  ValueWords(backup, current, words);
+  // The rows of the dates, by their texts, for both the dates and the values.
+  const DateRowMap b = DateRows(backup), c = DateRows(current);
+  DateWords(b, c, words);
+  ValueWords(backup, current, b, c, words);
   OtherWords(backup, current, words);
   if (words.empty()) return "the files differ in fields that no screen shows";
   std::string text;
@@ -191,15 +195,17 @@ std::string DescribeDifference(const Store& backup, const Store& current) {
 
 std::string DescribeDifference(const Store& backup, const RecordImage& backup_files,
                                const Store& current, const RecordImage& current_files) {
-  if (backup_files == current_files) return "same";
-  std::string text = DescribeDifference(backup, current);
+  // Each file is compared once: an archive is the larger part of a record.
   const bool data_same = backup_files.data.size() == current_files.data.size() &&
                          std::equal(backup_files.data.begin(), backup_files.data.end(),
                                     current_files.data.begin(), [](const auto& a, const auto& b) {
                                       return a.file == b.file && a.bytes == b.bytes;
                                     });
+  const bool archive_same = backup_files.archive == current_files.archive;
+  if (data_same && archive_same) return "same";
+  std::string text = data_same ? "same" : DescribeDifference(backup, current);
   if (text == "same" && !data_same) text = "the files differ in fields that no screen shows";
-  if (backup_files.archive != current_files.archive) {
+  if (!archive_same) {
     const char* archive = !backup_files.archive    ? "no archive"
                           : !current_files.archive ? "an archive more"
                                                    : "the archive differs";
