@@ -29,7 +29,6 @@ constexpr int kLongest = 60;
 // split and comes off the list when it is; the check below says when one is short enough.
 using Waiting = std::set<std::pair<std::string, std::string>>;  // file, name of the function
 const Waiting kWaitingToBeSplit = {
-    {"src/dividends/update.cpp", "UpdateDividendRecords"},      // waits to be split
     {"src/performance/performance.cpp", "ComputePerformance"},  // waits to be split
     {"src/store/backups/writer.cpp", "WriteFiles"},             // waits to be split
 };
