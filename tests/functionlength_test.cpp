@@ -29,7 +29,6 @@ constexpr int kLongest = 60;
 // split and comes off the list when it is; the check below says when one is short enough.
 using Waiting = std::set<std::pair<std::string, std::string>>;  // file, name of the function
 const Waiting kWaitingToBeSplit = {
-    {"src/store/backups/writer.cpp", "WriteFiles"},  // waits to be split
 };
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
