@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace torvex {
@@ -24,12 +23,6 @@ namespace fs = std::filesystem;
 
 const fs::path kRoot = fs::path(__FILE__).parent_path().parent_path();
 constexpr int kLongest = 60;
-
-// Functions that are being split into their steps as this list is written. Each waits to be
-// split and comes off the list when it is; the check below says when one is short enough.
-using Waiting = std::set<std::pair<std::string, std::string>>;  // file, name of the function
-const Waiting kWaitingToBeSplit = {
-};
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -292,16 +285,10 @@ std::string ReadAll(const fs::path& file) {
   return text.str();
 }
 
-// Every function of root/src and root/tools over kLongest lines that is not waiting to be
-// split, as "src/x.cpp:12 Name is 61 lines"; and the waiting ones that are short enough now.
-struct LengthCheck {
+// Every function of root/src and root/tools over kLongest lines, as "src/x.cpp:12 Name is 61
+// lines".
+std::vector<std::string> TooLong(const fs::path& root) {
   std::vector<std::string> too_long;
-  std::vector<std::string> split_now;
-};
-
-LengthCheck CheckLengths(const fs::path& root, const Waiting& waiting) {
-  LengthCheck check;
-  Waiting still_long;
   std::vector<fs::path> files;
   for (const char* folder : {"src", "tools"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
@@ -314,28 +301,17 @@ LengthCheck CheckLengths(const fs::path& root, const Waiting& waiting) {
     const std::string name = fs::relative(file, root).generic_string();
     for (const Body& body : FunctionBodies(ReadAll(file))) {
       if (body.lines <= kLongest) continue;
-      const std::string bare = body.name.substr(body.name.rfind(':') + 1);
-      if (waiting.count({name, bare})) {
-        still_long.insert({name, bare});
-        continue;
-      }
-      check.too_long.push_back(name + ":" + std::to_string(body.line) + " " +
-                               (body.name.empty() ? "a lambda" : body.name) + " is " +
-                               std::to_string(body.lines) + " lines");
+      too_long.push_back(name + ":" + std::to_string(body.line) + " " +
+                         (body.name.empty() ? "a lambda" : body.name) + " is " +
+                         std::to_string(body.lines) + " lines");
     }
   }
-  for (const auto& w : waiting) {
-    if (!still_long.count(w)) check.split_now.push_back(w.first + " " + w.second);
-  }
-  return check;
+  return too_long;
 }
 
 TEST(FunctionLengthTest, NoFunctionOfTheProgramOrTheToolIsLongerThanSixtyLines) {
-  const LengthCheck check = CheckLengths(kRoot, kWaitingToBeSplit);
-  EXPECT_EQ(check.too_long, std::vector<std::string>{})
+  EXPECT_EQ(TooLong(kRoot), std::vector<std::string>{})
       << "split each into named functions, one for each of its steps";
-  EXPECT_EQ(check.split_now, std::vector<std::string>{})
-      << "these are " << kLongest << " lines or fewer now: take them off the waiting list";
 }
 
 // n lines made of `line`, each ended.
@@ -397,8 +373,8 @@ TEST(FunctionLengthTest, FindsALongFunctionWhereverItsBracesStand) {
   }
 }
 
-// The check walks the sources of src and tools, .cpp and .h, names each long function by file
-// and line, leaves out the ones waiting to be split and says which of those are short now.
+// The check walks the sources of src and tools, .cpp and .h, and names each long function by
+// file and line.
 TEST(FunctionLengthTest, NamesEachLongFunctionByFileAndLine) {
   const fs::path root =
       fs::temp_directory_path() / ("torvex-lengths-" + std::to_string(::getpid()));
@@ -409,11 +385,12 @@ TEST(FunctionLengthTest, NamesEachLongFunctionByFileAndLine) {
   std::ofstream(root / "src" / "x" / "b.h") << "inline void B() {\n" << long_body << "}\n";
   std::ofstream(root / "src" / "x" / "c.txt") << "void C() {\n" << long_body << "}\n";
   std::ofstream(root / "tools" / "d.cpp") << "void Run::D() {\n" << long_body << "}\n";
-  const LengthCheck check = CheckLengths(root, {{"tools/d.cpp", "D"}, {"src/x/a.cpp", "Split"}});
+  std::ofstream(root / "tools" / "e.cpp") << "void E() {\n" << Lines(58, "  a += 1;") << "}\n";
+  const std::vector<std::string> too_long = TooLong(root);
   fs::remove_all(root);
-  EXPECT_EQ(check.too_long,
-            (std::vector<std::string>{"src/x/a.cpp:2 A is 63 lines", "src/x/b.h:1 B is 63 lines"}));
-  EXPECT_EQ(check.split_now, std::vector<std::string>{"src/x/a.cpp Split"});
+  EXPECT_EQ(too_long,
+            (std::vector<std::string>{"src/x/a.cpp:2 A is 63 lines", "src/x/b.h:1 B is 63 lines",
+                                      "tools/d.cpp:1 Run::D is 63 lines"}));
 }
 
 }  // namespace
