@@ -72,6 +72,109 @@ GrowthSeries Series(const PriceHistory& history, int series, int months, int s, 
   return out;
 }
 
+// A chart covers one of the table lengths, or beyond them whole years reaching back into the
+// archive, up to the longest chart.
+void CheckChartLength(int months) {
+  const bool long_period = months > 120 && months <= kLongestChart && months % 12 == 0;
+  if (!long_period && (months <= 0 || std::find(kPeriodChoices.begin(), kPeriodChoices.end(),
+                                                months) == kPeriodChoices.end())) {
+    throw ChartError("a chart covers one of the table lengths: " + LengthsText() +
+                     " months, or whole years up to " + std::to_string(kLongestChart));
+  }
+}
+
+// The end: the record of the date asked for, which may be an archived date.
+int EndRecord(const PriceHistory& history, const std::string& date_text) {
+  for (int d = 1; d <= history.Length(); ++d) {
+    if (history.Date(d).date_text == date_text) return d;
+  }
+  throw ChartError("no share prices are stored for the date " + date_text);
+}
+
+// The start: where the tables start the period, or where the record holds no exact start, in
+// its archive.
+PeriodStart StartOfPeriod(const PriceHistory& history, int e, const ChartRequest& request) {
+  const PeriodStart start = MatchLongViewStart(history, e, request.months);
+  if (start.record == 0) {
+    throw ChartError("no stored price date lies near enough to " + std::to_string(request.months) +
+                     " months before " + request.date_text + " (the tables show no period there)");
+  }
+  return start;
+}
+
+// The period's dates, with a note when its start is the nearest stored date.
+GrowthChart ChartOfPeriod(const PriceHistory& history, int months, PeriodStart start, int e) {
+  GrowthChart chart;
+  chart.months = months;
+  chart.start_record = start.record;
+  chart.end_record = e;
+  chart.start_text = history.Date(start.record).date_text.Str();
+  chart.end_text = history.Date(e).date_text.Str();
+  chart.start_value = history.Date(start.record).date_value;
+  chart.end_value = history.Date(e).date_value;
+  chart.approx = start.approx;
+  if (chart.approx) {
+    chart.notes.push_back("The period starts on " + chart.start_text +
+                          ", the stored date nearest to " + std::to_string(months) +
+                          " months before " + chart.end_text +
+                          "; the growth is rescaled to the full length, as in the tables.");
+  }
+  return chart;
+}
+
+// The series to draw, each once, in the order asked for: the funds in display order when none
+// are named, then the index when it is asked for.
+std::vector<int> ChosenSeries(const Store& store, const ChartRequest& request) {
+  std::vector<int> chosen = request.slots;
+  if (chosen.empty()) {
+    for (int p = 1; p <= store.FundCount(); ++p) chosen.push_back(store.DisplayOrder(p));
+  }
+  if (request.index) chosen.push_back(kIndexSeries);
+  std::vector<int> once;
+  for (int series : chosen) {
+    if (std::find(once.begin(), once.end(), series) == once.end()) once.push_back(series);
+  }
+  return once;
+}
+
+// Why a series has no line: no price on the start or the end date; "" when it has both.
+std::string NoPriceAtAnEnd(const PriceHistory& history, const GrowthChart& chart, int series) {
+  const char* what = series == kIndexSeries ? "value" : "price";
+  if (!(history.Price(chart.start_record, series) > 0)) {
+    return std::string("no ") + what + " on " + chart.start_text;
+  }
+  if (!(history.Price(chart.end_record, series) > 0)) {
+    return std::string("no ") + what + " on " + chart.end_text;
+  }
+  return "";
+}
+
+// Why a series' growth cannot be drawn; "" when it can. Prices far apart can make the growth
+// overflow, which the tables show as "overflow".
+std::string UndrawableGrowth(const GrowthSeries& s) {
+  if (!(s.growth > 0)) return "its value falls to nothing";
+  for (const GrowthPoint& p : s.points) {
+    if (!std::isfinite(p.value)) return "its value is too large to draw";
+  }
+  if (!std::isfinite(s.percent)) return "its value is too large to draw";
+  return "";
+}
+
+// The series' line, or a note that says why it is left out.
+void AddSeries(GrowthChart& chart, const PriceHistory& history, int series, float scale) {
+  std::string missing = NoPriceAtAnEnd(history, chart, series);
+  GrowthSeries s;
+  if (missing.empty()) {
+    s = Series(history, series, chart.months, chart.start_record, chart.end_record, scale);
+    missing = UndrawableGrowth(s);
+  }
+  if (!missing.empty()) {
+    chart.notes.push_back(SeriesName(history.store(), series) + ": " + missing + ", left out.");
+    return;
+  }
+  chart.series.push_back(std::move(s));
+}
+
 }  // namespace
 
 int FindFund(const Store& store, const std::string& name_or_position) {
@@ -102,77 +205,12 @@ int FindFund(const Store& store, const std::string& name_or_position) {
 }
 
 GrowthChart ComputeGrowthChart(const Store& store, const ChartRequest& request) {
-  // Beyond the tables' lengths a chart reaches back into the archive in whole years.
-  const bool long_period =
-      request.months > 120 && request.months <= kLongestChart && request.months % 12 == 0;
-  if (!long_period &&
-      (request.months <= 0 || std::find(kPeriodChoices.begin(), kPeriodChoices.end(),
-                                        request.months) == kPeriodChoices.end())) {
-    throw ChartError("a chart covers one of the table lengths: " + LengthsText() +
-                     " months, or whole years up to " + std::to_string(kLongestChart));
-  }
-  // The end may be an archived date; the start is where the tables start the period, or where
-  // the record holds no exact start, in its archive.
+  CheckChartLength(request.months);
   const PriceHistory history(store);
-  int e = 0;
-  for (int d = 1; d <= history.Length() && e == 0; ++d) {
-    if (history.Date(d).date_text == request.date_text) e = d;
-  }
-  if (e == 0) throw ChartError("no share prices are stored for the date " + request.date_text);
-  const PeriodStart start = MatchLongViewStart(history, e, request.months);
-  if (start.record == 0) {
-    throw ChartError("no stored price date lies near enough to " + std::to_string(request.months) +
-                     " months before " + request.date_text + " (the tables show no period there)");
-  }
-  GrowthChart chart;
-  chart.months = request.months;
-  chart.start_record = start.record;
-  chart.end_record = e;
-  chart.start_text = history.Date(start.record).date_text.Str();
-  chart.end_text = history.Date(e).date_text.Str();
-  chart.start_value = history.Date(start.record).date_value;
-  chart.end_value = history.Date(e).date_value;
-  chart.approx = start.approx;
+  const int e = EndRecord(history, request.date_text);
+  GrowthChart chart = ChartOfPeriod(history, request.months, StartOfPeriod(history, e, request), e);
   const float scale = PeriodScaleOf(request.months, chart.end_value, chart.start_value);
-  if (chart.approx) {
-    chart.notes.push_back("The period starts on " + chart.start_text +
-                          ", the stored date nearest to " + std::to_string(request.months) +
-                          " months before " + chart.end_text +
-                          "; the growth is rescaled to the full length, as in the tables.");
-  }
-
-  std::vector<int> chosen = request.slots;
-  if (chosen.empty()) {
-    for (int p = 1; p <= store.FundCount(); ++p) chosen.push_back(store.DisplayOrder(p));
-  }
-  if (request.index) chosen.push_back(kIndexSeries);
-  std::vector<int> drawn;
-  for (int series : chosen) {
-    if (std::find(drawn.begin(), drawn.end(), series) != drawn.end()) continue;
-    drawn.push_back(series);
-    const char* what = series == kIndexSeries ? "value" : "price";
-    std::string missing;
-    if (!(history.Price(start.record, series) > 0)) {
-      missing = std::string("no ") + what + " on " + chart.start_text;
-    } else if (!(history.Price(e, series) > 0)) {
-      missing = std::string("no ") + what + " on " + chart.end_text;
-    }
-    GrowthSeries s;
-    if (missing.empty()) {
-      s = Series(history, series, request.months, start.record, e, scale);
-      if (!(s.growth > 0)) missing = "its value falls to nothing";
-      // Prices far apart can make the growth overflow, which the tables show as "overflow".
-      for (const GrowthPoint& p : s.points) {
-        if (missing.empty() && !std::isfinite(p.value)) missing = "its value is too large to draw";
-      }
-      if (missing.empty() && !std::isfinite(s.percent)) missing = "its value is too large to draw";
-    }
-    if (!missing.empty()) {
-      chart.notes.push_back(SeriesName(store, series) + ": " + missing + ", left out.");
-      continue;
-    }
-    chart.series.push_back(std::move(s));
-  }
+  for (int series : ChosenSeries(store, request)) AddSeries(chart, history, series, scale);
   if (chart.series.empty()) {
     std::string why = "nothing to draw";
     for (const std::string& note : chart.notes) why += "\n  " + note;

@@ -101,81 +101,123 @@ bool StoreNewestDividend(Store& store, int slot, float fraction, float date_valu
   return archived;
 }
 
-void UpdateDividendRecords(App& app) {
-  Screen& screen = app.screen;
-  Store& store = app.store;
+namespace {
 
-  screen.Use(Role::kNormal);
-  screen.Clear();
-  screen.Write(1, 20, "Select the fund for the dividend update");
-  std::optional<int> picked = FundPicker(app);
-  if (!picked) return;
-  const int slot = *picked;
-  const std::string name = store.FundName(slot).name.Str();
+// Step 1: the fund whose record takes the dividend, or nothing when the user leaves.
+std::optional<int> ChooseTheFund(App& app) {
+  app.screen.Use(Role::kNormal);
+  app.screen.Clear();
+  app.screen.Write(1, 20, "Select the fund for the dividend update");
+  return FundPicker(app);
+}
 
+// Step 2: the fund's record as it stands, until Enter goes on (true) or Esc leaves.
+bool RecordSeenAndAccepted(Screen& screen, const Store& store, int slot) {
   screen.Use(Role::kNormal);
   screen.Clear();
   ShowCurrentRecord(screen, store, slot);
   while (true) {
     int k = screen.ReadKey().Folded();
-    if (k == code::kEsc) return;
-    if (k == code::kEnter) break;
+    if (k == code::kEsc) return false;
+    if (k == code::kEnter) return true;
   }
+}
 
-  const DividendEntry newest = store.Dividend(1, slot);
-  const bool empty_record = newest.date_text == kEmptyDateMarker;
+// Step 3, the screen: what the date is, the newest dividend it must follow and the template.
+void ShowDateScreen(Screen& screen, const std::string& name, const DividendEntry& newest) {
   screen.Clear();
   screen.Write(1, 20, "Update dividends for " + name);
   screen.Write(3, 3, "The first step in updating dividends is to enter a date for the dividend.");
   screen.Write(4, 6, "That date should be the trade date (date the dividend was applied).");
-  if (!empty_record) screen.Write(6, 21, "The new date should be after " + newest.date_text.Str());
+  if (newest.date_text != kEmptyDateMarker) {
+    screen.Write(6, 21, "The new date should be after " + newest.date_text.Str());
+  }
   screen.Write(7, 22, "Type the new dividend date: ");
   screen.Write(25, 4, kHelpHint, Role::kHelp);
   screen.Write(25, 20, "<Esc> = stop this update, go back to menu", Role::kNormal);
   screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
-  std::optional<DateEntry> date = DateEntryField(app);
-  if (!date) return;
+}
 
+// Step 4: whether the date is later than the newest dividend (any date is, on an empty
+// record); an earlier one is refused with the way to insert it.
+bool LaterThanTheNewest(Screen& screen, const DividendEntry& newest, const DateEntry& date) {
   screen.Use(Role::kNormal);
-  if (!empty_record && !(static_cast<float>(date->value - newest.date_value) > 0.01f)) {
-    screen.Write(9, 20, "The new date must be later then " + newest.date_text.Str());
-    screen.Write(10, 11, "An earlier date (not considered an update) can be inserted");
-    screen.Write(11, 12, "by using the `Dividend record for a fund' option in the");
-    screen.Write(12, 28, "`View/Edit files' menu.");
-    AnyKeyWait(screen, 14, 26, kPressAnyKeyProceed);
-    return;
+  if (newest.date_text == kEmptyDateMarker ||
+      static_cast<float>(date.value - newest.date_value) > 0.01f) {
+    return true;
   }
+  screen.Write(9, 20, "The new date must be later then " + newest.date_text.Str());
+  screen.Write(10, 11, "An earlier date (not considered an update) can be inserted");
+  screen.Write(11, 12, "by using the `Dividend record for a fund' option in the");
+  screen.Write(12, 28, "`View/Edit files' menu.");
+  AnyKeyWait(screen, 14, 26, kPressAnyKeyProceed);
+  return false;
+}
 
+// Steps 3 and 4: the trade date of the dividend, or nothing when the user leaves or the date
+// is refused.
+std::optional<DateEntry> DateOfTheDividend(App& app, const std::string& name,
+                                           const DividendEntry& newest) {
+  ShowDateScreen(app.screen, name, newest);
+  std::optional<DateEntry> date = DateEntryField(app);
+  if (!date || !LaterThanTheNewest(app.screen, newest, *date)) return std::nullopt;
+  return date;
+}
+
+// Step 5: the fraction typed for the date, its help box cleared away; nothing on Esc.
+std::optional<NumberEntry> FractionOfTheDividend(App& app, const DateEntry& date) {
+  Screen& screen = app.screen;
   screen.Write(25, 4, kHelpHint, Role::kHelp);
   screen.Write(25, 20, "<Esc> = abort this update procedure, go to menu.", Role::kNormal);
-  screen.Write(10, 33, "For " + date->long_text);
+  screen.Write(10, 33, "For " + date.long_text);
   screen.Write(11, 13, "Enter the dividend received as a fraction ");
   std::optional<NumberEntry> fraction = NumberEntryField(app, 11, 55, 0);
   screen.ClearBand(15, 25, Role::kNormal);
-  if (!fraction) return;
+  return fraction;
+}
 
-  if (!FractionSizeAccepted(screen, fraction->value)) return;
-
+// Step 7: the dividend as typed, fund and date with it, and the choice to accept or reject.
+bool DividendConfirmed(Screen& screen, const std::string& name, const NumberEntry& fraction,
+                       const DateEntry& date) {
   screen.ClearBand(12, 24);
-  std::string shown = fraction->text;
+  std::string shown = fraction.text;
   for (char& c : shown) {
     if (c == kUnfilled) c = ' ';
   }
   DrawMessageBox(
       screen, 13, 14, 50,
       {"           You have entered " + shown, " as the fractional dividend for " + name + " ",
-       "           with the trade date " + date->long_text + "         "});
+       "           with the trade date " + date.long_text + "         "});
   std::vector<BarLine> choices = {{19, 23, " Accept and save the above update "},
                                   {20, 23, " Reject the update, go to menu    "}};
   DrawChoiceBox(screen, 18, 21, 36, {" " + choices[0].text + " ", " " + choices[1].text + " "});
-  int choice = HiLiteBarList(screen, choices, {.start = 0, .esc_abandons = false});
-  if (choice != 0) return;
-  // A full record's oldest dividend goes to the archive, in the same save.
-  const bool archived = StoreNewestDividend(store, slot, fraction->value, date->value, date->text);
+  return HiLiteBarList(screen, choices, {.start = 0, .esc_abandons = false}) == 0;
+}
+
+// Step 8: the dividend stored as the fund's newest and saved. A full record's oldest dividend
+// goes to the archive, in the same save.
+void StoreTheDividend(Store& store, int slot, const NumberEntry& fraction, const DateEntry& date) {
+  const bool archived = StoreNewestDividend(store, slot, fraction.value, date.value, date.text);
   SaveFileList(
       store, WithArchive({DataFile::kDividends}, archived),
       {.words = "dividend of " + FundInWords(store, slot) + " on " +
-                DateInWords(DateText::From(date->text)) + ": " + NumberInWords(fraction->value)});
+                DateInWords(DateText::From(date.text)) + ": " + NumberInWords(fraction.value)});
+}
+
+}  // namespace
+
+void UpdateDividendRecords(App& app) {
+  const std::optional<int> slot = ChooseTheFund(app);
+  if (!slot || !RecordSeenAndAccepted(app.screen, app.store, *slot)) return;
+  const std::string name = app.store.FundName(*slot).name.Str();
+  const DividendEntry newest = app.store.Dividend(1, *slot);
+  const std::optional<DateEntry> date = DateOfTheDividend(app, name, newest);
+  if (!date) return;
+  const std::optional<NumberEntry> fraction = FractionOfTheDividend(app, *date);
+  // Step 6: a fraction too large is refused; one unusually large is warned of.
+  if (!fraction || !FractionSizeAccepted(app.screen, fraction->value)) return;
+  if (!DividendConfirmed(app.screen, name, *fraction, *date)) return;
+  StoreTheDividend(app.store, *slot, *fraction, *date);
 }
 
 }  // namespace torvex

@@ -1,5 +1,6 @@
 #include "entry/dateentry.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/datevalue.h"
@@ -28,11 +29,23 @@ void Reject(Screen& screen, std::string_view message) {
   screen.ReadKey();
 }
 
-}  // namespace
+// The eight cells while they are edited; 0 is a cell not filled yet.
+using DateCells = std::array<char, 8>;
 
-std::optional<DateEntry> DateEntryField(App& app) {
-  Screen& screen = app.screen;
-  std::array<char, 8> cells{};  // 0 = unfilled
+// F1: the date help fills rows 15 to 25; the cells and the cursor stay.
+void ShowDateHelp(Screen& screen) {
+  screen.SetTextWindow(15, 25);
+  screen.Use(Role::kHelp);
+  screen.ClearWindow();
+  EntryHelpBox(screen, 0);
+  screen.ResetTextWindow();
+  screen.Use(Role::kHiLite);
+}
+
+// The editing loop: overtyping, the cursor skipping the slashes, until Enter on the last cell
+// (true) or Esc (false). Space and Del write a zero; a cell left to the right is filled with
+// one, so that every cell is filled when Enter is taken.
+bool EditDateCells(Screen& screen, DateCells& cells) {
   int col = kDateFieldCol;
   auto cell = [&]() -> char& { return cells[static_cast<size_t>(col - kDateFieldCol)]; };
   auto put = [&](char c) {
@@ -42,14 +55,7 @@ std::optional<DateEntry> DateEntryField(App& app) {
   while (true) {
     screen.ShowCursor(kDateFieldRow, col);
     int k = screen.ReadKey().Folded();
-    if (k == code::kF1) {
-      screen.SetTextWindow(15, 25);
-      screen.Use(Role::kHelp);
-      screen.ClearWindow();
-      EntryHelpBox(screen, 0);
-      screen.ResetTextWindow();
-      screen.Use(Role::kHiLite);
-    }
+    if (k == code::kF1) ShowDateHelp(screen);
     if (k == code::kSpace || k == code::kDel) k = '0';
     if (k >= '0' && k <= '9') {
       put(static_cast<char>(k));
@@ -66,15 +72,19 @@ std::optional<DateEntry> DateEntryField(App& app) {
     }
     if (k == code::kEsc) {
       screen.HideCursor();
-      return std::nullopt;
+      return false;
     }
     if (k == code::kEnter && col == 57) {
       if (cell() == 0) put('0');
       screen.HideCursor();
-      break;
+      return true;
     }
   }
+}
 
+// The validation: the help area cleared, the texts made, the century chosen, and the month
+// and the day checked against the calendar. Nothing after a rejection, which has been shown.
+std::optional<DateEntry> ValidDate(Screen& screen, const DateCells& cells) {
   screen.Use(Role::kNormal);
   screen.ClearBand(15, 25);
   auto pair = [&](int i) { return (cells[i] - '0') * 10 + (cells[i + 1] - '0'); };
@@ -93,6 +103,14 @@ std::optional<DateEntry> DateEntryField(App& app) {
   }
   entry.value = DateValue(year, month, day);
   return entry;
+}
+
+}  // namespace
+
+std::optional<DateEntry> DateEntryField(App& app) {
+  DateCells cells{};
+  if (!EditDateCells(app.screen, cells)) return std::nullopt;
+  return ValidDate(app.screen, cells);
 }
 
 }  // namespace torvex

@@ -58,71 +58,106 @@ std::string EditCells(Screen& screen, int row, int at, float price,
   }
 }
 
+// The lines of the column: line r (1..FundCount + 1) at row r + 4, the fund of display
+// position r or, on the last line, the market index.
+class PriceLines {
+ public:
+  PriceLines(App& app, int help_context, PriceColumn& prices, int name_col)
+      : screen_(app.screen),
+        store_(app.store),
+        help_context_(help_context),
+        prices_(prices),
+        x_(name_col) {
+    for (int line = 1; line <= Count(); ++line) shown_[line] = PriceText(line).size();
+  }
+
+  int Count() const { return store_.FundCount() + 1; }
+
+  // The bar on line r: the name in the hi-lite colours, and the price.
+  void DrawBar(int r) {
+    screen_.Write(r + 4, x_, NameOf(r), Role::kHiLite);
+    WritePrice(r);
+  }
+
+  void RedrawNormal(int r) {
+    screen_.Use(Role::kNormal);
+    screen_.HideCursor();
+    screen_.Write(r + 4, x_, NameOf(r) + "  ");
+    WritePrice(r);
+  }
+
+  // The help box stays; the " <F1> = Help " hint goes.
+  void ShowHelp() {
+    screen_.Use(Role::kHelp);
+    EntryHelpBox(screen_, help_context_);
+    screen_.Use(Role::kNormal);
+    screen_.WriteRepeat(25, 3, ' ', 14);
+  }
+
+  // Enter: the price of line r re-typed in place, until Enter takes it.
+  void EditPrice(int r) {
+    // The cells past the template of a wider value are blanked, in the normal colours.
+    const size_t field = kPriceTemplate.size();
+    if (shown_[r] > field) {
+      screen_.WriteRepeat(r + 4, x_ + 19 + static_cast<int>(field), ' ',
+                          static_cast<int>(shown_[r] - field), Role::kNormal);
+    }
+    shown_[r] = field;
+    const std::string cells =
+        EditCells(screen_, r + 4, x_ + 19, prices_[SeriesOf(r) - 1], [this] { ShowHelp(); });
+    prices_[SeriesOf(r) - 1] = ReadNumberCells(cells);
+    RedrawNormal(r);
+  }
+
+ private:
+  int SeriesOf(int r) const {
+    return r <= store_.FundCount() ? store_.DisplayOrder(r) : kIndexSeries;
+  }
+  std::string NameOf(int r) const { return store_.FundName(SeriesOf(r)).name.Str(); }
+  std::string PriceText(int r) const {
+    return FormatUsing(kPriceTemplate, prices_[SeriesOf(r) - 1]);
+  }
+  void WritePrice(int r) {
+    std::string text = PriceText(r);
+    const size_t width = text.size();
+    if (text.size() < shown_[r]) text.resize(shown_[r], ' ');
+    screen_.Write(r + 4, x_ + 19, text);
+    shown_[r] = width;
+  }
+
+  Screen& screen_;
+  const Store& store_;
+  const int help_context_;
+  PriceColumn& prices_;
+  const int x_;
+  // How many columns each line's price takes on the screen: a value of 10^10 or more is wider
+  // than the template, and what replaces it must blank the rest of it.
+  std::array<size_t, kSeries + 1> shown_{};
+};
+
 }  // namespace
 
 void PriceColumnEditor(App& app, int help_context, PriceColumn& prices, int name_col) {
-  Screen& screen = app.screen;
-  const Store& store = app.store;
-  const int lines = store.FundCount() + 1;
-  const int x = name_col;
-  auto series_of = [&](int r) {
-    return r <= store.FundCount() ? store.DisplayOrder(r) : kIndexSeries;
-  };
-  auto name_of = [&](int r) { return store.FundName(series_of(r)).name.Str(); };
-  auto price_text = [&](int r) { return FormatUsing(kPriceTemplate, prices[series_of(r) - 1]); };
-  // How many columns each line's price takes on the screen: a value of 10^10 or more is wider
-  // than the template, and what replaces it must blank the rest of it.
-  std::array<size_t, kSeries + 1> shown{};
-  for (int line = 1; line <= lines; ++line) shown[line] = price_text(line).size();
-  auto write_price = [&](int r) {
-    std::string text = price_text(r);
-    const size_t width = text.size();
-    if (text.size() < shown[r]) text.resize(shown[r], ' ');
-    screen.Write(r + 4, x + 19, text);
-    shown[r] = width;
-  };
-  auto redraw_normal = [&](int r) {
-    screen.Use(Role::kNormal);
-    screen.HideCursor();
-    screen.Write(r + 4, x, name_of(r) + "  ");
-    write_price(r);
-  };
-  auto show_help = [&] {
-    screen.Use(Role::kHelp);
-    EntryHelpBox(screen, help_context);
-    screen.Use(Role::kNormal);
-    screen.WriteRepeat(25, 3, ' ', 14);
-  };
-
+  PriceLines lines(app, help_context, prices, name_col);
+  const int count = lines.Count();
   int r = 1;
   while (true) {
-    screen.Write(r + 4, x, name_of(r), Role::kHiLite);
-    write_price(r);
-    int k = screen.ReadKey().Folded();
+    lines.DrawBar(r);
+    int k = app.screen.ReadKey().Folded();
     if (k == code::kEsc) {
-      redraw_normal(r);
+      lines.RedrawNormal(r);
       return;
     }
     if (k == code::kF1) {
-      show_help();
+      lines.ShowHelp();
     } else if (k == code::kDown) {
-      redraw_normal(r);
-      r = r % lines + 1;
+      lines.RedrawNormal(r);
+      r = r % count + 1;
     } else if (k == code::kUp) {
-      redraw_normal(r);
-      r = r == 1 ? lines : r - 1;
+      lines.RedrawNormal(r);
+      r = r == 1 ? count : r - 1;
     } else if (k == code::kEnter) {
-      // The cells past the template of a wider value are blanked, in the normal colours.
-      const size_t field = kPriceTemplate.size();
-      if (shown[r] > field) {
-        screen.WriteRepeat(r + 4, x + 19 + static_cast<int>(field), ' ',
-                           static_cast<int>(shown[r] - field), Role::kNormal);
-      }
-      shown[r] = field;
-      const std::string cells =
-          EditCells(screen, r + 4, x + 19, prices[series_of(r) - 1], show_help);
-      prices[series_of(r) - 1] = ReadNumberCells(cells);
-      redraw_normal(r);
+      lines.EditPrice(r);
     }
   }
 }

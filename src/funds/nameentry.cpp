@@ -1,13 +1,17 @@
 #include "funds/nameentry.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/changewords.h"
 
 namespace torvex {
 
-NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int row, int col) {
-  Screen& screen = app.screen;
+namespace {
+
+// The buffer the field starts from: in edit mode the given name, each control code a blank;
+// otherwise 17 blanks, and the text becomes 17 blanks too.
+std::string StartingBuffer(std::string& text, NameMode mode) {
   std::string buffer(kNameLength, ' ');
   if (mode == NameMode::kEdit) {
     text.resize(kNameLength, ' ');
@@ -18,71 +22,101 @@ NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int ro
   } else {
     text = buffer;
   }
-  int cursor = col;
-  const int last = col + kNameLength - 1;
-  screen.ShowCursor(row, cursor);
-  screen.Use(Role::kHiLite);
-  screen.Write(row, col, mode == NameMode::kEdit ? text : buffer);
+  return buffer;
+}
 
+// The field while it is edited: overtyping, Left, Right, Backspace and Del on the buffer.
+class NameField {
+ public:
+  NameField(Screen& screen, int row, int col, std::string buffer)
+      : screen_(screen),
+        row_(row),
+        col_(col),
+        last_(col + kNameLength - 1),
+        cursor_(col),
+        buffer_(std::move(buffer)) {}
+
+  const std::string& Buffer() const { return buffer_; }
+
+  // The keys until Enter (true) or Esc (false); every other key is ignored.
+  bool Edit() {
+    while (true) {
+      screen_.ShowCursor(row_, cursor_);
+      Key key = screen_.ReadKey();
+      if (!key.Extended()) {
+        if (key.code == code::kEsc) return false;
+        // Letters of the PC set beyond ASCII (typed on a UTF-8 terminal as ü, é, £, ...) are
+        // stored as their PC codes, as the files hold them.
+        if ((key.code >= 32 && key.code <= 126) || key.code >= 128) {
+          Type(static_cast<char>(key.code));
+        } else if (key.code == code::kBackspace) {
+          Left();
+          Del();
+        } else if (key.code == code::kEnter) {
+          return true;
+        }
+      } else if (key.scan == code::kLeft) {
+        Left();
+      } else if (key.scan == code::kRight) {
+        filled_by_typing_ = false;
+        Right();
+      } else if (key.scan == code::kDel) {
+        Del();
+      }
+    }
+  }
+
+ private:
   // The cursor stays on the last cell after a letter is typed there, and the next letter
   // replaces that one: the bell says so, so that a name longer than the field ("Total Stock
   // Index Fund") does not lose its end unheard. Moving onto the last cell and typing there is
   // plain overtyping and rings nothing.
-  bool filled_by_typing = false;
-  auto left = [&] {
-    cursor = std::max(cursor - 1, col);
-    filled_by_typing = false;
-  };
-  auto right = [&] {
-    char& c = buffer[static_cast<size_t>(cursor - col)];
-    if (c == 0) c = ' ';
-    screen.Write(row, cursor, std::string(1, c));
-    cursor = std::min(cursor + 1, last);
-  };
-  auto del = [&] {
-    filled_by_typing = false;
-    for (int i = cursor - col; i < kNameLength - 1; ++i) {
-      buffer[i] = buffer[i + 1];
-      screen.Write(row, col + i, std::string(1, buffer[i]));
-    }
-    buffer[kNameLength - 1] = ' ';
-    screen.Write(row, last, " ");
-  };
-
-  while (true) {
-    screen.ShowCursor(row, cursor);
-    Key key = screen.ReadKey();
-    if (!key.Extended()) {
-      if (key.code == code::kEsc) {
-        screen.HideCursor();
-        screen.Use(Role::kNormal);
-        return {text, NameMode::kEscaped};
-      }
-      // Letters of the PC set beyond ASCII (typed on a UTF-8 terminal as ü, é, £, ...) are
-      // stored as their PC codes, as the files hold them.
-      if ((key.code >= 32 && key.code <= 126) || key.code >= 128) {
-        if (filled_by_typing) screen.Bell();
-        buffer[static_cast<size_t>(cursor - col)] = static_cast<char>(key.code);
-        filled_by_typing = cursor == last;
-        right();
-      } else if (key.code == code::kBackspace) {
-        left();
-        del();
-      } else if (key.code == code::kEnter) {
-        break;
-      }
-    } else if (key.scan == code::kLeft) {
-      left();
-    } else if (key.scan == code::kRight) {
-      filled_by_typing = false;
-      right();
-    } else if (key.scan == code::kDel) {
-      del();
-    }
+  void Type(char c) {
+    if (filled_by_typing_) screen_.Bell();
+    buffer_[static_cast<size_t>(cursor_ - col_)] = c;
+    filled_by_typing_ = cursor_ == last_;
+    Right();
   }
+  void Left() {
+    cursor_ = std::max(cursor_ - 1, col_);
+    filled_by_typing_ = false;
+  }
+  void Right() {
+    char& c = buffer_[static_cast<size_t>(cursor_ - col_)];
+    if (c == 0) c = ' ';
+    screen_.Write(row_, cursor_, std::string(1, c));
+    cursor_ = std::min(cursor_ + 1, last_);
+  }
+  void Del() {
+    filled_by_typing_ = false;
+    for (int i = cursor_ - col_; i < kNameLength - 1; ++i) {
+      buffer_[i] = buffer_[i + 1];
+      screen_.Write(row_, col_ + i, std::string(1, buffer_[i]));
+    }
+    buffer_[kNameLength - 1] = ' ';
+    screen_.Write(row_, last_, " ");
+  }
+
+  Screen& screen_;
+  const int row_, col_, last_;
+  int cursor_;
+  std::string buffer_;
+  bool filled_by_typing_ = false;
+};
+
+}  // namespace
+
+NameEntryResult NameEntryField(App& app, std::string text, NameMode mode, int row, int col) {
+  Screen& screen = app.screen;
+  NameField field(screen, row, col, StartingBuffer(text, mode));
+  screen.ShowCursor(row, col);
+  screen.Use(Role::kHiLite);
+  screen.Write(row, col, mode == NameMode::kEdit ? text : field.Buffer());
+  const bool entered = field.Edit();
   screen.HideCursor();
   screen.Use(Role::kNormal);
-  text = buffer;
+  if (!entered) return {text, NameMode::kEscaped};
+  text = field.Buffer();
   if (mode == NameMode::kNewFund && text.find_first_not_of(' ') != std::string::npos) {
     AddFund(app.store, text);
   }

@@ -46,6 +46,62 @@ Step TypePosition(Screen& screen, int row, int first_digit, int& position) {
   return Step::kNone;
 }
 
+// The title, the column heads and the key hints.
+void DrawReorderScreen(Screen& screen) {
+  screen.Write(1, 5, "Re-order fund names:     Names           Position");
+  screen.Write(2, 28, "--------------      ----");
+  screen.WriteRepeat(20, 1, '-', 80);
+  screen.Write(21, 8, "Use up or down cursor keys to go to the name which is to be moved.");
+  screen.Write(22, 8, "Type a new position number for the selected name and then....");
+  screen.Write(23, 8, "    press <Enter/Return>.  Repeat if other moves are to be made.");
+  screen.Write(24, 8, "         Press <Esc> when the order is as you want it.");
+}
+
+// Every fund's line in the cleared window, in display order.
+void DrawFundList(Screen& screen, const Store& store) {
+  screen.Use(Role::kNormal);
+  screen.ClearWindow();
+  for (int d = 1; d <= store.FundCount(); ++d) DrawLine(screen, store, d);
+}
+
+// A move of the fund at display position `from` to position `to`, or the end of the screen.
+struct Move {
+  bool leave = false;
+  int from = 0;
+  int to = 0;
+};
+
+// The bar from the first line until Enter, which moves the bar's fund to the position typed
+// (its own when none was), or Esc.
+Move ChooseMove(Screen& screen, const Store& store) {
+  const int count = store.FundCount();
+  int bar = 1;
+  while (true) {
+    const int row = bar + 2;
+    // The bar covers the line's position number, so a typed one stands alone.
+    screen.Write(row, 28, store.FundName(store.DisplayOrder(bar)).name.Str() + "      ",
+                 Role::kHiLite);
+    screen.Use(Role::kNormal);
+    int k = screen.ReadKey().Folded();
+    int target = bar;
+    Step step = Step::kNone;
+    if (k == code::kDown || k == code::kUp) {
+      DrawLine(screen, store, bar);
+      bar = k == code::kDown ? bar % count + 1 : (bar + count - 2) % count + 1;
+    } else if (IsDigit(k, '1')) {
+      step = TypePosition(screen, row, k - '0', target);
+      // A number beyond the list means its end; the number typed stays on the screen.
+      if (target > count) target = count;
+    } else if (k == code::kEnter) {
+      step = Step::kApply;
+    } else if (k == code::kEsc) {
+      step = Step::kLeave;
+    }
+    if (step == Step::kApply) return {false, bar, target};
+    if (step == Step::kLeave) return {true};
+  }
+}
+
 }  // namespace
 
 bool MoveFund(Store& store, int from, int to) {
@@ -69,58 +125,20 @@ void ReorderFunds(App& app) {
   Store& store = app.store;
   screen.Use(Role::kNormal);
   screen.Clear();
-  screen.Write(1, 5, "Re-order fund names:     Names           Position");
-  screen.Write(2, 28, "--------------      ----");
-  screen.WriteRepeat(20, 1, '-', 80);
-  screen.Write(21, 8, "Use up or down cursor keys to go to the name which is to be moved.");
-  screen.Write(22, 8, "Type a new position number for the selected name and then....");
-  screen.Write(23, 8, "    press <Enter/Return>.  Repeat if other moves are to be made.");
-  screen.Write(24, 8, "         Press <Esc> when the order is as you want it.");
-  const int count = store.FundCount();
-  if (count == 0) {
+  DrawReorderScreen(screen);
+  if (store.FundCount() == 0) {
     screen.Write(4, 28, "No names on list.");
     AnyKeyWait(screen, 6, 22, kPressAnyKeyProceed);
     return;
   }
+  // Moves are made at once; the file is written once, when the screen is left.
   bool changed = false;
-  bool leave = false;
   screen.SetTextWindow(3, 19);
-  while (!leave) {
-    screen.Use(Role::kNormal);
-    screen.ClearWindow();
-    for (int d = 1; d <= count; ++d) DrawLine(screen, store, d);
-    // The bar starts on the first line again after every Enter.
-    int bar = 1;
-    while (true) {
-      const int row = bar + 2;
-      // The bar covers the line's position number, so a typed one stands alone.
-      screen.Write(row, 28, store.FundName(store.DisplayOrder(bar)).name.Str() + "      ",
-                   Role::kHiLite);
-      screen.Use(Role::kNormal);
-      int k = screen.ReadKey().Folded();
-      int target = bar;
-      Step step = Step::kNone;
-      if (k == code::kDown || k == code::kUp) {
-        DrawLine(screen, store, bar);
-        bar = k == code::kDown ? bar % count + 1 : (bar + count - 2) % count + 1;
-      } else if (IsDigit(k, '1')) {
-        step = TypePosition(screen, row, k - '0', target);
-        // A number beyond the list means its end; the number typed stays on the screen.
-        if (target > count) target = count;
-      } else if (k == code::kEnter) {
-        step = Step::kApply;
-      } else if (k == code::kEsc) {
-        step = Step::kLeave;
-      }
-      if (step == Step::kApply) {
-        if (MoveFund(store, bar, target)) changed = true;
-        break;
-      }
-      if (step == Step::kLeave) {
-        leave = true;
-        break;
-      }
-    }
+  while (true) {
+    DrawFundList(screen, store);
+    const Move move = ChooseMove(screen, store);
+    if (move.leave) break;
+    if (MoveFund(store, move.from, move.to)) changed = true;
   }
   screen.Use(Role::kNormal);
   screen.ResetTextWindow();

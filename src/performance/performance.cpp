@@ -227,61 +227,64 @@ float RescaledEnd(float start, float end, float scale) {
   return rescaled <= 0 ? 0.0f : rescaled;
 }
 
-PerformanceResult ComputePerformance(const Store& store, int table, int terminal_record) {
-  PerformanceResult r;
-  r.table = table;
-  r.terminal_record = terminal_record;
-  const int e = terminal_record;
-  const float t_end = store.PriceDate(e).date_value;
+namespace {
 
-  // The start of each period: the stored date nearest the target, within the tolerance. A
-  // period without one is treated as no period from here on.
+// The start of each period: the stored date nearest the target, within the tolerance. A
+// period without one is treated as no period from here on.
+void FindPeriodStarts(const Store& store, PerformanceResult& r) {
   for (int i = 0; i < 4; ++i) {
-    r.period[i] = store.Tables(table).periods[i];
+    r.period[i] = store.Tables(r.table).periods[i];
     r.match_tolerance[i] = MatchToleranceFor(r.period[i]);
     r.index_valid[i] = true;
-    const PeriodStart start = MatchPeriodStart(store, e, r.period[i]);
+    const PeriodStart start = MatchPeriodStart(store, r.terminal_record, r.period[i]);
     r.start_record[i] = start.record;
     if (start.record == 0) r.period[i] = 0;
     r.approx_mark[i] = start.approx ? '*' : ' ';
   }
+}
 
-  for (int i = 0; i < 4; ++i) {
-    const int p = r.period[i];
-    if (p == 0) continue;  // its growth stays 0 in every row
-    const int s = r.start_record[i];
-    const float t_start = store.PriceDate(s).date_value;
-    r.period_scale[i] = PeriodScaleOf(p, t_end, t_start);
-
-    // Dividends after the start date and not after the terminal date, reinvested. A fund
-    // without a price on either date has no figure: rescaling a missing end price of 0 would
-    // turn it into a loss of nearly all its value when the start is not exact.
-    for (int j = 1; j <= store.FundCount(); ++j) {
-      const float p0 = store.Price(s, j);
-      if (p0 <= 0 || !(store.Price(e, j) > 0)) {
-        r.growth[j - 1][i] = 0.0f;
-        continue;
-      }
-      const float with_dividends = WithDividends(store, j, store.Price(e, j), t_start, t_end);
-      const float p1 = RescaledEnd(p0, with_dividends, r.period_scale[i]);
-      r.growth[j - 1][i] = Stored(static_cast<double>(p1) / p0);
-      r.percent[j - 1][i] = Stored(100.0 * r.growth[j - 1][i] - 100.0);
+// The funds' growth over column i: dividends after the start date and not after the terminal
+// date, reinvested. A fund without a price on either date has no figure: rescaling a missing
+// end price of 0 would turn it into a loss of nearly all its value when the start is not
+// exact.
+void FundGrowth(const Store& store, PerformanceResult& r, int i) {
+  const int s = r.start_record[i], e = r.terminal_record;
+  const float t_start = store.PriceDate(s).date_value;
+  const float t_end = store.PriceDate(e).date_value;
+  for (int j = 1; j <= store.FundCount(); ++j) {
+    const float p0 = store.Price(s, j);
+    if (p0 <= 0 || !(store.Price(e, j) > 0)) {
+      r.growth[j - 1][i] = 0.0f;
+      continue;
     }
-
-    // The index carries no dividends: credit it with the long-term annual return.
-    const double annual_return = store.Tables(1).index_annual_return;
-    const float x0 = store.Price(s, kIndexSeries);
-    const float x1 = RescaledEnd(
-        x0, CreditedIndexValue(annual_return, p, store.Price(e, kIndexSeries)), r.period_scale[i]);
-    if (x0 <= 0 || !(store.Price(e, kIndexSeries) > 0)) {
-      r.growth[kIndexSeries - 1][i] = 0.0f;
-      r.index_valid[i] = false;
-    } else {
-      r.growth[kIndexSeries - 1][i] = Stored(static_cast<double>(x1) / x0);
-      r.percent[kIndexSeries - 1][i] = Stored(100.0 * r.growth[kIndexSeries - 1][i] - 100.0);
-    }
+    const float with_dividends = WithDividends(store, j, store.Price(e, j), t_start, t_end);
+    const float p1 = RescaledEnd(p0, with_dividends, r.period_scale[i]);
+    r.growth[j - 1][i] = Stored(static_cast<double>(p1) / p0);
+    r.percent[j - 1][i] = Stored(100.0 * r.growth[j - 1][i] - 100.0);
   }
+}
 
+// The index's growth over column i. It carries no dividends: it is credited with the
+// long-term annual return. Without a value at the start the column has no index figure.
+void IndexGrowth(const Store& store, PerformanceResult& r, int i) {
+  const int s = r.start_record[i], e = r.terminal_record;
+  const double annual_return = store.Tables(1).index_annual_return;
+  const float x0 = store.Price(s, kIndexSeries);
+  const float x1 =
+      RescaledEnd(x0, CreditedIndexValue(annual_return, r.period[i], store.Price(e, kIndexSeries)),
+                  r.period_scale[i]);
+  if (x0 <= 0 || !(store.Price(e, kIndexSeries) > 0)) {
+    r.growth[kIndexSeries - 1][i] = 0.0f;
+    r.index_valid[i] = false;
+  } else {
+    r.growth[kIndexSeries - 1][i] = Stored(static_cast<double>(x1) / x0);
+    r.percent[kIndexSeries - 1][i] = Stored(100.0 * r.growth[kIndexSeries - 1][i] - 100.0);
+  }
+}
+
+// The note under the table when a start is approximate, and each column's heading and the
+// caption with its start date.
+void DescribeColumns(const Store& store, PerformanceResult& r) {
   r.approx_note = " ";
   for (int i = 0; i < 4; ++i) {
     if (r.approx_mark[i] == '*') r.approx_note = std::string(kApproxNote);
@@ -298,6 +301,24 @@ PerformanceResult ComputePerformance(const Store& store, int table, int terminal
                      std::string(1, r.approx_mark[i]);
     }
   }
+}
+
+}  // namespace
+
+PerformanceResult ComputePerformance(const Store& store, int table, int terminal_record) {
+  PerformanceResult r;
+  r.table = table;
+  r.terminal_record = terminal_record;
+  FindPeriodStarts(store, r);
+  const float t_end = store.PriceDate(terminal_record).date_value;
+  for (int i = 0; i < 4; ++i) {
+    if (r.period[i] == 0) continue;  // its growth stays 0 in every row
+    const float t_start = store.PriceDate(r.start_record[i]).date_value;
+    r.period_scale[i] = PeriodScaleOf(r.period[i], t_end, t_start);
+    FundGrowth(store, r, i);
+    IndexGrowth(store, r, i);
+  }
+  DescribeColumns(store, r);
   return r;
 }
 

@@ -33,12 +33,11 @@ std::string TextOf(const Store& store, int date) { return store.PriceDate(date).
 double ValueOf(const Store& store, int date) { return store.PriceDate(date).date_value; }
 bool OffInterval(double d) { return d > kLongest || d < kShortest; }
 
-// A refusal under the date field; back to the list after any key.
-DateActionEnd Refuse(Screen& screen, int col, std::string_view text, std::string_view prompt) {
+// A refusal under the date field, waiting for any key.
+void Refuse(Screen& screen, int col, std::string_view text, std::string_view prompt) {
   screen.Use(Role::kNormal);
   screen.Write(9, col, text);
   AnyKeyWait(screen, 11, 26, prompt);
-  return DateActionEnd::kBackToList;
 }
 
 // Where the record's oldest date goes (the last in use, or the first free line after it), a
@@ -50,27 +49,27 @@ std::string ArchiveRefusal(const Store& store, int date, double n, std::string_v
   return std::string(what) + newest->date_text.Str();
 }
 
-}  // namespace
-
-DateActionEnd AlterPriceDate(App& app, int date) {
-  Screen& screen = app.screen;
-  Store& store = app.store;
-  screen.Use(Role::kNormal);
-  screen.Clear();
+// Alteration, the preconditions: a first date must be entered through the monthly update, and
+// a date to be edited must follow a true date. Whether the date can be altered.
+bool AlterationAllowed(Screen& screen, const Store& store, int date) {
   if (date == 1 && Unused(store, 1)) {
     screen.Write(7, 15, "Use the `Update share prices' option to enter date");
     screen.Write(8, 24, "and prices for the first entry.");
     AnyKeyWait(screen, 10, 26, kPressAnyKeyContinue);
-    return DateActionEnd::kBackToList;
+    return false;
   }
   if (date > 1 && Unused(store, date - 1)) {
     screen.Write(7, 17, "The date to be edited must follow a true date.");
     AnyKeyWait(screen, 9, 26, kPressAnyKeyContinue);
-    return DateActionEnd::kBackToList;
+    return false;
   }
+  return true;
+}
+
+// Alteration, the screen: the neighbours of the date as they stand and the field's template.
+void ShowAlterationScreen(Screen& screen, const Store& store, int date) {
   const std::string newer = date == 1 ? std::string(kNoEntry) : TextOf(store, date - 1);
   const std::string older = date == kPriceDates ? std::string(kNoEntry) : TextOf(store, date + 1);
-
   screen.Write(1, 25, "Alter a date for share prices");
   screen.Write(25, 4, kHelpHint, Role::kHelp);
   screen.Use(Role::kNormal);
@@ -82,18 +81,23 @@ DateActionEnd AlterPriceDate(App& app, int date) {
       "The current sequence of dates is: " + older + ", " + TextOf(store, date) + ", " + newer);
   screen.Write(7, 24, "The new, altered date is: ");
   screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
-  std::optional<DateEntry> entry = DateEntryField(app);
-  if (!entry) return DateActionEnd::kBackToList;
-  const double n = entry->value;
+}
 
+// What the tests of an altered date find.
+enum class DateTest { kRefused, kAccepted, kOffInterval };
+
+// Alteration, the tests against the neighbours, then against the archive; a refusal has been
+// shown and waited for.
+DateTest TestAlteredDate(Screen& screen, const Store& store, int date, double n) {
   bool warn = false;
   if (date == 1) {
     if (!Unused(store, 2)) {  // with no older date any date will do
       double d = n - ValueOf(store, 2);
       if (OffInterval(d)) {
         if (d <= kLater) {
-          return Refuse(screen, 9, "The date entered must be later than the one on the left above.",
-                        kPressAnyKeyContinue);
+          Refuse(screen, 9, "The date entered must be later than the one on the left above.",
+                 kPressAnyKeyContinue);
+          return DateTest::kRefused;
         }
         warn = true;
       }
@@ -102,9 +106,9 @@ DateActionEnd AlterPriceDate(App& app, int date) {
     double d = ValueOf(store, kPriceDates - 1) - n;
     if (OffInterval(d)) {
       if (d <= kLater) {
-        return Refuse(screen, 8,
-                      "The date entered must be earlier than the one on the right above.",
-                      kPressAnyKeyContinue);
+        Refuse(screen, 8, "The date entered must be earlier than the one on the right above.",
+               kPressAnyKeyContinue);
+        return DateTest::kRefused;
       }
       warn = true;
     }
@@ -113,25 +117,127 @@ DateActionEnd AlterPriceDate(App& app, int date) {
     // An unused older neighbour counts as one month away.
     double down = ValueOf(store, date + 1) >= kLater ? n - ValueOf(store, date + 1) : 1.0;
     if (up <= kLater || down <= kLater) {
-      return Refuse(screen, 7, "The date entered must be between the two neighboring dates above.",
-                    kPressAnyKeyContinue);
+      Refuse(screen, 7, "The date entered must be between the two neighboring dates above.",
+             kPressAnyKeyContinue);
+      return DateTest::kRefused;
     }
     warn = OffInterval(up) || OffInterval(down);
   }
   if (std::string refusal = ArchiveRefusal(store, date, n, "The date entered must be later than ");
       !refusal.empty()) {
-    return Refuse(screen, 5, refusal + ", the newest archived date.", kPressAnyKeyContinue);
+    Refuse(screen, 5, refusal + ", the newest archived date.", kPressAnyKeyContinue);
+    return DateTest::kRefused;
   }
-  if (warn) {
+  return warn ? DateTest::kOffInterval : DateTest::kAccepted;
+}
+
+// Alteration, the store: the new date in place of the old; the prices of the date stay as
+// they are.
+void StoreAlteredDate(Store& store, int date, const DateEntry& entry) {
+  const std::string before = DateInWords(store.PriceDate(date).date_text);
+  store.PriceDate(date) = PriceDateRecord{entry.value, DateText::From(entry.text)};
+  SavePriceDates(store, {.words = "price date " + before + " -> " +
+                                  DateInWords(store.PriceDate(date).date_text)});
+}
+
+// Insertion, the preconditions: the chosen line holds a date and is not the last.
+bool InsertionAllowed(Screen& screen, const Store& store, int date) {
+  if (Unused(store, date)) {
+    ShowDateListMessage(screen, DateListMessage::kNoDateOnLine);
+    return false;
+  }
+  if (date == kPriceDates) {
+    ShowDateListMessage(screen, DateListMessage::kLastLine);
+    return false;
+  }
+  return true;
+}
+
+// The older neighbour of an insertion as the screen names it: "No entry" when unused.
+std::string OlderForInsertion(const Store& store, int date) {
+  return Unused(store, date + 1) ? std::string(kNoEntry) : TextOf(store, date + 1);
+}
+
+// Insertion, the screen: the dates the new one must lie between and the field's template.
+void ShowInsertionScreen(Screen& screen, const Store& store, int date) {
+  screen.Write(1, 23, "Insert a new date for share prices");
+  screen.Write(25, 4, kHelpHint, Role::kHelp);
+  screen.Use(Role::kNormal);
+  screen.Write(25, 20, "<Esc> = reject insertion, go back to date list");
+  screen.Write(3, 8, kBetweenNeighbours);
+  screen.Write(4, 32, "end of the list.");
+  screen.Write(6, 11,
+               "The new date must be before " + TextOf(store, date) + " & after  " +
+                   OlderForInsertion(store, date));
+  screen.Write(7, 23, "The new, inserted date is: ");
+  screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
+}
+
+// Insertion, the tests: later than the older neighbour (that test wins when both fail),
+// earlier than the chosen date, and later than the archive. Whether the date was refused; the
+// refusal has been shown and waited for.
+bool InsertedDateRefused(Screen& screen, const Store& store, int date, double n) {
+  const std::string older = OlderForInsertion(store, date);
+  if (!Unused(store, date + 1) && n - ValueOf(store, date + 1) <= kLater) {
+    Refuse(screen, 10, "The date chosen is rejected.  It is not later than " + older,
+           kPressAnyKeyProceed);
+    return true;
+  }
+  if (ValueOf(store, date) - n <= kLater) {
+    Refuse(screen, 9, "The date chosen is rejected.  It is not earlier than " + TextOf(store, date),
+           kPressAnyKeyProceed);
+    return true;
+  }
+  if (std::string refusal = ArchiveRefusal(store, date, n,
+                                           "The date chosen is rejected.  The archive holds "
+                                           "dates up to ");
+      !refusal.empty()) {
+    Refuse(screen, 6, refusal + ".", kPressAnyKeyProceed);
+    return true;
+  }
+  return false;
+}
+
+// Insertion, the confirmation, which warns when the oldest date will be lost; only Y goes on.
+bool InsertionConfirmed(Screen& screen, const Store& store, const DateEntry& entry) {
+  screen.Use(Role::kNormal);
+  screen.Write(9, 16, "Please confirm the date insertion of " + entry.long_text);
+  const bool full = !Unused(store, kPriceDates);
+  if (full) screen.Write(10, 12, "Completion will erase the data now for the oldest entry.");
+  screen.Write(full ? 12 : 11, 4,
+               "Press <Y> to complete the insertion... any other key rejects insertion.");
+  return ConfirmedWithY(screen);
+}
+
+// Insertion, the store: the new date goes in after the chosen one with empty prices; the
+// oldest date and its prices go to the archive when the list is full, in the same save.
+void StoreInsertedDate(Store& store, int date, const DateEntry& entry) {
+  const std::string pushed = DateInWords(store.PriceDate(kPriceDates).date_text);
+  const bool archived =
+      InsertPriceDateAfter(store, date, PriceDateRecord{entry.value, DateText::From(entry.text)});
+  SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
+               {.words = "inserted price date " + DateInWords(store.PriceDate(date + 1).date_text) +
+                         (archived ? " (" + pushed + " to the archive)" : "")});
+}
+
+}  // namespace
+
+DateActionEnd AlterPriceDate(App& app, int date) {
+  Screen& screen = app.screen;
+  Store& store = app.store;
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  if (!AlterationAllowed(screen, store, date)) return DateActionEnd::kBackToList;
+  ShowAlterationScreen(screen, store, date);
+  const std::optional<DateEntry> entry = DateEntryField(app);
+  if (!entry) return DateActionEnd::kBackToList;
+  const DateTest test = TestAlteredDate(screen, store, date, entry->value);
+  if (test == DateTest::kRefused) return DateActionEnd::kBackToList;
+  if (test == DateTest::kOffInterval) {
     screen.Use(Role::kNormal);
     if (!ConfirmOffIntervalDate(screen, *entry)) return DateActionEnd::kBackToList;
   }
-
-  // The prices of the date stay as they are.
-  const std::string before = DateInWords(store.PriceDate(date).date_text);
-  store.PriceDate(date) = PriceDateRecord{entry->value, DateText::From(entry->text)};
-  SavePriceDates(store, {.words = "price date " + before + " -> " +
-                                  DateInWords(store.PriceDate(date).date_text)});
+  StoreAlteredDate(store, date, *entry);
   return DateActionEnd::kLeaveOption;
 }
 
@@ -166,67 +272,17 @@ DateActionEnd ErasePriceDate(App& app, int date) {
 DateActionEnd InsertPriceDate(App& app, int date) {
   Screen& screen = app.screen;
   Store& store = app.store;
-  if (Unused(store, date)) {
-    ShowDateListMessage(screen, DateListMessage::kNoDateOnLine);
-    return DateActionEnd::kBackToList;
-  }
-  if (date == kPriceDates) {
-    ShowDateListMessage(screen, DateListMessage::kLastLine);
-    return DateActionEnd::kBackToList;
-  }
+  if (!InsertionAllowed(screen, store, date)) return DateActionEnd::kBackToList;
   screen.Use(Role::kNormal);
   screen.Clear();
-  const bool older_unused = Unused(store, date + 1);
-  const std::string older = older_unused ? std::string(kNoEntry) : TextOf(store, date + 1);
-  const std::string chosen = TextOf(store, date);
-
-  screen.Write(1, 23, "Insert a new date for share prices");
-  screen.Write(25, 4, kHelpHint, Role::kHelp);
-  screen.Use(Role::kNormal);
-  screen.Write(25, 20, "<Esc> = reject insertion, go back to date list");
-  screen.Write(3, 8, kBetweenNeighbours);
-  screen.Write(4, 32, "end of the list.");
-  screen.Write(6, 11, "The new date must be before " + chosen + " & after  " + older);
-  screen.Write(7, 23, "The new, inserted date is: ");
-  screen.Write(kDateFieldRow, kDateFieldCol, kDateTemplate, Role::kHiLite);
-  std::optional<DateEntry> entry = DateEntryField(app);
+  ShowInsertionScreen(screen, store, date);
+  const std::optional<DateEntry> entry = DateEntryField(app);
   if (!entry) return DateActionEnd::kBackToList;
-  const double n = entry->value;
-
-  // The later test wins when both fail.
-  if (!older_unused && n - ValueOf(store, date + 1) <= kLater) {
-    return Refuse(screen, 10, "The date chosen is rejected.  It is not later than " + older,
-                  kPressAnyKeyProceed);
-  }
-  if (ValueOf(store, date) - n <= kLater) {
-    return Refuse(screen, 9, "The date chosen is rejected.  It is not earlier than " + chosen,
-                  kPressAnyKeyProceed);
-  }
-  if (std::string refusal = ArchiveRefusal(store, date, n,
-                                           "The date chosen is rejected.  The archive holds "
-                                           "dates up to ");
-      !refusal.empty()) {
-    return Refuse(screen, 6, refusal + ".", kPressAnyKeyProceed);
-  }
-
-  screen.Use(Role::kNormal);
-  screen.Write(9, 16, "Please confirm the date insertion of " + entry->long_text);
-  const bool full = !Unused(store, kPriceDates);
-  if (full) screen.Write(10, 12, "Completion will erase the data now for the oldest entry.");
-  screen.Write(full ? 12 : 11, 4,
-               "Press <Y> to complete the insertion... any other key rejects insertion.");
-  if (!ConfirmedWithY(screen)) return DateActionEnd::kBackToList;
+  if (InsertedDateRefused(screen, store, date, entry->value)) return DateActionEnd::kBackToList;
+  if (!InsertionConfirmed(screen, store, *entry)) return DateActionEnd::kBackToList;
   screen.ClearBand(9, 12, Role::kNormal);
   screen.Write(15, 19, kPleaseWait);
-
-  // The oldest date and its prices go to the archive when the list is full, in the same save.
-  const std::string pushed = DateInWords(store.PriceDate(kPriceDates).date_text);
-  const bool archived =
-      InsertPriceDateAfter(store, date, PriceDateRecord{entry->value, DateText::From(entry->text)});
-  SaveFileList(store, WithArchive({DataFile::kSharePrices, DataFile::kDates}, archived),
-               {.words = "inserted price date " + DateInWords(store.PriceDate(date + 1).date_text) +
-                         (archived ? " (" + pushed + " to the archive)" : "")});
-
+  StoreInsertedDate(store, date, *entry);
   screen.Write(15, 14, "There are no share prices on file for the new date.");
   screen.Write(16, 14, "Use the `View prices for a date' option to enter prices.");
   AnyKeyWait(screen, 18, 26, kPressAnyKeyProceed);

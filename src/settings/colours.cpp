@@ -92,6 +92,86 @@ bool ChooseNewOverOld(Screen& screen) {
   }
 }
 
+// The new colours being chosen. Per role (normal, hi-lite, help): the new pair and the row of
+// its item.
+struct NewColours {
+  explicit NewColours(const ColourScheme& old) : pairs{old.normal, old.hilite, old.help} {}
+
+  // A role starts on the item of its current pair; one whose pair is not on the list starts on
+  // the first item, with that item's pair, so that the bar, the preview and the result always
+  // agree. Gives the row.
+  int Start(int role) {
+    Select(role, ColourItemRow(pairs[role]));
+    return selection[role];
+  }
+  void Select(int role, int row) {
+    selection[role] = row;
+    pairs[role] = ItemAt(row).pair;
+  }
+  // Three different sets are required: whether an earlier role has taken this role's set.
+  bool TakenEarlier(int role) const {
+    bool taken = false;
+    for (int earlier = 0; earlier < role; ++earlier) {
+      taken = taken || selection[earlier] == selection[role];
+    }
+    return taken;
+  }
+
+  std::array<ColourPair, 3> pairs;
+  std::array<int, 3> selection{};
+};
+
+// Down or Up moves the bar, wrapping round, and writes the item left in normal colours; other
+// keys leave it. Gives the bar's row.
+int MoveColourBar(Screen& screen, int bar, Key key) {
+  if (key.scan != code::kDown && key.scan != code::kUp) return bar;
+  screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kNormal);
+  if (key.scan == code::kDown) return bar == kLastColourRow ? kFirstColourRow : bar + 1;
+  return bar == kFirstColourRow ? kLastColourRow : bar - 1;
+}
+
+// The three selections, for normal text, hi-lite bars and help boxes, each with its heading,
+// its preview and the bar; Enter takes the set under the bar. False after Esc.
+bool SelectThreeSets(Screen& screen, NewColours& colours) {
+  int step = 1;
+  int bar = colours.Start(0);
+  bool heading_due = true;
+  while (step <= 3) {
+    const int role = step - 1;
+    if (heading_due) {
+      DrawHeading(screen, step);
+      heading_due = false;
+    }
+    DrawPreview(screen, step, colours.pairs[role]);
+    screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kHiLite);
+    screen.Use(Role::kNormal);
+    Key key = screen.ReadKey();
+    if (key.Extended()) {
+      bar = MoveColourBar(screen, bar, key);
+      colours.Select(role, bar);
+    } else if (key.code == code::kEsc) {
+      return false;
+    } else if (key.code == code::kEnter && !colours.TakenEarlier(role)) {
+      screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kNormal);
+      ++step;
+      heading_due = true;
+      if (step <= 3) bar = colours.Start(step - 1);
+    }
+  }
+  return true;
+}
+
+// The new pairs become the colours in effect and are stored in tables.dta.
+void UseNewColours(App& app, const std::array<ColourPair, 3>& pairs) {
+  Store& store = app.store;
+  for (int r = 0; r < 3; ++r) {
+    store.Tables(r + 1).foreground = static_cast<int16_t>(pairs[r].fg);
+    store.Tables(r + 1).background = static_cast<int16_t>(pairs[r].bg);
+  }
+  SaveTables(store, {.words = "changed the colours"});
+  app.screen.SetScheme(ColourScheme{pairs[0], pairs[1], pairs[2]});
+}
+
 }  // namespace
 
 int ColourItemRow(ColourPair pair) {
@@ -103,72 +183,15 @@ int ColourItemRow(ColourPair pair) {
 
 void SelectNewColours(App& app) {
   Screen& screen = app.screen;
-  const ColourScheme old = screen.Scheme();
+  NewColours colours(screen.Scheme());
   screen.Use(Role::kNormal);
   screen.Clear();
   DrawList(screen);
-
-  // Per role (normal, hi-lite, help): the new pair and the row of its item. A role starts on
-  // the item of its current pair; one whose pair is not on the list starts on the first item,
-  // with that item's pair, so that the bar, the preview and the result always agree.
-  std::array<ColourPair, 3> pairs{old.normal, old.hilite, old.help};
-  std::array<int, 3> selection{};
-  auto start = [&](int role) {
-    selection[role] = ColourItemRow(pairs[role]);
-    pairs[role] = ItemAt(selection[role]).pair;
-    return selection[role];
-  };
-
-  int step = 1;
-  int bar = start(0);
-  bool heading_due = true;
-  while (step <= 3) {
-    const int role = step - 1;
-    if (heading_due) {
-      DrawHeading(screen, step);
-      heading_due = false;
-    }
-    DrawPreview(screen, step, pairs[role]);
-    screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kHiLite);
-    screen.Use(Role::kNormal);
-    Key key = screen.ReadKey();
-    if (key.Extended()) {
-      if (key.scan == code::kDown || key.scan == code::kUp) {
-        screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kNormal);
-        if (key.scan == code::kDown) {
-          bar = bar == kLastColourRow ? kFirstColourRow : bar + 1;
-        } else {
-          bar = bar == kFirstColourRow ? kLastColourRow : bar - 1;
-        }
-      }
-      selection[role] = bar;
-      pairs[role] = ItemAt(bar).pair;
-    } else if (key.code == code::kEsc) {
-      screen.ResetTextWindow();
-      return;
-    } else if (key.code == code::kEnter) {
-      // Three different sets are required: a set taken by an earlier role is refused.
-      bool taken = false;
-      for (int earlier = 0; earlier < role; ++earlier) {
-        taken = taken || selection[earlier] == selection[role];
-      }
-      if (taken) continue;
-      screen.Write(bar, kItemCol, ItemAt(bar).text, Role::kNormal);
-      ++step;
-      heading_due = true;
-      if (step <= 3) bar = start(step - 1);
-    }
+  if (!SelectThreeSets(screen, colours)) {
+    screen.ResetTextWindow();
+    return;
   }
-
-  if (ChooseNewOverOld(screen)) {
-    Store& store = app.store;
-    for (int r = 0; r < 3; ++r) {
-      store.Tables(r + 1).foreground = static_cast<int16_t>(pairs[r].fg);
-      store.Tables(r + 1).background = static_cast<int16_t>(pairs[r].bg);
-    }
-    SaveTables(store, {.words = "changed the colours"});
-    screen.SetScheme(ColourScheme{pairs[0], pairs[1], pairs[2]});
-  }
+  if (ChooseNewOverOld(screen)) UseNewColours(app, colours.pairs);
   screen.ResetTextWindow();
   screen.Use(Role::kNormal);
 }

@@ -115,14 +115,10 @@ void CheckDatedList(const Store& store, const DatedList& list, std::vector<LoadE
   }
 }
 
-}  // namespace
-
-std::vector<LoadError> ContentFaults(const Store& store) {
-  std::vector<LoadError> faults;
-
-  // fundnam.dta. The leading records with a positive position are the funds; their
-  // positions must be exactly 1..count, or the display order would hand out a stale or
-  // impossible slot.
+// fundnam.dta. The leading records with a positive position are the funds; their positions
+// must be exactly 1..count, or the display order would hand out a stale or impossible slot.
+// Gives the count.
+int CheckFundPositions(const Store& store, std::vector<LoadError>& faults) {
   int count = 0;
   while (count < kMaxFunds && store.FundName(count + 1).position > 0) ++count;
   std::array<bool, kMaxFunds + 1> seen{};
@@ -138,8 +134,11 @@ std::vector<LoadError> ContentFaults(const Store& store) {
     }
     seen[pos] = true;
   }
+  return count;
+}
 
-  // div.dta: the funds' dividends in full, the entries of slots not in use for finite numbers.
+// div.dta: the funds' dividends in full, the entries of slots not in use for finite numbers.
+void CheckDividends(const Store& store, int count, std::vector<LoadError>& faults) {
   for (int s = 1; s <= kMaxFunds; ++s) {
     for (int k = 1; k <= kDividendEntries; ++k) {
       if (std::string bad = NotFinite(store.Dividend(k, s).fraction); !bad.empty()) {
@@ -164,8 +163,10 @@ std::vector<LoadError> ContentFaults(const Store& store) {
                     }},
                    faults);
   }
+}
 
-  // shrprc.dta: every price and index value, in use or not, must be a finite number.
+// shrprc.dta: every price and index value, in use or not, must be a finite number.
+void CheckPrices(const Store& store, std::vector<LoadError>& faults) {
   for (int d = 1; d <= kPriceDates; ++d) {
     for (int s = 1; s <= kSeries; ++s) {
       std::string bad = NotFinite(store.Price(d, s));
@@ -177,15 +178,26 @@ std::vector<LoadError> ContentFaults(const Store& store) {
                            bad);
     }
   }
+}
 
-  // shrdts.dta.
+// shrdts.dta.
+void CheckPriceDates(const Store& store, std::vector<LoadError>& faults) {
   CheckDatedList(
       store,
       {kDatesFile, PriceDateName, 0, kPriceDates,
        [](const Store& st, int d, int) -> const float& { return st.PriceDate(d).date_value; },
        [](const Store& st, int d, int) -> const DateText& { return st.PriceDate(d).date_text; }},
       faults);
+}
 
+}  // namespace
+
+std::vector<LoadError> ContentFaults(const Store& store) {
+  std::vector<LoadError> faults;
+  const int count = CheckFundPositions(store, faults);
+  CheckDividends(store, count, faults);
+  CheckPrices(store, faults);
+  CheckPriceDates(store, faults);
   for (LoadError& e : TablesFaults(store)) faults.push_back(std::move(e));
   return faults;
 }

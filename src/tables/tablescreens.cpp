@@ -107,41 +107,46 @@ void DrawTable(Screen& screen, const Store& store, const PerformanceResult& r, i
   draw_row(store.FundCount() + 5, kIndexSeries, store.FundName(kIndexSeries).name.View());
 }
 
-}  // namespace
+// The periods: a table whose four periods are all 0 shows nothing. Whether it is so; the
+// message has been waited for.
+bool AllPeriodsZero(Screen& screen, const Store& store, int table) {
+  const auto& periods = store.Tables(table).periods;
+  if (periods[0] != 0 || periods[1] != 0 || periods[2] != 0 || periods[3] != 0) return false;
+  screen.Clear();
+  screen.Write(4, 21, "All time periods are zero for Table #" + std::to_string(table % 10));
+  AnyKeyWait(screen, 6, 26, kPressAnyKeyProceed);
+  return true;
+}
 
-int DateListRecord(int col, int line) { return col == 1 ? line : 15 * col + line - 14; }
+// The check of the chosen line: a line without a date ends the screen. Whether it has none;
+// the message has been waited for.
+bool NoDateOnLine(Screen& screen, const std::string& date_text) {
+  screen.Use(Role::kNormal);
+  if (date_text != kEmptyDateMarker) return false;
+  screen.Write(10, 24, " No date exists on that line. ");
+  AnyKeyWait(screen, 11, 24, " Press any key to proceed...  ");
+  return true;
+}
 
-void ShowPerformanceTables(App& app, int table) {
+// The next action under the table on show: one of the other two tables (0, 1), printing it
+// (2), or -1 after Esc.
+int ChooseNextAction(Screen& screen, const TableLook& look) {
+  screen.WriteRepeat(22, 1, '-', 80);
+  std::vector<BarLine> items = {{24, 3, std::string(look.other_items[0])},
+                                {24, 32, std::string(look.other_items[1])},
+                                {24, 61, "Print this table"}};
+  for (const BarLine& item : items) screen.Write(item.row, item.col, item.text);
+  screen.Write(23, 4, "Move Hi-Lite + <Enter/Return> for next action   -   Press <Esc> to quit");
+  // A key pressed while the wait message was shown is not taken as a choice.
+  screen.DiscardWaitingKeys();
+  return HiLiteBarList(screen, items, {.start = 0, .esc_abandons = true, .left_right_move = true});
+}
+
+// The table loop: the percent table first, annualized once after it is drawn; then the table
+// each choice names, or its print-out, until Esc.
+void ShowTables(App& app, PerformanceResult& result) {
   Screen& screen = app.screen;
   const Store& store = app.store;
-  screen.Use(Role::kNormal);
-  screen.Clear();
-  const auto& periods = store.Tables(table).periods;
-  if (periods[0] == 0 && periods[1] == 0 && periods[2] == 0 && periods[3] == 0) {
-    screen.Clear();
-    screen.Write(4, 21, "All time periods are zero for Table #" + std::to_string(table % 10));
-    AnyKeyWait(screen, 6, 26, kPressAnyKeyProceed);
-    return;
-  }
-
-  std::array<std::string, kPriceDates> dates;
-  for (int d = 1; d <= kPriceDates; ++d) dates[d - 1] = store.PriceDate(d).date_text.Str();
-  DrawDateList(screen, dates, table);
-  const int e = ChooseTerminalDate(screen, dates);
-  if (e == 0) return;
-
-  screen.Use(Role::kNormal);
-  if (dates[e - 1] == kEmptyDateMarker) {
-    screen.Write(10, 24, " No date exists on that line. ");
-    AnyKeyWait(screen, 11, 24, " Press any key to proceed...  ");
-    return;
-  }
-  // The wait line is drawn, but the computation of even a full record takes a small part of
-  // one frame of the terminal: the table follows in the same frame, not in one of its own.
-  screen.ClearBand(20, 25);
-  screen.Write(23, 14, kWaitMessage);
-  PerformanceResult result = ComputePerformance(store, table, e);
-
   int shown = 1;
   bool annualized = false;
   while (true) {
@@ -151,16 +156,8 @@ void ShowPerformanceTables(App& app, int table) {
       AnnualizePerformance(result, store.FundCount());
       annualized = true;
     }
-    screen.WriteRepeat(22, 1, '-', 80);
     const TableLook& look = kLooks[shown - 1];
-    std::vector<BarLine> items = {{24, 3, std::string(look.other_items[0])},
-                                  {24, 32, std::string(look.other_items[1])},
-                                  {24, 61, "Print this table"}};
-    for (const BarLine& item : items) screen.Write(item.row, item.col, item.text);
-    screen.Write(23, 4, "Move Hi-Lite + <Enter/Return> for next action   -   Press <Esc> to quit");
-    screen.DiscardWaitingKeys();
-    int choice =
-        HiLiteBarList(screen, items, {.start = 0, .esc_abandons = true, .left_right_move = true});
+    const int choice = ChooseNextAction(screen, look);
     if (choice < 0) {
       screen.Use(Role::kNormal);
       screen.ResetTextWindow();
@@ -172,6 +169,32 @@ void ShowPerformanceTables(App& app, int table) {
       PrintTable(app, shown, result);
     }
   }
+}
+
+}  // namespace
+
+int DateListRecord(int col, int line) { return col == 1 ? line : 15 * col + line - 14; }
+
+void ShowPerformanceTables(App& app, int table) {
+  Screen& screen = app.screen;
+  const Store& store = app.store;
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  if (AllPeriodsZero(screen, store, table)) return;
+
+  std::array<std::string, kPriceDates> dates;
+  for (int d = 1; d <= kPriceDates; ++d) dates[d - 1] = store.PriceDate(d).date_text.Str();
+  DrawDateList(screen, dates, table);
+  const int e = ChooseTerminalDate(screen, dates);
+  if (e == 0) return;
+  if (NoDateOnLine(screen, dates[e - 1])) return;
+
+  // The wait line is drawn, but the computation of even a full record takes a small part of
+  // one frame of the terminal: the table follows in the same frame, not in one of its own.
+  screen.ClearBand(20, 25);
+  screen.Write(23, 14, kWaitMessage);
+  PerformanceResult result = ComputePerformance(store, table, e);
+  ShowTables(app, result);
 }
 
 }  // namespace torvex

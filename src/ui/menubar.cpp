@@ -105,87 +105,117 @@ void MenuBar::DrawOpenMenu(Screen& screen) {
   box_drawn_ = true;
 }
 
+// Up or Down: the bar moves to the next or the previous item, wrapping round; the help area
+// under the box is cleared.
+void MenuBar::MoveBar(Screen& screen, bool down) {
+  const MenuSpec& m = kMenuSpecs[current_ - 1];
+  const int c = m.items;
+  const int item = bar_row_ - 5;
+  const int next = down ? (item % c) + 1 : (item == 1 ? c : item - 1);
+  screen.ClearBand(7 + c, 23, Role::kNormal);
+  screen.Write(bar_row_, m.box_col + 2, ItemText(current_, item), Role::kNormal);
+  bar_row_ = 5 + next;
+  screen.Write(bar_row_, m.box_col + 2, ItemText(current_, next), Role::kHiLite);
+  screen.Use(Role::kNormal);
+}
+
+// F1: the help of the hi-lited item under the box. Gives the key that left it, which is
+// handled next as if it had just been pressed.
+Key MenuBar::ShowItemHelp(App& app) {
+  Screen& screen = app.screen;
+  screen.Use(Role::kHelp);
+  if (help_) help_(app, current_, kMenuSpecs[current_ - 1].items, bar_row_);
+  screen.ResetTextWindow();
+  const Key key = screen.ReadKey();
+  screen.Use(Role::kNormal);
+  return key;
+}
+
+// Right or Left: the next or the previous menu opens, wrapping round, with its first item
+// hi-lited; the line under the old box is drawn again.
+void MenuBar::ChangeMenu(Screen& screen, bool right) {
+  const MenuSpec& m = kMenuSpecs[current_ - 1];
+  screen.ClearBand(6, 23, Role::kNormal);
+  screen.Write(4, m.title_col, m.title);
+  screen.WriteRepeat(5, m.box_col, box::kH, m.width);
+  current_ = right ? (current_ % kMenus) + 1 : (current_ == 1 ? kMenus : current_ - 1);
+  box_drawn_ = false;
+  bar_row_ = 5;
+}
+
+// Esc: the help area under the box is cleared; the menu stays open.
+void MenuBar::ClearHelpArea(Screen& screen) const {
+  screen.ClearBand(7 + kMenuSpecs[current_ - 1].items, 23, Role::kNormal);
+}
+
+// Enter: the item's screen runs on a cleared screen, and afterwards the whole menu screen is
+// drawn again with the bar on the same item. False when the item ends the program.
+bool MenuBar::StartItem(App& app) {
+  Screen& screen = app.screen;
+  const int item = bar_row_ - 5;
+  screen.Use(Role::kNormal);
+  screen.Clear();
+  box_drawn_ = false;
+  redraw_ = true;
+  bar_row_ = 5;
+  preselect_ = item;
+  if (current_ == 5) {
+    if (item == 2) {
+      screen.HideCursor();
+      screen.Present();
+      return false;
+    }
+    current_ = 1;
+    preselect_ = 1;
+    return true;
+  }
+  const bool colour_item = current_ == 4 && item == 2;
+  const ItemAction& action = actions_[current_ - 1][item - 1];
+  if (action && (!colour_item || screen.ColourAllowed())) {
+    action(app);
+    screen.HideCursor();
+    screen.ResetTextWindow();
+    screen.Use(Role::kNormal);
+    screen.Clear();
+  }
+  return true;
+}
+
+// One key of the menu but F1; false when it ends the program. Every key not named is ignored.
+bool MenuBar::HandleKey(App& app, Key key) {
+  if (key.Extended()) {
+    if (key.scan == code::kDown || key.scan == code::kUp) {
+      MoveBar(app.screen, key.scan == code::kDown);
+    } else if (key.scan == code::kRight || key.scan == code::kLeft) {
+      ChangeMenu(app.screen, key.scan == code::kRight);
+    }
+    return true;
+  }
+  if (key.code == code::kEsc) ClearHelpArea(app.screen);
+  if (key.code == code::kEnter) return StartItem(app);
+  return true;
+}
+
 void MenuBar::Run(App& app) {
   Screen& screen = app.screen;
   current_ = 1;
   preselect_ = 1;
   bar_row_ = 5;
   box_drawn_ = false;
-  bool redraw = true;
+  redraw_ = true;
   std::optional<Key> pending;  // the key that left a help text, handled as the next key
   while (true) {
-    if (redraw) {
+    if (redraw_) {
       DrawWholeScreen(screen);
-      redraw = false;
+      redraw_ = false;
     }
     if (!box_drawn_) DrawOpenMenu(screen);
-    const MenuSpec& m = kMenuSpecs[current_ - 1];
-    int c = m.items;
-    Key key = pending ? *pending : screen.ReadKey();
+    const Key key = pending ? *pending : screen.ReadKey();
     pending.reset();
-    if (key.Extended()) {
-      switch (key.scan) {
-        case code::kDown:
-        case code::kUp: {
-          int item = bar_row_ - 5;
-          int next = key.scan == code::kDown ? (item % c) + 1 : (item == 1 ? c : item - 1);
-          screen.ClearBand(7 + c, 23, Role::kNormal);
-          screen.Write(bar_row_, m.box_col + 2, ItemText(current_, item), Role::kNormal);
-          bar_row_ = 5 + next;
-          screen.Write(bar_row_, m.box_col + 2, ItemText(current_, next), Role::kHiLite);
-          screen.Use(Role::kNormal);
-          break;
-        }
-        case code::kF1:
-          screen.Use(Role::kHelp);
-          if (help_) help_(app, current_, c, bar_row_);
-          screen.ResetTextWindow();
-          pending = screen.ReadKey();
-          screen.Use(Role::kNormal);
-          break;
-        case code::kRight:
-        case code::kLeft:
-          screen.ClearBand(6, 23, Role::kNormal);
-          screen.Write(4, m.title_col, m.title);
-          screen.WriteRepeat(5, m.box_col, box::kH, m.width);
-          current_ = key.scan == code::kRight ? (current_ % kMenus) + 1
-                                              : (current_ == 1 ? kMenus : current_ - 1);
-          box_drawn_ = false;
-          bar_row_ = 5;
-          break;
-        default: break;
-      }
-      continue;
-    }
-    if (key.code == code::kEsc) {
-      screen.ClearBand(7 + c, 23, Role::kNormal);
-    } else if (key.code == code::kEnter) {
-      int item = bar_row_ - 5;
-      screen.Use(Role::kNormal);
-      screen.Clear();
-      box_drawn_ = false;
-      redraw = true;
-      bar_row_ = 5;
-      preselect_ = item;
-      if (current_ == 5) {
-        if (item == 2) {
-          screen.HideCursor();
-          screen.Present();
-          return;
-        }
-        current_ = 1;
-        preselect_ = 1;
-        continue;
-      }
-      bool colour_item = current_ == 4 && item == 2;
-      const ItemAction& action = actions_[current_ - 1][item - 1];
-      if (action && (!colour_item || screen.ColourAllowed())) {
-        action(app);
-        screen.HideCursor();
-        screen.ResetTextWindow();
-        screen.Use(Role::kNormal);
-        screen.Clear();
-      }
+    if (key.Extended() && key.scan == code::kF1) {
+      pending = ShowItemHelp(app);
+    } else if (!HandleKey(app, key)) {
+      return;
     }
   }
 }

@@ -63,6 +63,13 @@ class MenuBar {
  private:
   void DrawWholeScreen(Screen& screen) const;
   void DrawOpenMenu(Screen& screen);
+  // The steps of the key handling, one for each key that does something.
+  bool HandleKey(App& app, Key key);
+  void MoveBar(Screen& screen, bool down);
+  Key ShowItemHelp(App& app);
+  void ChangeMenu(Screen& screen, bool right);
+  void ClearHelpArea(Screen& screen) const;
+  bool StartItem(App& app);
 
   std::array<std::array<std::string, 5>, kMenus> items_;
   std::array<std::array<ItemAction, 5>, kMenus> actions_;
@@ -75,6 +82,7 @@ class MenuBar {
   int preselect_ = 1;
   int bar_row_ = 5;
   bool box_drawn_ = false;
+  bool redraw_ = true;  // the whole screen is to be drawn
 };
 
 }  // namespace torvex

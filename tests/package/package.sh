@@ -167,7 +167,10 @@ for kb in $(seq 5000 100 8000); do
       0) ;;
       1) [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$words in $kb KiB: $said"
          [[ $said == torvex*": out of memory: the limit of $kb KiB"* ]] && out_of_memory=1 ;;
-      127) [[ $said == *"error while loading shared libraries"* ]] || fail "$words in $kb KiB: $said" ;;
+      # The loader's own words: a library it cannot map, or no room for the first thread's TLS.
+      127) [[ $said == *"error while loading shared libraries"* ||
+              $said == "cannot allocate TLS data structures for initial thread" ]] ||
+             fail "$words in $kb KiB: $said" ;;
       *) fail "$words in $kb KiB: exit status $status: $said" ;;
     esac
   done

@@ -260,18 +260,19 @@ std::string ChangeText(const SaveNote& note, const std::vector<OriginalFile>& or
   return text;
 }
 
-// Writes the files, then syncs them, which is quicker than each in turn. present: the names
-// temp holds already (a spare's), written over or removed.
-// Returns whether a name in temp was made or removed (then temp is to be synced).
-bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
-                const std::vector<OriginalFile>& originals, const std::string& change,
-                const struct stat& dir_st, const std::vector<std::string>& present) {
-  struct File {
-    std::string name;
-    const std::vector<uint8_t>* bytes;
-    struct stat like;
-  };
-  std::vector<File> files;
+// A file of a backup: its name, its bytes, and the owner, group and mode it takes.
+struct BackupFile {
+  std::string name;
+  const std::vector<uint8_t>* bytes;
+  struct stat like;
+};
+
+// The files of a backup: each original that is there, then change.txt (change_bytes) with the
+// mode of the last of them.
+std::vector<BackupFile> FilesOfBackup(const std::vector<OriginalFile>& originals,
+                                      const std::vector<uint8_t>& change_bytes,
+                                      const struct stat& dir_st) {
+  std::vector<BackupFile> files;
   struct stat change_like = dir_st;
   change_like.st_mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
   for (const OriginalFile& o : originals) {
@@ -279,51 +280,87 @@ bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
     files.push_back({o.name, &o.bytes, FileLike(o.st, dir_st)});
     change_like = files.back().like;
   }
-  const std::vector<uint8_t> change_bytes(change.begin(), change.end());
   files.push_back({kChangeFile, &change_bytes, change_like});
-  std::vector<int> fds(files.size(), -1);
+  return files;
+}
+
+// How the writing of a backup's files stands: the first error and the file it met, the
+// descriptor of each file written (synced and closed at the end), and whether a name in the
+// folder was made or removed.
+struct Writing {
+  explicit Writing(size_t files) : fds(files, -1) {}
   int err = 0;
   std::string failed;
   bool names_changed = false;
-  std::set<std::string> left(present.begin(), present.end());
-  for (size_t i = 0; i < files.size() && err == 0; ++i) {
+  std::vector<int> fds;
+};
+
+// Writes each file over its namesake in temp, or anew where temp has none or it cannot be
+// written over, until one fails. The names written come off left.
+void WriteEach(const std::filesystem::path& temp, const std::vector<BackupFile>& files,
+               std::set<std::string>& left, Writing& w) {
+  for (size_t i = 0; i < files.size() && w.err == 0; ++i) {
     const std::filesystem::path path = temp / files[i].name;
-    failed = files[i].name;
+    w.failed = files[i].name;
     // A file written over is synced below; one that held the bytes already (no descriptor)
     // was synced when its backup was made.
-    err = left.erase(files[i].name) > 0
-              ? RewriteFileLike(path, *files[i].bytes, files[i].like, fds[i])
-              : ENOENT;
+    w.err = left.erase(files[i].name) > 0
+                ? RewriteFileLike(path, *files[i].bytes, files[i].like, w.fds[i])
+                : ENOENT;
     // What cannot be written over (or is not there) is made anew.
-    if (err != 0 && (err == ENOENT || Files().Unlink(path.c_str()) == 0)) {
-      err = WriteNewFileLike(path, *files[i].bytes, files[i].like, fds[i]);
-      names_changed = true;
+    if (w.err != 0 && (w.err == ENOENT || Files().Unlink(path.c_str()) == 0)) {
+      w.err = WriteNewFileLike(path, *files[i].bytes, files[i].like, w.fds[i]);
+      w.names_changed = true;
     }
   }
-  // A spare's file that this backup has not (the archive of a record without one).
-  for (auto name = left.begin(); name != left.end() && err == 0; ++name) {
-    failed = *name;
-    if (Files().Unlink((temp / *name).c_str()) != 0) err = errno;
-    names_changed = true;
+}
+
+// Removes a spare's file that this backup has not (the archive of a record without one).
+void RemoveTheRest(const std::filesystem::path& temp, const std::set<std::string>& left,
+                   Writing& w) {
+  for (auto name = left.begin(); name != left.end() && w.err == 0; ++name) {
+    w.failed = *name;
+    if (Files().Unlink((temp / *name).c_str()) != 0) w.err = errno;
+    w.names_changed = true;
   }
-  if (err == 0) {
-    for (int fd : fds) {
+}
+
+// Syncs and closes the files written, their writeback started together first; after an error
+// only closes them.
+void SyncAndCloseEach(const std::vector<BackupFile>& files, Writing& w) {
+  if (w.err == 0) {
+    for (int fd : w.fds) {
       if (fd >= 0) Files().StartWriteback(fd);
     }
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    if (fds[i] < 0) continue;
-    int closed = err == 0 ? SyncAndClose(fds[i]) : Files().Close(fds[i]);
-    if (err == 0 && closed != 0) {
-      err = closed;
-      failed = files[i].name;
+    if (w.fds[i] < 0) continue;
+    int closed = w.err == 0 ? SyncAndClose(w.fds[i]) : Files().Close(w.fds[i]);
+    if (w.err == 0 && closed != 0) {
+      w.err = closed;
+      w.failed = files[i].name;
     }
   }
-  if (err != 0) {
+}
+
+// Writes the files, then syncs them, which is quicker than each in turn. present: the names
+// temp holds already (a spare's), written over or removed.
+// Returns whether a name in temp was made or removed (then temp is to be synced).
+bool WriteFiles(const std::filesystem::path& temp, const std::string& shown,
+                const std::vector<OriginalFile>& originals, const std::string& change,
+                const struct stat& dir_st, const std::vector<std::string>& present) {
+  const std::vector<uint8_t> change_bytes(change.begin(), change.end());
+  const std::vector<BackupFile> files = FilesOfBackup(originals, change_bytes, dir_st);
+  Writing w(files.size());
+  std::set<std::string> left(present.begin(), present.end());
+  WriteEach(temp, files, left, w);
+  RemoveTheRest(temp, left, w);
+  SyncAndCloseEach(files, w);
+  if (w.err != 0) {
     RemoveLeftoverBackup(temp);
-    BackupFailed(shown + "/" + failed, SystemMessage(err));
+    BackupFailed(shown + "/" + w.failed, SystemMessage(w.err));
   }
-  return names_changed;
+  return w.names_changed;
 }
 
 // Writes a backup of originals, whole or not at all, over the spare where one is named;
