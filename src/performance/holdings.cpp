@@ -57,6 +57,23 @@ double Decimal(float v) {
   return d;
 }
 
+// A fund's dividends as AllDividendsOf gives them (newest first), the archive's left out when
+// it holds none dated after `after`: a dividend before the fund's first trade finds no units
+// to grow, and the archive's dividends are then not parsed at all.
+std::vector<DividendEntry> DividendsAfter(const Store& store, int slot, float after) {
+  if (ArchivedDividendsAfter(store, slot, after)) return AllDividendsOf(store, slot);
+  std::vector<DividendEntry> stored;
+  for (int k = 1; k <= kDividendEntries; ++k) {
+    const DividendEntry& e = store.Dividend(k, slot);
+    if (e.date_text == kEmptyDateMarker) break;
+    stored.push_back(e);
+  }
+  std::stable_sort(
+      stored.begin(), stored.end(),
+      [](const DividendEntry& x, const DividendEntry& y) { return x.date_value > y.date_value; });
+  return stored;
+}
+
 }  // namespace
 
 std::string ProblemText(const HoldingProblem& problem) {
@@ -102,12 +119,6 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
   record_days_.resize(static_cast<size_t>(length));
   for (int r = 1; r <= length; ++r) record_days_[r - 1] = HoldingDayOf(history_.Date(r).date_text);
   for (int slot = 1; slot <= store.FundCount(); ++slot) {
-    auto& priced = priced_days_[slot - 1];
-    for (int r = length; r >= 1; --r) {
-      const float price = history_.Price(r, slot);
-      if (price > 0 && record_days_[r - 1] >= 0)
-        priced.emplace_back(record_days_[r - 1], Decimal(price));
-    }
     const std::string name = ArchiveNameOf(store.FundName(slot).name);
     for (const std::string& cash : cash_funds) {
       if (SameFundName(cash, name)) paid_out_[slot - 1] = true;
@@ -140,7 +151,29 @@ Holdings::Holdings(const Store& store, const std::vector<std::string>& cash_fund
   for (int position = 1; position <= store.FundCount(); ++position) {
     if (traded[store.DisplayOrder(position) - 1]) slots_.push_back(store.DisplayOrder(position));
   }
+  std::vector<int> first_day(kMaxFunds, -1);
+  for (auto t = trades.rbegin(); t != trades.rend(); ++t)
+    first_day[t->slot - 1] = HoldingDayOf(store.trades[t->index].date.date_text);
+  for (int slot : slots_) PriceDays(slot, first_day[slot - 1]);
   Walk(trades);
+}
+
+void Holdings::PriceDays(int slot, int first_day) {
+  // From the last price on or before the fund's first trade: no earlier day is asked for, as
+  // no units are held before it.
+  const int length = history_.Length();
+  int from = length;
+  for (int r = length; r >= 1; --r) {
+    if (record_days_[r - 1] < 0 || !(history_.Price(r, slot) > 0)) continue;
+    if (record_days_[r - 1] > first_day) break;
+    from = r;
+  }
+  auto& priced = priced_days_[slot - 1];
+  for (int r = from; r >= 1; --r) {
+    const float price = history_.Price(r, slot);
+    if (price > 0 && record_days_[r - 1] >= 0)
+      priced.emplace_back(record_days_[r - 1], Decimal(price));
+  }
 }
 
 void Holdings::Walk(const std::vector<Traded>& trades) {
@@ -152,8 +185,11 @@ void Holdings::Walk(const std::vector<Traded>& trades) {
     DividendEntry entry;
   };
   std::vector<Due> dues;
+  std::vector<float> first_trade(kMaxFunds, 0.0f);
+  for (auto t = trades.rbegin(); t != trades.rend(); ++t)
+    first_trade[t->slot - 1] = store_->trades[t->index].date.date_value;
   for (size_t i = 0; i < slots_.size(); ++i) {
-    for (const DividendEntry& d : AllDividendsOf(*store_, slots_[i]))
+    for (const DividendEntry& d : DividendsAfter(*store_, slots_[i], first_trade[slots_[i] - 1]))
       dues.push_back({HoldingDayOf(d.date_text), i, slots_[i], d});
   }
   std::sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) {

@@ -84,7 +84,8 @@ class Holdings {
 
   // The units of a fund held at the end of a day.
   double UnitsAt(int slot, int day) const;
-  // The price on a day (that day's stored price, else the nearest one before); 0: none.
+  // The price on a day (that day's stored price, else the nearest one before) of a fund with
+  // trades, on a day from its first trade on; 0: none.
   double PriceOn(int slot, int day) const;
   // The day of a record of the whole history (PriceHistory's numbers).
   int DayOfRecord(int record) const { return record_days_[record - 1]; }
@@ -98,6 +99,8 @@ class Holdings {
     int slot;
   };
   void Walk(const std::vector<Traded>& trades);
+  // The prices a traded fund is valued at (priced_days_), from its first trade on.
+  void PriceDays(int slot, int first_day);
   bool Dividend(int slot, const DividendEntry& entry, double& units, HoldingEvent& e);
   HoldingEvent TradeEvent(int slot, const Trade& t, int day, double& units);
 
@@ -106,8 +109,9 @@ class Holdings {
   std::vector<int> slots_;
   std::vector<bool> paid_out_;
   std::vector<std::vector<uint32_t>> by_fund_;  // [slot - 1]: its events in events_, by day
-  std::vector<std::vector<std::pair<int, double>>> priced_days_;  // [slot - 1]: day, price
-  std::vector<int> record_days_;                                  // [record - 1]
+  // [slot - 1]: day, price; of a fund traded only
+  std::vector<std::vector<std::pair<int, double>>> priced_days_;
+  std::vector<int> record_days_;  // [record - 1]
   std::vector<HoldingEvent> events_;
   std::vector<HoldingProblem> problems_;
 };

@@ -292,7 +292,7 @@ PriceHistory::PriceHistory(const Store& store) : store_(&store) {
     ++stored_;
   }
   if (store.archive.DateCount() == 0) return;
-  const Archive& archive = store.archive.View();
+  const Archive& archive = store.archive.Prices();
   // The slot of each price column, 0 for a name the record does not hold.
   std::vector<int> slot_of(archive.funds.size(), 0);
   for (int s = 1; s <= store.FundCount(); ++s) {

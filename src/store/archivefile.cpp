@@ -288,6 +288,11 @@ const std::map<std::string, std::vector<DividendEntry>>& RecordArchive::Dividend
   return parsed_.dividends;
 }
 
+const Archive& RecordArchive::Prices() const {
+  ParsePrices();
+  return parsed_;
+}
+
 Archive& RecordArchive::Edit() {
   View();
   return parsed_;

@@ -177,6 +177,9 @@ class RecordArchive {
   // The dividends, parsed; the price rows may stay as they were read (the dividend walk of
   // every table needs these alone).
   const std::map<std::string, std::vector<DividendEntry>>& Dividends() const;
+  // The price rows (with the funds and the index they are of), parsed; the dividends may stay
+  // as they were read (the price history needs these alone).
+  const Archive& Prices() const;
   // Every part, parsed, to be changed.
   Archive& Edit();
   // Whether it holds nothing, without parsing.
