@@ -11,6 +11,19 @@ expect_at 4 4 " Add/Update "
 expect_at 6 2 "║  Update share prices      ║"
 expect_at 24 1 " <F1>=Help "
 expect_at 24 57 "<Enter/Return> = select"
+# The README's picture of the menu is this very screen, row for row.
+readme_menu() {
+  awk '/^The main menu, as `make run` shows it/ { found = 1 }
+    found && /^```$/ { if (inside) exit; inside = 1; next }
+    inside' "$(dirname "$0")/../../README.md"
+}
+[ "$(readme_menu | wc -l)" = 25 ] || fail "the README's menu is not 25 rows: $(readme_menu)"
+picture=$(readme_menu)
+for _ in $(seq 1 50); do
+  [ "$(pane)" = "$picture" ] && break
+  sleep 0.1
+done
+[ "$(pane)" = "$picture" ] || fail "the README's menu differs from the screen: $(diff <(echo "$picture") <(pane))"
 
 keys Right
 wait_for "Fund names list"
