@@ -170,11 +170,17 @@ inline int ReadTradesOne(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view text = TextOf(data + 1, size - 1);
   if (data[0] % 4 == 0) {
-    std::vector<Trade> trades;
+    std::vector<Trade> trades, careful;
     const std::vector<LoadError> faults = ParseTrades(text, trades);
     for (const LoadError& e : faults) Must(e.file() == kTradesFile);
     if (faults.empty()) CheckTrades(trades, false);
     Must(faults.empty() || trades.empty());
+    // The one-pass reading of plain rows gives what the careful reading of every row gives.
+    const std::vector<LoadError> careful_faults = ParseTrades(text, careful, false);
+    Must(careful_faults.size() == faults.size() && careful == trades);
+    for (size_t i = 0; i < faults.size(); ++i)
+      Must(std::string_view(faults[i].what()) == careful_faults[i].what());
+    for (size_t i = 0; i < trades.size(); ++i) Must(trades[i].line == careful[i].line);
     return 0;
   }
   static const char* const kNames[] = {"trades.csv", "main.journal", "main.beancount"};

@@ -188,7 +188,9 @@ std::string RowFault(RowReader& reader, const std::vector<std::string_view>& f, 
 // next line starts; 0 for any other row, which the careful reading takes.
 size_t RowReader::Plain(std::string_view bytes, size_t pos, int line, std::vector<Trade>& trades) {
   const char* p = bytes.data() + pos;
-  const char* const end = bytes.data() + bytes.size();
+  // Everything below stays within the line.
+  const char* const eol = static_cast<const char*>(std::memchr(p, '\n', bytes.size() - pos));
+  const char* const end = eol != nullptr ? eol : bytes.data() + bytes.size();
   if (end - p < 11 || p[10] != ',') return 0;
   const std::string_view date(p, 10);
   if (date != last_date_text) {
@@ -222,7 +224,7 @@ size_t RowReader::Plain(std::string_view bytes, size_t pos, int line, std::vecto
     if (i < 2 && (q == end || *q++ != ',')) return 0;
   }
   if (q < end && *q == '\r') ++q;
-  if (q < end && *q != '\n') return 0;
+  if (q != end) return 0;
   Trade& t = trades.emplace_back();
   t.date = last_date;
   t.fund.assign(fund);
@@ -231,7 +233,7 @@ size_t RowReader::Plain(std::string_view bytes, size_t pos, int line, std::vecto
   t.price = values[1];
   t.fee = values[2];
   t.line = line;
-  return static_cast<size_t>(q - bytes.data()) + 1;
+  return static_cast<size_t>(end - bytes.data()) + 1;
 }
 
 bool RowReader::Row(const std::vector<std::string_view>& f, int line, std::vector<Trade>& trades,
@@ -307,7 +309,8 @@ size_t NextLine(std::string_view bytes, size_t pos, std::string_view& line,
 
 }  // namespace
 
-std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& trades) {
+std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& trades,
+                                   bool plain_rows) {
   trades.clear();
   std::vector<LoadError> faults;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -319,7 +322,7 @@ std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& t
   std::string why;
   int number = 0;
   for (size_t pos = 0; pos < bytes.size() || number == 0;) {
-    if (number > 0) {
+    if (number > 0 && plain_rows) {
       if (const size_t next = reader.Plain(bytes, pos, number + 1, trades); next > 0) {
         pos = next;
         ++number;

@@ -36,8 +36,10 @@ std::string_view ActionWord(TradeAction action);
 
 // The faults of a trades file's bytes, each "trades.csv: line N: ...", in file order; the
 // trades they describe (oldest first, a day's in file order, each with its line) when there
-// are none.
-std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& trades);
+// are none. A plain row is read in one pass, any other carefully; without plain_rows every row
+// is read carefully, which gives the same (the fuzzer holds the two to each other).
+std::vector<LoadError> ParseTrades(std::string_view bytes, std::vector<Trade>& trades,
+                                   bool plain_rows = true);
 // The file as written: the heading and a row per trade, oldest first. Reading these bytes
 // back gives the same trades.
 std::vector<uint8_t> EncodeTrades(const std::vector<Trade>& trades);

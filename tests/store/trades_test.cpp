@@ -146,6 +146,13 @@ TEST(TradesFileTest, EveryFormOfARowReadsAsItsDecimals) {
   EXPECT_STREQ(extra[0].what(),
                "trades.csv: line 2: a trade has 6 fields (date,fund,action,units,price,fee), "
                "this one 7");
+  // A row cut short: the next line's comma is not its.
+  const std::vector<LoadError> cut = ParseTrades(
+      std::string(kHeading) + "2026-12-15,Fund A\n2026-12-16,Fund B,buy,1,2,3\n", trades);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_STREQ(cut[0].what(),
+               "trades.csv: line 2: a trade has 6 fields (date,fund,action,units,price,fee), "
+               "this one 2");
   const std::vector<LoadError> two_returns =
       ParseTrades(std::string(kHeading) + "2026-12-15,Fund A,buy,1,2,3\r\r\n", trades);
   ASSERT_EQ(two_returns.size(), 1u);
