@@ -65,6 +65,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 char32_t Cp437ToUnicode(uint8_t code) { return kTable[code]; }
 
+void AppendCp437Utf8(std::string& out, uint8_t code) { AppendUtf8(out, kTable[code]); }
+
 std::string Cp437ToUtf8(std::string_view pc_text) {
   std::string out;
   out.reserve(pc_text.size());

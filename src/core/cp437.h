@@ -10,6 +10,8 @@ namespace torvex {
 
 // The Unicode character shown for a PC code; code 0 shows as a blank.
 char32_t Cp437ToUnicode(uint8_t code);
+// Appends the UTF-8 of that character to out.
+void AppendCp437Utf8(std::string& out, uint8_t code);
 // PC text -> UTF-8, every code as the screen shows it: codes 1 to 31 and 127 become their
 // glyphs (\u263A, \u2190, \u2302 ...), so that no text from a data file ever reaches a terminal
 // or a file as a control code. Line ends belong to the writer, after the conversion.

@@ -178,19 +178,6 @@ std::string Expanded(const char* text) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The look of a cell in one value: the curses attributes in the high bits, the pair below.
 constexpr uint32_t kPairBits = 0xFFFF;
 
@@ -235,7 +222,7 @@ class CursesTerminal::Codes : public TerminalCodes {
     return static_cast<uint32_t>(attr >> 8) << 16 | static_cast<uint32_t>(pair);
   }
   void AppendGlyph(std::string& out, const Cell& cell) override {
-    if (terminal_.utf8_) return AppendUtf8(out, Cp437ToUnicode(cell.ch));
+    if (terminal_.utf8_) return AppendCp437Utf8(out, cell.ch);
     const LineLetter line = LineLetterOf(cell.ch);
     out.push_back(LineDrawn(cell) ? acs_[static_cast<unsigned char>(line.letter)] : line.plain);
   }

@@ -116,19 +116,7 @@ struct Emulator {
 struct FakeCodes : TerminalCodes {
   bool rep = true, hpa = true, clears = true, bce = true, last_cell = true;
   uint32_t LookOf(const Cell& cell) override { return cell.attr; }
-  void AppendGlyph(std::string& out, const Cell& cell) override {
-    const char32_t c = Cp437ToUnicode(cell.ch);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  void AppendGlyph(std::string& out, const Cell& cell) override { AppendCp437Utf8(out, cell.ch); }
   void AppendLook(std::string& out, uint32_t look) override {
     out += "\x1b[" + std::to_string(look) + "m";
     ++looks_set;
