@@ -25,4 +25,13 @@ Utf8Char DecodeUtf8(std::string_view text) {
   return {code, length};
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8(text);
+    if (c.length == 0) return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
 }  // namespace torvex

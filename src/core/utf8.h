@@ -16,5 +16,7 @@ struct Utf8Char {
 // continuation byte, a sequence cut short, an overlong form, a surrogate, a code beyond
 // U+10FFFF, or no text at all.
 Utf8Char DecodeUtf8(std::string_view text);
+// Whether the whole text is well-formed UTF-8 (an empty one is).
+bool IsWellFormedUtf8(std::string_view text);
 
 }  // namespace torvex

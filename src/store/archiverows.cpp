@@ -34,23 +34,10 @@ std::optional<float> ParseFloat(std::string_view text) {
   return v;
 }
 
-std::string NoDate(std::string_view text) {
-  return "\"" + std::string(text) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
-}
-
-bool WellFormed(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Char c = DecodeUtf8(text);
-    if (c.length == 0) return false;
-    text.remove_prefix(c.length);
-  }
-  return true;
-}
-
 // Why a name cannot be a fund's, or "".
 std::string NameFault(const std::string& name) {
   if (name.empty()) return "the name is empty";
-  if (!WellFormed(name)) return "the name is not UTF-8 text";
+  if (!IsWellFormedUtf8(name)) return "the name is not UTF-8 text";
   if (Utf8ToCp437(name).size() > static_cast<size_t>(kNameLength)) {
     return "the name \"" + name + "\" is longer than the 17 characters of a fund's name";
   }
@@ -83,6 +70,10 @@ std::optional<size_t> CountOf(std::string_view text, std::string_view word) {
 }  // namespace
 
 // "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
+std::string NoDate(std::string_view text) {
+  return "\"" + std::string(text) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
+}
+
 std::optional<Day> DayOfIso(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   int digits[10] = {};

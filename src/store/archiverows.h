@@ -29,6 +29,8 @@ struct Day {
 };
 // "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
 std::optional<Day> DayOfIso(std::string_view text);
+// Why a text is none: "\"TEXT\" is no date of 1980 to 2079 written YYYY-MM-DD".
+std::string NoDate(std::string_view text);
 // "MM/DD/YY" as "YYYY-MM-DD" (a text that is no date as it stands).
 std::string IsoOf(const DateText& text);
 // "3 price dates", "1 price date".

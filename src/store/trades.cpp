@@ -19,6 +19,7 @@
 #include "core/datevalue.h"
 #include "core/utf8.h"
 #include "store/archive.h"
+#include "store/archiverows.h"
 #include "store/filesystem.h"
 #include "store/recovery.h"
 
@@ -36,40 +37,17 @@ std::string LineFault(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-// "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date.
+// "YYYY-MM-DD" (years 1980 to 2079) as the record stores a date, as the archive reads it.
 std::optional<PriceDateRecord> DateOfIso(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  }
-  auto number = [&](size_t at, size_t n) {
-    int v = 0;
-    for (size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
-    return v;
-  };
-  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (year < 1980 || year > 2079 || month < 1 || month > 12 || day < 1 ||
-      day > MonthLength(year, month)) {
-    return std::nullopt;
-  }
-  const char mdy[8] = {text[5], text[6], '/', text[8], text[9], '/', text[2], text[3]};
-  return PriceDateRecord{DateValue(year, month, day),
-                         DateText::From(std::string_view(mdy, sizeof mdy))};
-}
-
-bool WellFormed(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Char c = DecodeUtf8(text);
-    if (c.length == 0) return false;
-    text.remove_prefix(c.length);
-  }
-  return true;
+  const std::optional<archive_rows::Day> day = archive_rows::DayOfIso(text);
+  if (!day) return std::nullopt;
+  return day->record;
 }
 
 // Why a text cannot be a fund's name as the record keeps it, or "".
 std::string NameFault(const std::string& name) {
   if (name.empty()) return "the fund's name is empty";
-  if (!WellFormed(name)) return "the fund's name is not UTF-8 text";
+  if (!IsWellFormedUtf8(name)) return "the fund's name is not UTF-8 text";
   const std::string pc = Utf8ToCp437(name);
   if (Cp437ToUtf8(pc) != name) return "the fund's name has characters no fund's name can hold";
   if (pc.size() > static_cast<size_t>(kNameLength)) {
@@ -159,7 +137,7 @@ std::string RowFault(RowReader& reader, const std::vector<std::string_view>& f, 
            std::to_string(f.size());
   }
   const std::optional<PriceDateRecord> date = DateOfIso(f[0]);
-  if (!date) return "\"" + std::string(f[0]) + "\" is no date of 1980 to 2079 written YYYY-MM-DD";
+  if (!date) return archive_rows::NoDate(f[0]);
   t.date = *date;
   if (const std::string& why = reader.NameFaultOf(f[1]); !why.empty()) return why;
   t.fund.assign(f[1]);

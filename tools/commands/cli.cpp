@@ -88,6 +88,11 @@ bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::s
   return Open(dir, options, record, error);
 }
 
+bool OpenToChange(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
+                  std::string& error) {
+  return dry_run ? OpenForReading(dir, record, error) : OpenForWriting(dir, record, error);
+}
+
 bool LoadForReading(const std::filesystem::path& dir, Store& store, Settings* settings,
                     std::string& error, bool archive, bool trades) {
   OpenRecord record;

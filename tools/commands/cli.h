@@ -40,6 +40,10 @@ bool OpenForReading(const std::filesystem::path& dir, OpenRecord& record, std::s
 // for as long as record lives.
 bool OpenForWriting(const std::filesystem::path& dir, OpenRecord& record, std::string& error,
                     bool load_files = true);
+// A command that changes the record: OpenForReading for a dry run, which writes nothing, else
+// OpenForWriting.
+bool OpenToChange(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
+                  std::string& error);
 
 // A fault of a file of the folder, with the folder named where the file was not found: dir
 // may come from TORVEX_DIR, or be the current folder ("fundnam.dta: File not found in

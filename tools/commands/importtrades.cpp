@@ -81,9 +81,7 @@ int RunImportTrades(const Args& args) {
   const std::filesystem::path dir = DirOf(args);
   OpenRecord record;
   std::string error;
-  if (dry_run ? !OpenForReading(dir, record, error) : !OpenForWriting(dir, record, error)) {
-    return Fail(error);
-  }
+  if (!OpenToChange(dir, dry_run, record, error)) return Fail(error);
   exchange::TradesRead read;
   std::vector<std::string> where;
   if (!ReadFiles(args, record, read, where))

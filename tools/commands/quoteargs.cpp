@@ -156,9 +156,7 @@ std::vector<std::string> SymbolLineProblems(const Settings& settings) {
 
 bool LoadForQuotes(const std::filesystem::path& dir, bool dry_run, OpenRecord& record,
                    std::string& error) {
-  if (!(dry_run ? OpenForReading(dir, record, error) : OpenForWriting(dir, record, error))) {
-    return false;
-  }
+  if (!OpenToChange(dir, dry_run, record, error)) return false;
   const std::vector<std::string> problems = SymbolLineProblems(record.settings);
   if (problems.empty()) return true;
   PrintProblems(problems);

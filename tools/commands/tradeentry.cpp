@@ -97,9 +97,7 @@ int RunTrade(const Args& args, TradeAction action) {
   const std::filesystem::path dir = DirOf(args);
   OpenRecord record;
   std::string error;
-  if (dry_run ? !OpenForReading(dir, record, error) : !OpenForWriting(dir, record, error)) {
-    return Fail(error);
-  }
+  if (!OpenToChange(dir, dry_run, record, error)) return Fail(error);
   Store& store = record.store;
   const exchange::TradeNames names =
       exchange::NamesOf(store, record.settings.symbols, record.settings.currency);
